@@ -1,0 +1,57 @@
+// The operating-system side of the file component. One implementation per
+// platform: platform/unix/FileSystem.cpp and platform/windows/FileSystem.cpp.
+//
+// Every function that can fail returns 0 on success, otherwise the system's
+// error code (errno on POSIX, GetLastError() on Windows), never 0.
+#ifndef TAMSEL_PLATFORM_FILESYSTEM_H
+#define TAMSEL_PLATFORM_FILESYSTEM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace tamsel {
+namespace fs {
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows, widened to 64 bits.
+typedef uint64_t Handle;
+// -1 as a descriptor and INVALID_HANDLE_VALUE as a HANDLE: no file.
+const Handle kNoFile = ~static_cast<Handle>(0);
+
+// A path as the system takes it: UTF-8 on POSIX, UTF-16 on Windows.
+#if defined(_WIN32)
+typedef wchar_t NativeChar;
+#else
+typedef char NativeChar;
+#endif
+
+// A new file written beside the file it is to replace.
+struct Replacement {
+    Handle file;
+    NativeChar* tempPath;    // allocated with new[]; the caller frees it
+    NativeChar* targetPath;  // allocated with new[]; symbolic links resolved; the caller frees it
+    uint64_t targetMode;     // permission bits taken from the replaced file (0 if none, and on Windows)
+};
+
+// Opens an existing regular file for reading and gives its size.
+int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size);
+// Reads until count bytes or the end of the file; *got tells how many.
+int Read(Handle file, void* buffer, size_t count, size_t* got);
+// Writes all count bytes.
+int Write(Handle file, const void* bytes, size_t count);
+void Close(Handle file);
+
+// Creates a new, uniquely named file in the folder of target (of the file a
+// symbolic link target points to) and leaves target itself untouched. May
+// throw std::bad_alloc, and then leaves no file behind.
+int BeginReplacement(const wchar_t* target, Replacement* replacement);
+// Puts the new file in the target's place, on stable storage. When it fails
+// before the new file is in place, the new file is removed and the target is
+// unchanged. Closes the file in every case.
+int CommitReplacement(const Replacement& replacement);
+// Closes and removes the new file.
+void DiscardReplacement(const Replacement& replacement);
+
+}  // namespace fs
+}  // namespace tamsel
+
+#endif

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs, on Debian 12, the packages the builds need that are missing. Runs
+# apt-get only when something is missing; as root, or through sudo.
+set -eu
+needed="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils"
+case " $* " in
+    *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64" ;;
+esac
+missing=""
+for package in $needed; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+run=""
+[ "$(id -u)" -eq 0 ] || run="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$run apt-get update -q
+# shellcheck disable=SC2086
+$run apt-get install -y -q --no-install-recommends $missing

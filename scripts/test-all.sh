@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds the three builds and runs every test in each: Linux release, Linux
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and Windows x64
+# cross-built with mingw-w64 and run under wine.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-dependencies.sh windows
+
+for preset in linux-release linux-asan; do
+    echo "== $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
+
+echo "== windows-release"
+cmake --preset windows-release >/dev/null
+cmake --build --preset windows-release
+# One wine prefix for the whole run, made before the tests so that parallel
+# tests do not race to create it.
+TAMSEL_WINEPREFIX="$PWD/build/windows-release/wineprefix"
+export TAMSEL_WINEPREFIX
+sh cmake/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w || true
+ctest --preset windows-release

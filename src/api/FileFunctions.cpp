@@ -1,0 +1,11 @@
+// The exported functions that open a document from a file and save one.
+#include "src/api/Registry.h"
+
+void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
+    return OpenDocument([path, fileParam](CTamsel& document) { return document.LoadFile(path, fileParam); });
+}
+
+int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
+    CTamsel* document = DocumentFor(handle);
+    return document ? document->SaveFile(path, fileParam) : 0;
+}

@@ -1,0 +1,22 @@
+#include "src/document/Document.h"
+
+CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_LastRefusal(ParseRefusal::None) { m_szFilePath[0] = L'\0'; }
+
+CTamsel::~CTamsel() { Clear(); }
+
+void CTamsel::Clear() {
+    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) {
+        const tag_IniSection section = m_Sections.GetAt(i);
+        if (section.pKeys) {
+            for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
+                const tag_IniKey line = section.pKeys->GetAt(j);
+                delete[] line.pszValue;
+                delete[] line.pszComment;
+            }
+            section.pKeys->RemoveAll();
+            delete section.pKeys;
+        }
+        delete[] section.pszComment;
+    }
+    m_Sections.RemoveAll();
+}

@@ -1,0 +1,70 @@
+// CTamsel: one open INI document, an ordered array of sections each owning an
+// ordered array of lines.
+//
+// Ownership: the element stored in an array owns what it points to (a
+// section its key array and trailing text, a line its value and trailing
+// text). A record read with GetAt is a copy that owns nothing; a change is
+// made on a copy and written back at the same index with ReplaceAt.
+#ifndef TAMSEL_DOCUMENT_DOCUMENT_H
+#define TAMSEL_DOCUMENT_DOCUMENT_H
+
+#include <memory>
+
+#include "Tamsel.h"
+
+// The UTF-8 byte order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkBytes = 3;
+
+// Why ParseText refused a text.
+enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong, KeyLineWithoutEquals };
+
+class CTamsel {
+public:
+    CTamsel();
+    ~CTamsel();
+    CTamsel(const CTamsel&) = delete;
+    CTamsel& operator=(const CTamsel&) = delete;
+
+    // Releases every section, line and string; keeps the path and parameter.
+    void Clear();
+
+    // Fills the document from NUL-terminated 8-bit text, in place (the text
+    // is written to). 1 when accepted; 0 when a line is refused, with every
+    // earlier line stored as a record.
+    int ParseText(char* text);
+
+    // Copies the first matching value into buffer when it fits with its
+    // terminator, else the default when given and it fits; 1 when the buffer
+    // received a text. Nothing is written past bufferChars.
+    int GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
+                  TamselU64 bufferChars) const;
+    // Replaces the first matching value, or appends the key (and the section).
+    // 0, with nothing changed, for a name or value the text cannot carry.
+    int SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    // The value read as an unsigned decimal number, or the default when absent.
+    TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
+
+    // Reads the whole file and parses it; keeps the path and parameter for a
+    // later save, even when the text is then refused. 1 when accepted.
+    int LoadFile(const wchar_t* path, TamselU64 fileParam);
+    // Writes the document to path (stored with its parameter), or with a null
+    // path to the stored one. 1 only when the new file is in place; a failed
+    // save leaves the old file as it was.
+    int SaveFile(const wchar_t* path, TamselU64 fileParam);
+
+    CDynArray<tag_IniSection> m_Sections;
+    wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
+    TamselU64 m_ullFileParam;
+    // Set by ParseText: the text began with the UTF-8 byte order mark, which
+    // SaveFile writes back.
+    int m_bByteOrderMark;
+    // Set by ParseText: the reason for the last refusal, None after an accept.
+    ParseRefusal m_LastRefusal;
+
+private:
+    CDynArray<tag_IniKey>* AppendSection(const tag_IniSection& filled, std::unique_ptr<wchar_t[]> comment);
+    int Refuse(ParseRefusal reason);
+};
+
+#endif

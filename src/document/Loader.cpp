@@ -1,0 +1,34 @@
+// Loading a document from a file: the file is read whole into one buffer
+// with a NUL after its bytes, and parsed where it lies.
+#include <cwchar>
+#include <memory>
+
+#include "src/document/Document.h"
+
+int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
+    // A path that does not fit the path field is refused, never cut: a cut
+    // path names another file.
+    if (!path || wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
+    CFileRW file;
+    if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) return 0;
+    wcscpy(m_szFilePath, path);
+    m_ullFileParam = fileParam;
+
+    TamselDword high = 0;
+    const TamselDword size = file.GetFileSize(&high);
+    // A file of 4 GiB or more is refused rather than read as part of itself,
+    // which a later save would write back as the whole file.
+    if (high != 0 || size == 0xFFFFFFFFu) {
+        file.CloseFile();
+        return 0;
+    }
+    std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]);
+    TamselDword read = 0;
+    int accepted = 0;
+    if (file.ReadFile(text.get(), size, &read)) {
+        text[read] = '\0';
+        accepted = ParseText(text.get());
+    }
+    file.CloseFile();
+    return accepted;
+}

@@ -1,0 +1,251 @@
+// The exported functions, used as a host uses them: through the shared
+// library and the public header alone.
+#include <Tamsel.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An open document that closes itself.
+class Document {
+public:
+    explicit Document(const std::string& text) {
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        handle_ = ConfigOpenIni(buffer.data());
+    }
+    ~Document() { ConfigCloseIni(handle_); }
+    void* handle() const { return handle_; }
+
+    // The text read, or "<none>" when the call gives 0.
+    std::wstring Get(const wchar_t* section, const wchar_t* key, const wchar_t* fallback = nullptr,
+                     TamselU64 size = 64) const {
+        std::vector<wchar_t> buffer(size + 1, L'#');
+        if (!ConfigGetStringValue(handle_, section, key, fallback, buffer.data(), size)) {
+            EXPECT_EQ(buffer[0], L'#') << "a failed read wrote to the buffer";
+            return L"<none>";
+        }
+        return buffer.data();
+    }
+    int Set(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+        return ConfigSetStringValue(handle_, section, key, value);
+    }
+
+private:
+    void* handle_;
+};
+
+const char kSample[] =
+    "top=0\r\n"
+    "[Server]\r\n"
+    "; comment\r\n"
+    "Host = example.org ; main\r\n"
+    "host = second\r\n"
+    "name with space = x\r\n"
+    "empty =\r\n"
+    "\xC9t\xE9=latin\r\n"
+    "[server]\r\n"
+    "only = in second section\r\n"
+    "[]\r\n"
+    "inEmpty = e\r\n";
+
+struct Lookup {
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* fallback;
+    const wchar_t* expected;
+};
+
+TEST(StringValues, SearchRules) {
+    Document document(kSample);
+    ASSERT_NE(document.handle(), nullptr);
+    const Lookup lookups[] = {
+        {L"", L"top", nullptr, L"0"},                      // the nameless section
+        {L"server", L"HOST", nullptr, L"example.org"},     // A to Z folded, first key wins
+        {L"SERVER", L"host", nullptr, L"example.org"},     // first section wins
+        {L"server", L"only", L"dflt", L"dflt"},            // a later section is never consulted
+        {L"server", L"host ", nullptr, L"<none>"},         // nothing is trimmed
+        {L"server", L"name with space", nullptr, L"x"},    // inner spaces belong to the name
+        {L"server", L"empty", L"dflt", L""},               // an empty value is present
+        {L"server", L"\u00C9t\u00E9", nullptr, L"latin"},  // bytes above ASCII read as Windows-1252
+        {L"server", L"\u00E9t\u00E9", nullptr, L"<none>"}, // no folding outside A to Z
+        {L"server", L"", L"dflt", L"dflt"},                // raw lines are not keys
+        {L"server", L"; comment", nullptr, L"<none>"},
+        {L"nowhere", L"top", L"dflt", L"dflt"},
+        {L"nowhere", L"top", nullptr, L"<none>"},
+        {nullptr, L"top", L"dflt", L"<none>"},  // null names are refused
+        {L"", nullptr, L"dflt", L"<none>"},
+    };
+    for (const Lookup& l : lookups)
+        EXPECT_EQ(document.Get(l.section, l.key, l.fallback), l.expected)
+            << (l.section ? l.section : L"(null)") << "/" << (l.key ? l.key : L"(null)");
+}
+
+TEST(StringValues, ValueMustFitTheBufferWithItsTerminator) {
+    Document document("k=abc\r\n");
+    const struct {
+        TamselU64 size;
+        const wchar_t* fallback;
+        const wchar_t* expected;
+    } cases[] = {
+        {4, nullptr, L"abc"},  {100, nullptr, L"abc"}, {3, nullptr, L"<none>"}, {3, L"de", L"de"},
+        {3, L"def", L"<none>"},  // a default that does not fit is refused too
+        {0, L"", L"<none>"},    {1, L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(document.Get(L"", L"k", c.fallback, c.size), c.expected) << c.size;
+    EXPECT_EQ(ConfigGetStringValue(document.handle(), L"", L"k", L"x", nullptr, 4), 0);
+}
+
+TEST(StringValues, StoringReplacesOrAppends) {
+    Document document("[a] t\r\nk = v ; kept\r\n; tail comment\r\n\r\n[A]\r\nk=second\r\n");
+    EXPECT_EQ(document.Set(L"A", L"K", L"new"), 1);
+    EXPECT_EQ(document.Get(L"a", L"k"), L"new");
+    EXPECT_EQ(document.Get(L"a", L"K"), L"new");
+    EXPECT_EQ(document.Set(L"a", L"added", L" spaced ; \"quoted\" "), 1);
+    EXPECT_EQ(document.Get(L"a", L"added"), L" spaced ; \"quoted\" ");
+    EXPECT_EQ(document.Set(L"New Section", L"x", L""), 1);
+    EXPECT_EQ(document.Get(L"new section", L"x", L"dflt"), L"");
+    const std::wstring longest(255, L'n');
+    EXPECT_EQ(document.Set(longest.c_str(), longest.c_str(), L"255"), 1);
+    EXPECT_EQ(document.Get(longest.c_str(), longest.c_str()), L"255");
+}
+
+TEST(StringValues, EmptyKeyNameMeetsTheFirstRawLine) {
+    Document document("[s]\r\n; c\r\nk=v\r\n");
+    EXPECT_EQ(document.Get(L"s", L"", L"dflt"), L"dflt");
+    EXPECT_EQ(document.Set(L"s", L"", L"hidden"), 1);
+    EXPECT_EQ(document.Get(L"s", L""), L"hidden");
+    EXPECT_EQ(document.Get(L"s", L"k"), L"v");
+}
+
+TEST(StringValues, RefusesWhatTheTextCannotCarry) {
+    Document document("[s]\r\nk=v\r\n");
+    const std::wstring tooLong(256, L'n');
+    const struct {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    } refused[] = {
+        {nullptr, L"k", L"v"}, {L"s", nullptr, L"v"}, {L"s", L"k", nullptr},
+        {tooLong.c_str(), L"k", L"v"}, {L"s", tooLong.c_str(), L"v"},
+        {L"s", L"k", L"line\r\n[injected]"}, {L"s", L"k", L"a\nb"}, {L"s\r", L"k", L"v"}, {L"s", L"k\n", L"v"},
+        {L"s", L"", L"a\rb"}, {L"a]b", L"k", L"v"},
+        {L"s", L"a\tb", L"v"}, {L"s", L"a=b", L"v"}, {L"s", L"a;b", L"v"}, {L"s", L"[k", L"v"},
+        {L"s", L" k", L"v"}, {L"s", L"\tk", L"v"}, {L"s", L"k ", L"v"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(document.Set(r.section, r.key, r.value), 0);
+    }
+    EXPECT_EQ(document.Get(L"s", L"k"), L"v");
+    EXPECT_EQ(document.Get(L"a]b", L"k"), L"<none>");
+    EXPECT_EQ(document.Get(tooLong.substr(0, 255).c_str(), L"k"), L"<none>");
+    EXPECT_EQ(document.Set(L"[s", L"k]", L"=\"v\";x"), 1);  // what a header or key line can still hold
+}
+
+TEST(Handles, Lifecycle) {
+    EXPECT_EQ(ConfigCloseIni(nullptr), 0);
+    EXPECT_EQ(ConfigOpenIni(static_cast<char*>(nullptr)), nullptr);
+    char refused[] = "a=1\r\nno equals\r\n";
+    EXPECT_EQ(ConfigOpenIni(refused), nullptr);
+
+    std::vector<void*> handles;
+    for (int i = 0; i < 50; ++i) {
+        char text[] = "[s]\r\nk=v\r\n";
+        handles.push_back(ConfigOpenIni(text));
+        ASSERT_NE(handles.back(), nullptr);
+    }
+    EXPECT_NE(handles[0], handles[1]);
+    EXPECT_EQ(ConfigCloseIni(handles[0]), 1);
+    EXPECT_EQ(ConfigCloseIni(handles[0]), 0);
+    wchar_t buffer[8] = {L'#'};
+    EXPECT_EQ(ConfigGetStringValue(handles[0], L"s", L"k", L"d", buffer, 8), 0);
+    EXPECT_EQ(buffer[0], L'#');
+    EXPECT_EQ(ConfigSetStringValue(handles[0], L"s", L"k", L"v"), 0);
+    EXPECT_EQ(ConfigGetLongValue(handles[0], L"s", L"k", 5), 0);
+    EXPECT_EQ(ConfigGetU64Value(handles[0], L"s", L"k", 5), 0u);
+    EXPECT_EQ(ConfigGetDwordValue(handles[0], L"s", L"k", 5), 0u);
+    EXPECT_EQ(ConfigSetLongValue(handles[0], L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSetU64Value(handles[0], L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSetDwordValue(handles[0], L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSaveIni(handles[0], nullptr, 0), 0);
+
+    EXPECT_EQ(ConfigSetStringValue(handles[1], L"s", L"k", L"changed"), 1);
+    for (size_t i = 2; i < handles.size(); ++i) {
+        EXPECT_EQ(ConfigGetStringValue(handles[i], L"s", L"k", nullptr, buffer, 8), 1);
+        EXPECT_STREQ(buffer, L"v");
+    }
+    for (size_t i = 1; i < handles.size(); ++i) EXPECT_EQ(ConfigCloseIni(handles[i]), 1);
+
+    char empty[] = "";
+    void* none = ConfigOpenIni(empty);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(ConfigGetLongValue(none, L"s", L"k", 9), 9);
+    EXPECT_EQ(ConfigCloseIni(none), 1);
+}
+
+TEST(NumericValues, SignedReader) {
+    const struct {
+        const char* value;
+        TamselLong expected;
+    } cases[] = {
+        {"12abc", 12},         {"abc", 0},           {"-", 0},       {"+7", 7},
+        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"", 99},
+        {"0000000000000001", 99},  // 16 characters count as absent
+        {" \t-42", -42},       {"\xA0" "5", 5},      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        Document document(std::string("k=") + c.value);
+        EXPECT_EQ(ConfigGetLongValue(document.handle(), L"", L"k", 99), c.expected) << c.value;
+    }
+}
+
+TEST(NumericValues, UnsignedReaders) {
+    const struct {
+        const char* value;
+        TamselU64 u64;
+        TamselDword dword;
+    } cases[] = {
+        {"42", 42, 42},
+        {"12abc", 12, 12},
+        {"-1", UINT64_MAX, UINT32_MAX},
+        {"18446744073709551615", UINT64_MAX, UINT32_MAX},
+        {"18446744073709551616", UINT64_MAX, UINT32_MAX},
+        {"4294967296", 4294967296u, 0},
+        {"4294967297", 4294967297u, 1},
+        {"abc", 0, 0},
+        {"", 7, 7},
+        {" +9", 9, 9},
+        {"00000000000000000000000000000001", 7, 7},  // 32 characters count as absent
+    };
+    for (const auto& c : cases) {
+        Document document(std::string("k=") + c.value);
+        EXPECT_EQ(ConfigGetU64Value(document.handle(), L"", L"k", 7), c.u64) << c.value;
+        EXPECT_EQ(ConfigGetDwordValue(document.handle(), L"", L"k", 7), c.dword) << c.value;
+    }
+}
+
+TEST(NumericValues, EveryWidthRoundTrips) {
+    Document document("");
+    for (TamselLong value : {0, 1, -1, 2147483647, -2147483647 - 1, 8080}) {
+        ASSERT_EQ(ConfigSetLongValue(document.handle(), L"n", L"long", value), 1);
+        EXPECT_EQ(ConfigGetLongValue(document.handle(), L"n", L"long", 5), value);
+    }
+    for (TamselDword value : {0u, 1u, 4294967295u, 2147483648u}) {
+        ASSERT_EQ(ConfigSetDwordValue(document.handle(), L"n", L"dword", value), 1);
+        EXPECT_EQ(ConfigGetDwordValue(document.handle(), L"n", L"dword", 5), value);
+    }
+    for (TamselU64 value : {TamselU64(0), TamselU64(1000000000000000ull), TamselU64(INT64_MAX),
+                            TamselU64(1) << 63, UINT64_MAX - 1, UINT64_MAX}) {
+        ASSERT_EQ(ConfigSetU64Value(document.handle(), L"n", L"u64", value), 1);
+        EXPECT_EQ(ConfigGetU64Value(document.handle(), L"n", L"u64", 5), value);
+    }
+    EXPECT_EQ(document.Get(L"n", L"u64"), L"18446744073709551615");
+    EXPECT_EQ(document.Get(L"n", L"long"), L"8080");
+    EXPECT_EQ(ConfigSetLongValue(document.handle(), L"n", L"long", -5), 1);
+    EXPECT_EQ(document.Get(L"n", L"long"), L"-5");
+}
+
+}  // namespace

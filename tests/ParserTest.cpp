@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/DocumentDump.h"
+
+namespace {
+
+struct ParseCase {
+    std::string text;      // may hold NUL bytes
+    std::string expected;  // DumpDocument of the result, after "rejected:" when refused
+};
+
+std::string Parse(std::string text, CTamsel& document) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    const int accepted = document.ParseText(buffer.data());
+    const std::string dump = DumpDocument(document);
+    return accepted ? dump : "rejected:" + dump;
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+class ParserCases : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParserCases, GivesRecords) {
+    CTamsel document;
+    EXPECT_EQ(Parse(GetParam().text, document), GetParam().expected) << "text: " << GetParam().text;
+}
+
+const std::string kTwoKeys = "S(,~) K(a,1,~) K(b,2,~)";
+const std::string kTwoKeysBlankBetween = "S(,~) K(a,1,~) R() K(b,2,~)";
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, ParserCases,
+    ::testing::Values(ParseCase{"", ""}, ParseCase{"a=1", "S(,~) K(a,1,~)"}, ParseCase{"a=1\r\nb=2\r\n", kTwoKeys},
+                      ParseCase{"a=1\nb=2", kTwoKeys}, ParseCase{"a=1\rb=2\r", kTwoKeys},
+                      ParseCase{"a=1\n\rb=2", kTwoKeys}, ParseCase{"a=1\r\rb=2", kTwoKeysBlankBetween},
+                      ParseCase{"a=1\n\nb=2", kTwoKeysBlankBetween}, ParseCase{"a=1\r\n\r\nb=2", kTwoKeysBlankBetween},
+                      ParseCase{"a=1\r\n\n\rb=2", kTwoKeysBlankBetween}, ParseCase{"\r\n", "S(,~) R()"},
+                      ParseCase{"\n\n", "S(,~) R() R()"}, ParseCase{"\n\r", "S(,~) R()"},
+                      ParseCase{std::string("a=1\0b=2", 7), "S(,~) K(a,1,~)"}, ParseCase{"   ", "S(,~) R(   )"},
+                      ParseCase{"a=1\r\n   ", "S(,~) K(a,1,~) R(   )"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, ParserCases,
+    ::testing::Values(ParseCase{"\r\n[s]", "S(,~) R() S(s,~)"}, ParseCase{"[s]", "S(s,~)"},
+                      ParseCase{"  [s]  ", "S(s,  )"}, ParseCase{"[ s ]", "S( s ,~)"},
+                      ParseCase{"[s] ; c", "S(s, ; c)"}, ParseCase{"[s]x]y", "S(s,x]y)"},
+                      ParseCase{"[[s]]", "S([s,])"}, ParseCase{"[]", "S(,~)"},
+                      ParseCase{"a=1\r\n[]\r\nb=2", "S(,~) K(a,1,~) S(,~) K(b,2,~)"},
+                      ParseCase{"[s]\r\n[s]", "S(s,~) S(s,~)"},
+                      ParseCase{"[" + Repeat('x', 255) + "]", "S(" + Repeat('x', 255) + ",~)"},
+                      ParseCase{"[" + Repeat('x', 256) + "]", "rejected:"}, ParseCase{"[s", "rejected:"},
+                      ParseCase{"[s\r\n]", "rejected:"},
+                      ParseCase{"[s]\r\na=1\r\n[t\r\n", "rejected:S(s,~) K(a,1,~)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RawLines, ParserCases,
+    ::testing::Values(ParseCase{"; c", "S(,~) R(; c)"}, ParseCase{"  ; c", "S(,~) R(  ; c)"},
+                      ParseCase{"=x", "S(,~) R(=x)"}, ParseCase{"  =x", "S(,~) R(  =x)"},
+                      ParseCase{"  \t  \r\n", "S(,~) R(  \\t  )"},
+                      ParseCase{"[s]\r\n; c\r\n\r\nk = v ; n\r\n", "S(s,~) R(; c) R() K(k,v, ; n)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyLines, ParserCases,
+    ::testing::Values(
+        ParseCase{"  a = 1  ; c", "S(,~) K(a,1,  ; c)"}, ParseCase{"a = 1 \r\n", "S(,~) K(a,1, )"},
+        ParseCase{"k=v\t\r\n", "S(,~) K(k,v,\\t)"}, ParseCase{"a = 1 ; c ; d", "S(,~) K(a,1, ; c ; d)"},
+        ParseCase{"a b=1", "S(,~) K(a b,1,~)"}, ParseCase{"a\t=1", "S(,~) K(a,1,~)"},
+        ParseCase{"k\t \t= v", "S(,~) K(k,v,~)"}, ParseCase{"x]=1", "S(,~) K(x],1,~)"},
+        ParseCase{"a\tb=1", "rejected:"}, ParseCase{"hello", "rejected:"}, ParseCase{"key ;x", "rejected:"},
+        ParseCase{"a=1\r\nhello\r\nb=2", "rejected:S(,~) K(a,1,~)"}, ParseCase{"a=", "S(,~) K(a,,~)"},
+        ParseCase{"a=;", "S(,~) K(a,,;)"}, ParseCase{"a= ;c", "S(,~) K(a,,;c)"},
+        ParseCase{"a==b", "S(,~) K(a,b,~)"}, ParseCase{"a = = b", "S(,~) K(a,b,~)"},
+        ParseCase{"a=b=c", "S(,~) K(a,b=c,~)"}, ParseCase{"A=1\r\na=2", "S(,~) K(A,1,~) K(a,2,~)"},
+        ParseCase{Repeat('x', 255) + "=1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
+        ParseCase{Repeat('x', 256) + "=1", "rejected:"},
+        ParseCase{Repeat('x', 255) + "   =1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
+        ParseCase{"\va=1", "S(,~) K(\\va,1,~)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    QuotedValues, ParserCases,
+    ::testing::Values(ParseCase{"a=b\"c\"", "S(,~) K(a,b\"c\",~)"}, ParseCase{"a=\"b c\" ;d", "S(,~) K(a,b c,\" ;d)"},
+                      ParseCase{"a = \"x\"", "S(,~) K(a,x,\")"}, ParseCase{"a=\"\"", "S(,~) K(a,,~)"},
+                      ParseCase{"a=\"\"x", "S(,~) K(a,x,~)"}, ParseCase{"a=\"b;c\"", "S(,~) K(a,b,;c\")"},
+                      ParseCase{"a \"=1", "S(,~) K(a \",1,~)"}, ParseCase{"a\t\"=1", "S(,~) K(a,1,~)"}));
+
+TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
+    std::string text = "k=";
+    for (int byte = 0x80; byte <= 0xFF; ++byte) text += static_cast<char>(byte);
+    CTamsel document;
+    ASSERT_EQ(Parse(text, document).rfind("S(,~) K(k,", 0), 0u);
+    const tag_IniKey key = document.m_Sections.GetAt(0).pKeys->GetAt(0);
+    EXPECT_EQ(wcslen(key.pszValue), 128u);
+}
+
+TEST(Parser, ReportsWhyATextWasRefused) {
+    const struct {
+        std::string text;
+        ParseRefusal reason;
+    } cases[] = {
+        {"a=1", ParseRefusal::None},
+        {"[s", ParseRefusal::HeaderNotClosed},
+        {"[" + Repeat('x', 256) + "]", ParseRefusal::SectionNameTooLong},
+        {Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong},
+        {"a=1\nhello", ParseRefusal::KeyLineWithoutEquals},
+    };
+    for (const auto& c : cases) {
+        CTamsel document;
+        Parse(c.text, document);
+        EXPECT_EQ(document.m_LastRefusal, c.reason) << c.text;
+    }
+}
+
+TEST(Parser, ReplacesWhatTheDocumentHeldAndKeepsItsPath) {
+    CTamsel document;
+    document.m_ullFileParam = 7;
+    wcscpy(document.m_szFilePath, L"x.ini");
+    Parse("[a]\r\nk=v\r\n", document);
+    EXPECT_EQ(Parse("", document), "");
+    EXPECT_EQ(document.m_Sections.GetCount(), 0);
+    EXPECT_EQ(document.m_ullFileParam, 7u);
+    EXPECT_STREQ(document.m_szFilePath, L"x.ini");
+}
+
+TEST(Parser, TwoDocumentsFromOneTextShareNothing) {
+    CTamsel first, second;
+    Parse("[s] c\r\nk=v ;t\r\n", first);
+    Parse("[s] c\r\nk=v ;t\r\n", second);
+    EXPECT_EQ(DumpDocument(first), DumpDocument(second));
+    const tag_IniSection a = first.m_Sections.GetAt(0), b = second.m_Sections.GetAt(0);
+    EXPECT_NE(a.pKeys, b.pKeys);
+    EXPECT_NE(a.pszComment, b.pszComment);
+    EXPECT_NE(a.pKeys->GetAt(0).pszValue, b.pKeys->GetAt(0).pszValue);
+}
+
+TEST(Parser, HandlesALongLine) {
+    const std::string value(1 << 20, 'v');
+    CTamsel document;
+    Parse("k=" + value + " ;c", document);
+    const tag_IniKey key = document.m_Sections.GetAt(0).pKeys->GetAt(0);
+    EXPECT_EQ(wcslen(key.pszValue), value.size());
+    EXPECT_STREQ(key.pszComment, L" ;c");
+}
+
+}  // namespace
