@@ -2,11 +2,13 @@
 
 #include <stdint.h>
 
+#include <cstring>
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F. The five bytes that Windows-1252
 // leaves undefined stand for the C1 control of the same value.
-const uint16_t kHighControls[32] = {
+constexpr uint16_t kHighControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
@@ -33,9 +35,11 @@ char EncodeUnit(wchar_t unit) {
 }  // namespace
 
 size_t Char2Unicode(wchar_t* destination, const char* source) {
-    size_t count = 0;
-    for (; source[count]; ++count)
-        destination[count] = kBytes.units[static_cast<unsigned char>(source[count])];
+    return Char2Unicode(destination, source, std::strlen(source));
+}
+
+size_t Char2Unicode(wchar_t* destination, const char* source, size_t count) {
+    for (size_t i = 0; i < count; ++i) destination[i] = kBytes.units[static_cast<unsigned char>(source[i])];
     destination[count] = L'\0';
     return count;
 }

@@ -10,6 +10,8 @@
 // Writes one code unit per byte of source, then a NUL; gives the count of
 // code units written before the NUL.
 size_t Char2Unicode(wchar_t* destination, const char* source);
+// The same for the first count bytes of source, which may hold no NUL.
+size_t Char2Unicode(wchar_t* destination, const char* source, size_t count);
 
 // Writes one byte per code unit of source ("?" for a character Windows-1252
 // cannot hold), then a NUL; gives the count of bytes written before the NUL.

@@ -84,6 +84,17 @@ TEST(StringValues, SearchRules) {
             << (l.section ? l.section : L"(null)") << "/" << (l.key ? l.key : L"(null)");
 }
 
+TEST(StringValues, NamesMatchOnlyWhole) {
+    Document document("[ab]\r\nk=1\r\nkey=2\r\nkez=3\r\n[abc]\r\nk=4\r\n");
+    EXPECT_EQ(document.Get(L"a", L"k"), L"<none>");     // a name the stored one starts with
+    EXPECT_EQ(document.Get(L"abcd", L"k"), L"<none>");  // a name that starts with the stored one
+    EXPECT_EQ(document.Get(L"ABC", L"K"), L"4");
+    EXPECT_EQ(document.Get(L"ab", L"KEZ"), L"3");  // differs from "key" in its last character only
+    EXPECT_EQ(document.Get(L"ab", L"ke"), L"<none>");
+    const std::wstring tooLong(TAMSEL_NAME_CHARS + 40, L'a');
+    EXPECT_EQ(document.Get(tooLong.c_str(), L"k"), L"<none>");
+}
+
 TEST(StringValues, ValueMustFitTheBufferWithItsTerminator) {
     Document document("k=abc\r\n");
     const struct {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "src/document/Document.h"
 
@@ -86,6 +87,88 @@ TEST(DynArray, CopiesShareElementsAndAreDestroyedSeparately) {
     CBaseArray* base = new CBaseArray(constructed);
     EXPECT_EQ(base->GetCount(), 2);
     delete base;
+}
+
+// Elements of the shapes the array stores in different ways: long and short
+// runs of zeros, more runs than it takes apart, wide characters of ASCII text
+// and text with other characters, and no zeros at all.
+std::vector<tag_IniKey> ElementsOfEveryShape() {
+    std::vector<tag_IniKey> elements;
+    const auto add = [&elements](auto fill) {
+        tag_IniKey element;
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&element);
+        for (size_t i = 0; i < sizeof element; ++i) bytes[i] = static_cast<unsigned char>(fill(i));
+        elements.push_back(element);
+    };
+    add([](size_t) { return 0; });
+    add([](size_t) { return 0xFF; });
+    add([](size_t i) { return i == sizeof(tag_IniKey) - 1 ? 1 : 0; });
+    add([](size_t i) { return i == 0 ? 1 : 0; });
+    add([](size_t i) { return (i / 8) % 2 ? 0 : i % 251 + 1; });    // a run every other word
+    add([](size_t i) { return (i / 24) % 2 ? i % 7 : 0; });         // runs with zeros inside stretches
+    add([](size_t i) { return i % 4 == 0 ? 'a' + i % 26 : 0; });    // every fourth byte kept
+    add([](size_t i) { return i % 2 == 0 ? 'a' + i % 26 : 0; });    // every second byte kept
+    add([](size_t i) { return i % 4 == 0 || i == 13 ? 'x' : 0; });  // spaced but for one byte
+    add([](size_t i) { return i < 40 && i % 4 == 1 ? 0x20 : 0; });  // characters above 0xFF
+    tag_IniKey record = MakeKey(L"k\u00E9y \u20AC");
+    record.pszValue = reinterpret_cast<wchar_t*>(static_cast<uintptr_t>(0x7F1234567890));
+    elements.push_back(record);
+    return elements;
+}
+
+bool SameBytes(const tag_IniKey& a, const tag_IniKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(DynArray, ReadsBackElementsOfEveryShapeAfterAddAndReplace) {
+    const std::vector<tag_IniKey> shapes = ElementsOfEveryShape();
+    CDynArray<tag_IniKey> keys;
+    for (const tag_IniKey& shape : shapes) keys.Add(shape);
+    for (size_t i = 0; i < shapes.size(); ++i) EXPECT_TRUE(SameBytes(keys.GetAt(TamselLong(i)), shapes[i])) << i;
+    // Each replaced by every other shape in turn, larger and smaller.
+    for (size_t round = 1; round < shapes.size(); ++round) {
+        for (size_t i = 0; i < shapes.size(); ++i) keys.ReplaceAt(TamselLong(i), shapes[(i + round) % shapes.size()]);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            EXPECT_TRUE(SameBytes(keys.GetAt(TamselLong(i)), shapes[(i + round) % shapes.size()])) << round << " " << i;
+    }
+}
+
+TEST(DynArray, KeepsElementsWhileOthersComeAndGo) {
+    // As the registry of open documents does: elements added at the end and
+    // removed from anywhere, many times over.
+    const std::vector<tag_IniKey> shapes = ElementsOfEveryShape();
+    CDynArray<tag_IniKey> keys;
+    std::vector<size_t> expected;
+    for (size_t step = 0; step < 20000; ++step) {
+        if (expected.size() < 5 || step % 3 != 0) {
+            keys.Add(shapes[step % shapes.size()]);
+            expected.push_back(step % shapes.size());
+        } else {
+            const size_t index = step % expected.size();
+            ASSERT_EQ(keys.RemoveAt(TamselLong(index)), 1);
+            expected.erase(expected.begin() + TamselLong(index));
+        }
+    }
+    ASSERT_EQ(keys.GetCount(), TamselLong(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_TRUE(SameBytes(keys.GetAt(TamselLong(i)), shapes[expected[i]]));
+}
+
+// An array of elements whose size is no multiple of a machine word.
+class ThirteenByteArray : public CBaseArray {
+public:
+    TamselLong GetItemSize() const override { return 13; }
+    TamselLong Add(const unsigned char* item) { return AddItem(const_cast<unsigned char*>(item)); }
+    TamselLong GetAt(TamselLong index, unsigned char* out) const { return GetItemAt(index, out); }
+};
+
+TEST(BaseArray, ReadsBackElementsOfAnOddSize) {
+    ThirteenByteArray array;
+    const unsigned char elements[][13] = {
+        {}, {1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}};
+    for (const auto& element : elements) EXPECT_EQ(array.Add(element), 1);
+    for (size_t i = 0; i < sizeof elements / sizeof elements[0]; ++i) {
+        unsigned char back[13];
+        ASSERT_EQ(array.GetAt(TamselLong(i), back), 1);
+        EXPECT_EQ(std::memcmp(back, elements[i], 13), 0) << i;
+    }
 }
 
 TEST(ListComponent, CopiesAndAccessors) {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "Tamsel.h"
+#include "tests/TestFiles.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#else
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +22,10 @@
 namespace {
 
 namespace stdfs = std::filesystem;
+using testfiles::Contents;
+using testfiles::Entries;
+using testfiles::ProcessId;
+using testfiles::Store;
 
 // Bytes with a period (251) that is no power of two, so a piece that is
 // misplaced, repeated or dropped changes what is read back.
@@ -30,23 +33,6 @@ std::string Pattern(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i + seed) % 251);
     return bytes;
-}
-
-std::string Contents(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Store(const stdfs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const stdfs::path& folder) {
-    std::vector<std::string> names;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 int OpenToWrite(CFileRW& file, const stdfs::path& path) {
@@ -57,32 +43,14 @@ int OpenToRead(CFileRW& file, const stdfs::path& path) {
     return file.CreateFileW(0, path.wstring().c_str(), TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING);
 }
 
-int ProcessId() {
-#if defined(_WIN32)
-    return _getpid();
-#else
-    return static_cast<int>(getpid());
-#endif
-}
-
 class FileRWTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = stdfs::temp_directory_path() /
-                  ("tamsel-" + std::string(test->name()) + "-" + std::to_string(ProcessId()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-    }
+    FileRWTest()
+        : scratch_("tamsel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          folder_(scratch_.path()) {}
 
-    void TearDown() override {
-        std::error_code ignored;
-        for (const stdfs::directory_entry& entry : stdfs::recursive_directory_iterator(folder_, ignored))
-            if (entry.is_directory(ignored)) stdfs::permissions(entry.path(), stdfs::perms::owner_all, ignored);
-        stdfs::remove_all(folder_, ignored);
-    }
-
-    stdfs::path folder_;
+    testfiles::ScratchFolder scratch_;
+    const stdfs::path folder_;
 };
 
 TEST_F(FileRWTest, WrittenPiecesReadBackWhole) {

@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"a=\"\"x", "S(,~) K(a,x,~)"}, ParseCase{"a=\"b;c\"", "S(,~) K(a,b,;c\")"},
                       ParseCase{"a \"=1", "S(,~) K(a \",1,~)"}, ParseCase{"a\t\"=1", "S(,~) K(a,1,~)"}));
 
+// The UTF-8 byte order mark at the very start is not part of the text; a
+// mark anywhere else is content (bytes 239, 187, 191).
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrderMark, ParserCases,
+    ::testing::Values(ParseCase{kBom, ""}, ParseCase{kBom + "[s]", "S(s,~)"},
+                      ParseCase{kBom + "[s]\r\nk=v\r\n", "S(s,~) K(k,v,~)"}, ParseCase{kBom + "k=v", "S(,~) K(k,v,~)"},
+                      ParseCase{kBom + "  [s] c", "S(s, c)"}, ParseCase{kBom + "; c", "S(,~) R(; c)"},
+                      ParseCase{kBom + "=x", "S(,~) R(=x)"}, ParseCase{kBom + "\r\n[s]", "S(,~) R() S(s,~)"},
+                      ParseCase{kBom + "\r\n", "S(,~) R()"}, ParseCase{kBom + "hello", "rejected:"},
+                      ParseCase{kBom + "[s", "rejected:"},
+                      ParseCase{kBom + kBom + "[s]", "rejected:"},
+                      ParseCase{kBom + kBom + "=x", "S(,~) K(\\u239\\u187\\u191,x,~)"},
+                      ParseCase{" " + kBom + "[s]", "rejected:"}, ParseCase{"\xEF\xBB[s]", "rejected:"},
+                      ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u239\\u187\\u190,x,~)"},
+                      ParseCase{"k=" + kBom, "S(,~) K(k,\\u239\\u187\\u191,~)"},
+                      ParseCase{"[s]\r\n" + kBom + "[t]", "rejected:S(s,~)"},
+                      ParseCase{std::string("\xEF\xBB\xBF\0[s]", 5), ""}));
+
 TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
     std::string text = "k=";
     for (int byte = 0x80; byte <= 0xFF; ++byte) text += static_cast<char>(byte);

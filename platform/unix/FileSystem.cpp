@@ -186,7 +186,11 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     struct stat status;
     const bool exists = stat(resolved.c_str(), &status) == 0;
     if (!exists && errno != ENOENT) return errno;
-    if (exists && S_ISDIR(status.st_mode)) return EISDIR;
+    // The rename would replace anything; what opening the target itself for
+    // writing would refuse stays refused: a folder or any other file that is
+    // not a regular one, and a file this process may not write.
+    if (exists && !S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) return errno;
 
     std::unique_ptr<char[]> targetPath = CopyOf(resolved);
     std::unique_ptr<char[]> tempPath(new char[resolved.size() + kSuffixChars + 1]);

@@ -95,7 +95,9 @@ void Close(Handle file) { CloseHandle(Win32Handle(file)); }
 
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     const DWORD attributes = GetFileAttributesW(target);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
+    // The move would replace a read-only file; opening it for writing would not.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return ERROR_ACCESS_DENIED;
 
     const size_t length = std::wcslen(target);
     std::unique_ptr<wchar_t[]> targetPath(new wchar_t[length + 1]);

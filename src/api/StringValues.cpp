@@ -2,24 +2,41 @@
 // Names match when they have the same length and are equal once the ASCII
 // letters A to Z are folded to a to z; the first match in document order wins.
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "src/api/Registry.h"
+#include "src/document/Names.h"
 
 namespace {
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+// A name searched for. Its length, measured once, turns most records of a
+// search away with two reads of their name field, before any character is
+// compared.
+class SoughtName {
+public:
+    explicit SoughtName(const wchar_t* name) : name_(name), length_(wcslen(name)) {}
 
-bool NamesMatch(const wchar_t* stored, const wchar_t* given) {
-    for (; *stored && *given; ++stored, ++given)
-        if (FoldAscii(*stored) != FoldAscii(*given)) return false;
-    return *stored == *given;
-}
+    bool Matches(const wchar_t (&stored)[TAMSEL_NAME_CHARS]) const {
+        const bool sameLength =
+            length_ < TAMSEL_NAME_CHARS && stored[length_] == 0 && (length_ == 0 || stored[length_ - 1] != 0);
+        return sameLength && FoldedEqual(stored, name_, length_);
+    }
 
+private:
+    const wchar_t* name_;
+    size_t length_;
+};
+
+// Each record is read by value into a local of the loop; only the match is
+// copied out, so a step costs one record copy, not two.
 TamselLong FindSection(const CTamsel& document, const wchar_t* name, tag_IniSection* found) {
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        *found = document.m_Sections.GetAt(i);
-        if (NamesMatch(found->szName, name)) return i;
+    const SoughtName sought(name);
+    for (TamselLong i = 0, count = document.m_Sections.GetCount(); i < count; ++i) {
+        const tag_IniSection section = document.m_Sections.GetAt(i);
+        if (!sought.Matches(section.szName)) continue;
+        *found = section;
+        return i;
     }
     return -1;
 }
@@ -29,10 +46,12 @@ TamselLong FindSection(const CTamsel& document, const wchar_t* name, tag_IniSect
 enum class KeySearch { ForReading, ForStoring };
 
 TamselLong FindKey(const CDynArray<tag_IniKey>& keys, const wchar_t* name, KeySearch search, tag_IniKey* found) {
-    for (TamselLong i = 0; i < keys.GetCount(); ++i) {
-        *found = keys.GetAt(i);
-        if (search == KeySearch::ForReading && !found->pszValue) continue;
-        if (NamesMatch(found->szName, name)) return i;
+    const SoughtName sought(name);
+    for (TamselLong i = 0, count = keys.GetCount(); i < count; ++i) {
+        const tag_IniKey key = keys.GetAt(i);
+        if ((search == KeySearch::ForReading && !key.pszValue) || !sought.Matches(key.szName)) continue;
+        *found = key;
+        return i;
     }
     return -1;
 }
@@ -80,24 +99,25 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 
 int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value || !CanBeWritten(section, key, value)) return 0;
-    // The copy is made first, so that running out of memory changes nothing.
+    // Running out of memory changes nothing: the copy and a new section's
+    // key array stay owned here until the document holds them, and a new
+    // section joins the document last, with its key already in it.
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
 
     tag_IniSection foundSection;
+    std::unique_ptr<CDynArray<tag_IniKey>> newKeys;
     if (FindSection(*this, section, &foundSection) < 0) {
-        std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
+        newKeys.reset(new CDynArray<tag_IniKey>);
         foundSection = tag_IniSection();
         wcscpy(foundSection.szName, section);
-        foundSection.pKeys = keys.get();
-        m_Sections.Add(foundSection);
-        keys.release();
+        foundSection.pKeys = newKeys.get();
     }
 
     tag_IniKey foundKey;
     const TamselLong index = FindKey(*foundSection.pKeys, key, KeySearch::ForStoring, &foundKey);
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
-        foundKey.pszValue = copy.release();
+        foundKey.pszValue = copy.get();
         foundSection.pKeys->ReplaceAt(index, foundKey);
         delete[] old;
     } else {
@@ -105,8 +125,12 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         wcscpy(added.szName, key);
         added.pszValue = copy.get();
         foundSection.pKeys->Add(added);
-        copy.release();
     }
+    if (newKeys) {
+        m_Sections.Add(foundSection);
+        newKeys.release();
+    }
+    copy.release();
     return 1;
 }
 

@@ -63,7 +63,7 @@ public:
     ParseRefusal m_LastRefusal;
 
 private:
-    CDynArray<tag_IniKey>* AppendSection(const tag_IniSection& filled, std::unique_ptr<wchar_t[]> comment);
+    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment);
     int Refuse(ParseRefusal reason);
 };
 

@@ -11,24 +11,28 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     if (!path || wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
     CFileRW file;
     if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) return 0;
+    // Kept from here on, even when the text is then refused.
     wcscpy(m_szFilePath, path);
     m_ullFileParam = fileParam;
 
     TamselDword high = 0;
     const TamselDword size = file.GetFileSize(&high);
     // A file of 4 GiB or more is refused rather than read as part of itself,
-    // which a later save would write back as the whole file.
-    if (high != 0 || size == 0xFFFFFFFFu) {
+    // which a later save would write back as the whole file. (Where size_t
+    // is 32 bits wide, a size of 0xFFFFFFFF leaves no room for the NUL.)
+    if (high != 0 || (sizeof(size_t) <= 4 && size == 0xFFFFFFFFu)) {
         file.CloseFile();
         return 0;
     }
     std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]);
     TamselDword read = 0;
-    int accepted = 0;
-    if (file.ReadFile(text.get(), size, &read)) {
-        text[read] = '\0';
-        accepted = ParseText(text.get());
+    if (!file.ReadFile(text.get(), size, &read)) {
+        file.CloseFile();
+        return 0;
     }
     file.CloseFile();
-    return accepted;
+    // A file that shrank meanwhile ends where its bytes end; a NUL among
+    // them ends the text there.
+    text[read] = '\0';
+    return ParseText(text.get());
 }

@@ -11,32 +11,61 @@ namespace {
 
 const size_t kMaxNameBytes = TAMSEL_NAME_CHARS - 1;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool EndsLine(char c) { return c == '\0' || c == '\r' || c == '\n'; }
-bool InSeparatorRun(char c) { return c == ' ' || c == '\t' || c == '=' || c == '"'; }
+// What each byte can be to the grammar, as bits, so that a scan tests one
+// table entry per byte.
+enum ByteClass : unsigned char {
+    kEndsLine = 1,     // NUL, CR, LF
+    kBlank = 2,        // space, TAB
+    kEndsKeyName = 4,  // TAB, "=", ";" and the line ends
+    kSeparates = 8,    // the run between a key name and its value: blanks, "=", '"'
+    kEndsValue = 16,   // ";" and the line ends
+    kEndsQuoted = 32,  // the same and '"'
+    kEndsHeader = 64,  // "]" and the line ends
+};
 
-char* SkipBlanks(char* p) {
-    while (IsBlank(*p)) ++p;
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses() {
+        of[0] = kEndsLine | kEndsKeyName | kEndsValue | kEndsQuoted | kEndsHeader;
+        Mark("\r\n", of[0]);
+        Mark(" \t", kBlank | kSeparates);
+        Mark("\t=;", kEndsKeyName);
+        Mark("=\"", kSeparates);
+        Mark(";", kEndsValue | kEndsQuoted);
+        Mark("\"", kEndsQuoted);
+        Mark("]", kEndsHeader);
+    }
+    constexpr void Mark(const char* bytes, unsigned bits) {
+        for (; *bytes; ++bytes) of[static_cast<unsigned char>(*bytes)] |= static_cast<unsigned char>(bits);
+    }
+};
+constexpr ByteClasses kClasses;
+
+bool Is(char c, ByteClass byteClass) { return (kClasses.of[static_cast<unsigned char>(c)] & byteClass) != 0; }
+
+char* SkipWhile(char* p, ByteClass byteClass) {
+    while (Is(*p, byteClass)) ++p;
     return p;
 }
 
+char* SkipUntil(char* p, ByteClass byteClass) {
+    while (!Is(*p, byteClass)) ++p;
+    return p;
+}
+
+bool EndsLine(char c) { return Is(c, kEndsLine); }
+
 char* TrimBlanksBefore(char* begin, char* end) {
-    while (end > begin && IsBlank(end[-1])) --end;
+    while (end > begin && Is(end[-1], kBlank)) --end;
     return end;
 }
 
-char* FindLineEnd(char* p) {
-    while (!EndsLine(*p)) ++p;
-    return p;
-}
+char* FindLineEnd(char* p) { return SkipUntil(p, kEndsLine); }
 
 // Converts [begin, end) into destination, which has room for its length plus
-// the terminator. The byte after the stretch is lent as the terminator.
-void ConvertStretch(wchar_t* destination, char* begin, char* end) {
-    const char saved = *end;
-    *end = '\0';
-    Char2Unicode(destination, begin);
-    *end = saved;
+// the terminator; gives the length.
+size_t ConvertStretch(wchar_t* destination, const char* begin, const char* end) {
+    return Char2Unicode(destination, begin, static_cast<size_t>(end - begin));
 }
 
 std::unique_ptr<wchar_t[]> NewString(char* begin, char* end) {
@@ -49,15 +78,18 @@ std::unique_ptr<wchar_t[]> NewStringOrNull(char* begin, char* end) {
     return begin == end ? nullptr : NewString(begin, end);
 }
 
+// Gives a name field written by ConvertStretch its zeros back.
+void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * sizeof(wchar_t)); }
+
 }  // namespace
 
-// Appends a section; on success it owns keys and comment and becomes current.
-CDynArray<tag_IniKey>* CTamsel::AppendSection(const tag_IniSection& filled, std::unique_ptr<wchar_t[]> comment) {
+// Appends a section from record, whose name is set; its pointers are filled
+// in here. On success the section owns keys and comment and becomes current.
+CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment) {
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
-    tag_IniSection section = filled;
-    section.pKeys = keys.get();
-    section.pszComment = comment.get();
-    m_Sections.Add(section);
+    record.pKeys = keys.get();
+    record.pszComment = comment.get();
+    m_Sections.Add(record);
     comment.release();
     return keys.release();
 }
@@ -70,66 +102,65 @@ int CTamsel::ParseText(char* text) {
     m_bByteOrderMark = std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0;
     if (m_bByteOrderMark) text += kByteOrderMarkBytes;
     CDynArray<tag_IniKey>* current = nullptr;
+    // Each record is passed to its array by value, a copy. It is built here,
+    // zeroed once: a line writes only its name and pointers, and its name is
+    // wiped once the record is stored, so no record of a kilobyte is cleared
+    // per line.
+    tag_IniSection header = {};
+    tag_IniKey record = {};
     const auto currentSection = [&]() {
-        if (!current) {
-            tag_IniSection nameless = {};
-            current = AppendSection(nameless, nullptr);
-        }
+        if (!current) current = AppendSection(header, nullptr);
         return current;
     };
 
     char* line = text;
     while (*line != '\0') {
-        char* first = SkipBlanks(line);
+        char* first = SkipWhile(line, kBlank);
         char* lineEnd;
         if (*first == '[') {
             char* nameBegin = first + 1;
-            char* nameEnd = nameBegin;
-            while (*nameEnd != ']' && !EndsLine(*nameEnd)) ++nameEnd;
+            char* nameEnd = SkipUntil(nameBegin, kEndsHeader);
             if (*nameEnd != ']') return Refuse(ParseRefusal::HeaderNotClosed);
             if (static_cast<size_t>(nameEnd - nameBegin) > kMaxNameBytes)
                 return Refuse(ParseRefusal::SectionNameTooLong);
             lineEnd = FindLineEnd(nameEnd + 1);
-            tag_IniSection section = {};
-            ConvertStretch(section.szName, nameBegin, nameEnd);
-            current = AppendSection(section, NewStringOrNull(nameEnd + 1, lineEnd));
+            const size_t nameLength = ConvertStretch(header.szName, nameBegin, nameEnd);
+            current = AppendSection(header, NewStringOrNull(nameEnd + 1, lineEnd));
+            WipeName(header.szName, nameLength);
         } else if (*first == ';' || *first == '=' || EndsLine(*first)) {
             lineEnd = FindLineEnd(first);
             CDynArray<tag_IniKey>* keys = currentSection();
-            tag_IniKey raw = {};
             std::unique_ptr<wchar_t[]> whole = NewString(line, lineEnd);
-            raw.pszComment = whole.get();
-            keys->Add(raw);
+            record.pszValue = nullptr;
+            record.pszComment = whole.get();
+            keys->Add(record);
             whole.release();
         } else {
-            char* scanEnd = first;
-            while (*scanEnd != '\t' && *scanEnd != '=' && *scanEnd != ';' && !EndsLine(*scanEnd)) ++scanEnd;
+            char* scanEnd = SkipUntil(first, kEndsKeyName);
             char* nameEnd = TrimBlanksBefore(first, scanEnd);
             if (static_cast<size_t>(nameEnd - first) > kMaxNameBytes) return Refuse(ParseRefusal::KeyNameTooLong);
             bool hasEquals = false;
             bool quoted = false;
             char* valueBegin = scanEnd;
-            for (; InSeparatorRun(*valueBegin); ++valueBegin) {
+            for (; Is(*valueBegin, kSeparates); ++valueBegin) {
                 hasEquals |= *valueBegin == '=';
                 quoted |= *valueBegin == '"';
             }
             if (!hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals);
-            char* valueScanEnd = valueBegin;
-            while (*valueScanEnd != ';' && !EndsLine(*valueScanEnd) && !(quoted && *valueScanEnd == '"'))
-                ++valueScanEnd;
+            char* valueScanEnd = SkipUntil(valueBegin, quoted ? kEndsQuoted : kEndsValue);
             char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
             lineEnd = FindLineEnd(valueScanEnd);
 
             CDynArray<tag_IniKey>* keys = currentSection();
-            tag_IniKey key = {};
-            ConvertStretch(key.szName, first, nameEnd);
             std::unique_ptr<wchar_t[]> value = NewString(valueBegin, valueEnd);
             std::unique_ptr<wchar_t[]> trailing = NewStringOrNull(valueEnd, lineEnd);
-            key.pszValue = value.get();
-            key.pszComment = trailing.get();
-            keys->Add(key);
+            const size_t nameLength = ConvertStretch(record.szName, first, nameEnd);
+            record.pszValue = value.get();
+            record.pszComment = trailing.get();
+            keys->Add(record);
             value.release();
             trailing.release();
+            WipeName(record.szName, nameLength);
         }
 
         if (*lineEnd == '\0') break;

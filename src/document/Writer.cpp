@@ -1,39 +1,94 @@
 // Writing a document as INI text. Every line ends with CR LF; a text that
-// the parser accepted reads back as the same sections and records.
+// the parser accepted reads back as the same sections and records, and saving
+// that again writes the same bytes.
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <vector>
+#include <memory>
 
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 
 namespace {
 
-// Hands pieces to the file component and remembers whether all succeeded.
-class PieceWriter {
+// Gathers one line (or the byte order mark) and hands it to the file
+// component as one piece: one WriteFile call per line, whose buffering does
+// the rest. Remembers whether every piece was taken whole.
+class LineWriter {
 public:
-    explicit PieceWriter(CFileRW& file) : file_(file), ok_(true) {}
+    explicit LineWriter(CFileRW& file) : file_(file), capacity_(0), used_(0), ok_(true) {}
 
-    void Bytes(const char* bytes, size_t count) {
-        if (count == 0 || !ok_) return;
-        TamselDword written = 0;
-        ok_ = file_.WriteFile(bytes, static_cast<TamselDword>(count), &written) != 0;
+    void Literal(const char* bytes, size_t count) {
+        Reserve(count);
+        std::memcpy(line_.get() + used_, bytes, count);
+        used_ += count;
     }
-    void Literal(const char* text) { Bytes(text, std::strlen(text)); }
+    template <size_t N>
+    void Literal(const char (&text)[N]) {
+        Literal(text, N - 1);
+    }
+    // Windows-1252 bytes of a wide text; a null text writes nothing. ASCII
+    // is itself in Windows-1252, so a text of ASCII alone is narrowed in a
+    // plain loop; any other goes through the character-set component.
     void Text(const wchar_t* text) {
-        if (!text || !*text) return;
-        converted_.resize(wcslen(text) + 1);
-        Bytes(converted_.data(), Unicode2Char(converted_.data(), text));
+        if (!text) return;
+        const size_t length = wcslen(text);
+        // One byte per code unit, and room for the terminator Unicode2Char adds.
+        Reserve(length + 1);
+        char* const out = line_.get() + used_;
+        uint32_t units = 0;
+        for (size_t i = 0; i < length; ++i) {
+            units |= static_cast<uint32_t>(text[i]);
+            out[i] = static_cast<char>(text[i]);
+        }
+        if (units >= 0x80) Unicode2Char(out, text);
+        used_ += length;
+    }
+    // Ends the line with CR LF and writes it.
+    void EndLine() {
+        Literal("\r\n");
+        Flush();
+    }
+    void Flush() {
+        if (ok_ && used_ > 0) {
+            // A piece longer than a DWORD can count (a value of 4 GiB or more)
+            // is the only one given in parts.
+            const char* next = line_.get();
+            for (size_t left = used_; left > 0 && ok_;) {
+                const TamselDword count = left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<TamselDword>(left);
+                TamselDword written = 0;
+                ok_ = file_.WriteFile(next, count, &written) != 0 && written == count;
+                next += count;
+                left -= count;
+            }
+        }
+        used_ = 0;
     }
     bool ok() const { return ok_; }
 
 private:
+    // Room for count more bytes. The buffer is kept for the whole save and
+    // grows to the longest line; its bytes are never zeroed first.
+    void Reserve(size_t count) {
+        if (capacity_ - used_ >= count) return;
+        size_t capacity = capacity_ ? capacity_ : 256;
+        while (capacity - used_ < count) capacity *= 2;
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (used_) std::memcpy(grown.get(), line_.get(), used_);
+        line_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
     CFileRW& file_;
+    std::unique_ptr<char[]> line_;
+    size_t capacity_;
+    size_t used_;
     bool ok_;
-    std::vector<char> converted_;  // reused: one conversion buffer for the whole save
 };
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+bool IsEmpty(const wchar_t* text) { return !text || !*text; }
 
 // The parser ends a quoted value at a quotation mark, which it keeps as the
 // start of the trailing text: such a value gets its opening mark back.
@@ -43,10 +98,18 @@ bool WasQuoted(const wchar_t* trailing) {
     return *trailing == L'"';
 }
 
+// The byte order mark's bytes as the parser reads them: a key name can begin
+// with them when its line does not begin the text (after blanks, say).
+bool StartsWithByteOrderMark(const wchar_t* name) {
+    return name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF;
+}
+
 }  // namespace
 
 int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
     if (path) {
+        // A path that does not fit the path field is refused and not stored,
+        // never cut: a cut path names another file.
         if (wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
         wcscpy(m_szFilePath, path);
         m_ullFileParam = fileParam;
@@ -55,33 +118,52 @@ int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
     CFileRW file;
     if (!file.CreateFileW(m_ullFileParam, m_szFilePath, TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS)) return 0;
 
-    PieceWriter out(file);
-    if (m_bByteOrderMark) out.Bytes(kByteOrderMark, kByteOrderMarkBytes);
-    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) {
+    // An exception from here on (running out of memory) destroys file
+    // unclosed, which discards the new file and leaves the old one as it was.
+    LineWriter out(file);
+    if (m_bByteOrderMark) {
+        out.Literal(kByteOrderMark, kByteOrderMarkBytes);
+        out.Flush();
+    }
+    // Until the first line is written, a text without the mark must not
+    // begin with its bytes, which a load would take for the mark.
+    bool textStart = !m_bByteOrderMark;
+    for (TamselLong i = 0; i < m_Sections.GetCount() && out.ok(); ++i) {
         const tag_IniSection section = m_Sections.GetAt(i);
+        const TamselLong lines = section.pKeys ? section.pKeys->GetCount() : 0;
         // The nameless section, first and with lines, needs no header to read
         // back as itself; every other section keeps its keys under its own.
-        const bool nameless =
-            i == 0 && !section.szName[0] && !(section.pszComment && *section.pszComment) && section.pKeys->GetCount();
+        const bool nameless = i == 0 && !section.szName[0] && IsEmpty(section.pszComment) && lines > 0;
         if (!nameless) {
             out.Literal("[");
             out.Text(section.szName);
             out.Literal("]");
             out.Text(section.pszComment);
-            out.Literal("\r\n");
+            out.EndLine();
+            textStart = false;
         }
-        for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
+        for (TamselLong j = 0; j < lines && out.ok(); ++j) {
             const tag_IniKey line = section.pKeys->GetAt(j);
             if (line.szName[0]) {
+                // A blank, which the parser skips before a name.
+                if (textStart && StartsWithByteOrderMark(line.szName)) out.Literal(" ");
                 out.Text(line.szName);
-                out.Literal(WasQuoted(line.pszComment) ? " = \"" : " = ");
+                if (WasQuoted(line.pszComment))
+                    out.Literal(" = \"");
+                else
+                    out.Literal(" = ");
                 out.Text(line.pszValue);
             }
+            // A raw line's text. A value stored under an empty key name is
+            // not written: its record leaves a blank line (or the raw line
+            // it took the place of), so that its section still has a line.
             out.Text(line.pszComment);
-            out.Literal("\r\n");
+            out.EndLine();
+            textStart = false;
         }
     }
-    // Closing puts the new file in place; after a failed write it is dropped.
-    const bool closed = file.CloseFile() != 0;
-    return out.ok() && closed ? 1 : 0;
+    // After a failed write the new file is not closed but abandoned: file's
+    // destructor removes it. Closing puts it in the target's place.
+    if (!out.ok()) return 0;
+    return file.CloseFile() ? 1 : 0;
 }
