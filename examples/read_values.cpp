@@ -1,12 +1,14 @@
-// Opens an INI text, reads a few values as text and as numbers, changes one
-// and prints them: the whole life of a document through the exported
-// functions.
+// Opens an INI file (the path given) or a built-in text, reads a few values
+// as text and as numbers, changes one and prints them: the whole life of a
+// document through the exported functions.
 #include <Tamsel.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
-int main() {
+int main(int argc, char** argv) {
     char text[] =
         "; Settings of a small web service\r\n"
         "[server]\r\n"
@@ -15,9 +17,17 @@ int main() {
         "\r\n"
         "[paths]\r\n"
         "root = \"/srv/www\"\r\n";
-    void* document = ConfigOpenIni(text);
+    void* document = nullptr;
+    if (argc > 1) {
+        // The path as the terminal's character set gives it.
+        std::setlocale(LC_CTYPE, "");
+        wchar_t path[TAMSEL_PATH_CHARS];
+        if (std::mbstowcs(path, argv[1], TAMSEL_PATH_CHARS) < TAMSEL_PATH_CHARS) document = ConfigOpenIni(path, 0);
+    } else {
+        document = ConfigOpenIni(text);
+    }
     if (!document) {
-        std::fprintf(stderr, "the text was refused\n");
+        std::fprintf(stderr, "%s was refused or cannot be read\n", argc > 1 ? argv[1] : "the text");
         return 1;
     }
     wchar_t host[64];

@@ -1,0 +1,360 @@
+#!/bin/sh
+# Runs the tamsel tool on the fixtures of this folder and checks its standard
+# output, standard error and exit status, case by case.
+#
+#   sh run-tool-tests.sh GROUP FIXTURES TOOL...
+#
+# GROUP picks the cases (usage, get, set, check, list, dump, fmt); TOOL... is
+# the command that runs the tool, e.g. "sh cmake/wine-run.sh tamsel.exe".
+# TAMSEL_VERSION is the version the tool should print.
+set -u
+group=$1
+fixtures=$(cd "$2" && pwd)
+shift 2
+windows=no
+for word in "$@"; do
+    case "$word" in *.exe) windows=yes ;; esac
+done
+# Wine decodes a program's arguments with the locale's character set: the
+# cases stand for a UTF-8 terminal.
+if [ "$windows" = yes ]; then
+    LC_ALL=C.UTF-8
+    export LC_ALL
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# The tool runs through a wrapper, so that a case writes "tamsel ARGS...".
+{
+    printf 'exec'
+    for word in "$@"; do printf " '%s'" "$word"; done
+    printf ' "$@"\n'
+} >"$scratch/tamsel"
+mkdir "$scratch/work"
+cd "$scratch/work" || exit 1
+
+failures=0
+stdin=/dev/null
+
+fail() {
+    echo "FAIL: tamsel $case_args"
+    echo "  $1"
+    failures=$((failures + 1))
+}
+
+# Prints the expected text: "@NAME" is the fixture NAME, anything else is
+# printf %b text.
+expected_text() {
+    case "$1" in
+        @*) cat "$fixtures/${1#@}" ;;
+        *) printf '%b' "$1" ;;
+    esac
+}
+
+# compare WHAT EXPECTED ACTUAL_FILE: EXPECTED is the whole text (see
+# expected_text), or "~TEXT": the output holds TEXT.
+compare() {
+    case "$2" in
+        "~"*)
+            tr -d '\r' <"$3" | grep -F -q -- "${2#"~"}" || fail "$1 lacks: ${2#"~"}$(printf '\n')$(cat "$3")"
+            ;;
+        *)
+            expected_text "$2" >"$scratch/expected"
+            cmp -s "$scratch/expected" "$3" ||
+                fail "$1 differs (expected, then actual):$(printf '\n')$(od -c "$scratch/expected" | head -20)$(printf '\n')$(od -c "$3" | head -20)"
+            ;;
+    esac
+}
+
+# expect STATUS OUT ERR ARGS...: runs "tamsel ARGS..." with standard input
+# from $stdin and checks the exit status, standard output and standard error.
+# Standard error is text, whose line breaks are CR LF on Windows.
+expect() {
+    want_status=$1 want_out=$2 want_err=$3
+    shift 3
+    case_args="$*"
+    sh "$scratch/tamsel" "$@" <"$stdin" >"$scratch/out" 2>"$scratch/err.raw"
+    status=$?
+    tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
+    [ "$status" = "$want_status" ] || fail "exit status $status, expected $want_status"
+    compare "standard output" "$want_out" "$scratch/out"
+    compare "standard error" "$want_err" "$scratch/err"
+}
+
+# from FILE expect ...: the same with standard input from FILE.
+from() {
+    stdin=$1
+    shift
+    "$@"
+    stdin=/dev/null
+}
+
+# file_is FILE EXPECTED: the file holds exactly the expected text.
+file_is() {
+    case_args="(file $1)"
+    if [ -f "$1" ]; then compare "$1" "$2" "$1"; else fail "$1 is missing"; fi
+}
+
+# only_files NAME...: the work folder holds these files and nothing else (no
+# temporary file left behind by a save).
+only_files() {
+    case_args="(files)"
+    actual=$(ls -A | sort | tr '\n' ' ')
+    wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    [ "$actual" = "$wanted" ] || fail "files: $actual; expected: $wanted"
+}
+
+fresh() { rm -rf ./* && cp "$fixtures"/*.ini .; }
+
+repeat() { awk -v n="$2" -v s="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
+
+usage_line() { printf 'usage: tamsel %s\\n' "$1"; }
+
+cases_usage() {
+    fresh
+    expect 2 '' 'tamsel: no command given\nusage: tamsel COMMAND ARGUMENTS... (tamsel --help lists the commands)\n'
+    expect 2 '' '~tamsel: no command frobnicate' frobnicate
+    # Help and version are text: on Windows their line breaks are CR LF.
+    expect 0 "~tamsel $TAMSEL_VERSION" '' --version
+    for help in "--help" "help"; do
+        expect 0 '~tamsel get FILE SECTION KEY [--default TEXT]' '' $help
+        expect 0 '~tamsel fmt FILE [--in-place]' '' $help
+    done
+    for command in get set check list dump fmt; do
+        expect 0 "~usage: tamsel $command" '' help $command
+        expect 0 "~usage: tamsel $command" '' $command --help
+    done
+    expect 2 '' '~tamsel: help takes one command name' help frobnicate
+    expect 2 '' '~tamsel: help takes one command name' help get set
+    # Wrong operands and options, each with the command's usage line.
+    expect 2 '' "tamsel: too few arguments\n$(usage_line 'get FILE SECTION KEY [--default TEXT]')" get service.ini server
+    expect 2 '' "tamsel: too many arguments\n$(usage_line 'list FILE [SECTION]')" list service.ini a b
+    expect 2 '' "tamsel: too few arguments\n$(usage_line 'check FILE...')" check
+    expect 2 '' "tamsel: unknown option --json\n$(usage_line 'list FILE [SECTION]')" list service.ini --json
+    expect 2 '' "tamsel: --default needs a value\n$(usage_line 'get FILE SECTION KEY [--default TEXT]')" \
+        get service.ini server nope --default
+    expect 2 '' "tamsel: --json takes no value\n$(usage_line 'dump FILE [--json]')" dump service.ini --json=yes
+    # Options stand anywhere; after "--" every argument is an operand.
+    expect 0 'x\n' '' get --default x service.ini server nope
+    expect 0 '--x\n' '' get --default=--x service.ini server nope
+    expect 1 '' '~tamsel: cannot read --json: no such file' dump -- --json
+}
+
+cases_get() {
+    fresh
+    expect 0 'example.org\n' '' get service.ini server host
+    # Names match ignoring case; the first of two keys (and of two sections) wins.
+    expect 0 '8080\n' '' get service.ini SERVER port
+    expect 1 '' '' get service.ini server extra
+    expect 0 'C:\\srv\\www\n' '' get service.ini server path
+    expect 0 'top-level\n' '' get service.ini '' name
+    # An empty value is a value: the default is for a missing key only.
+    expect 0 '\n' '' get service.ini server empty --default unused
+    expect 1 '' '' get service.ini server nope
+    expect 1 '' '' get service.ini nope host
+    expect 1 '' '' get service.ini server ''
+    expect 0 'fallback value\n' '' get service.ini server nope --default 'fallback value'
+    expect 0 '\n' '' get service.ini server nope --default ''
+    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host
+    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host --default x
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' get bad-key.ini server host
+    mkdir folder.ini
+    expect 1 '' 'tamsel: cannot read folder.ini\n' get folder.ini server host
+    rmdir folder.ini
+    from "$fixtures/service.ini" expect 0 'example.org\n' '' get - server host
+    # Standard input is read as bytes: CR LF is a line break, and CTRL-Z no end.
+    printf 'k=a\032b\r\n' >crlf.txt
+    from crlf.txt expect 0 'a\032b\n' '' get - '' k
+    expect 1 '' 'tamsel: cannot read : the path is empty\n' get '' s k
+    expect 1 '' "tamsel: cannot read $(repeat a 260): the path is longer than 259 characters\n" get "$(repeat a 260)" s k
+    if [ "$windows" = no ]; then
+        expect 1 '' 'tamsel: cannot read bad\377.ini: the path is not UTF-8 text\n' get "$(printf 'bad\377.ini')" s k
+    fi
+    # A value far longer than any fixed buffer comes out whole.
+    long=$(repeat 0123456789 2000)
+    printf '[s]\nk = %s\n' "$long" >long.ini
+    expect 0 "$long\n" '' get long.ini s k
+    # Bytes pass through both ways: a UTF-8 name and value, and a byte that is not UTF-8.
+    printf '[caf\303\251]\nk\303\251y = \342\202\254 \351\n' >bytes.ini
+    expect 0 '\342\202\254 \351\n' '' get bytes.ini "$(printf 'caf\303\251')" "$(printf 'k\303\251y')"
+}
+
+cases_set() {
+    fresh
+    expect 0 '' '' set service.ini server host example.net
+    expect 0 'example.net\n' '' get service.ini server host
+    printf '; c\n[s]\na=1 ; note\n\n[t]\n' >small.ini
+    expect 0 '' '' set small.ini S A 2
+    file_is small.ini '; c\r\n[s]\r\na = 2 ; note\r\n\r\n[t]\r\n'
+    expect 0 '' '' set small.ini s b 'two words'
+    expect 0 '' '' set small.ini new k v
+    file_is small.ini '; c\r\n[s]\r\na = 2 ; note\r\n\r\nb = two words\r\n[t]\r\n[new]\r\nk = v\r\n'
+    # A missing file is created; keys of the section "" come before any header.
+    expect 0 '' '' set created.ini '' top 1
+    expect 0 '' '' set created.ini s k v
+    file_is created.ini 'top = 1\r\n[s]\r\nk = v\r\n'
+    # Bytes the file holds are the bytes given, and others in the file are kept.
+    printf '[s]\nold = \351\n' >bytes.ini
+    expect 0 '' '' set bytes.ini s new "$(printf '\303\251\342\202\254\360\235\204\236')"
+    file_is bytes.ini '[s]\r\nold = \351\r\nnew = \303\251\342\202\254\360\235\204\236\r\n'
+    printf '\357\273\277[s]\nk=1\n' >bom.ini
+    expect 0 '' '' set bom.ini s k 2
+    file_is bom.ini '\357\273\277[s]\r\nk = 2\r\n'
+    expect 0 '' '' set small.ini s dashes -- --value
+    expect 0 '--value\n' '' get small.ini s dashes
+    expect 0 '' '' set small.ini s "k$(repeat x 254)" v
+    # A path in UTF-8 names the file of that name, and messages give it back.
+    expect 0 '' '' set "$(printf 'caf\303\251.ini')" s k v
+    file_is "$(printf 'caf\303\251.ini')" '[s]\r\nk = v\r\n'
+    expect 0 'caf\303\251.ini: valid\n' '' check "$(printf 'caf\303\251.ini')"
+    only_files bad-key.ini bom.ini bytes.ini "$(printf 'caf\303\251.ini')" created.ini service.ini small.ini
+
+    # What the library refuses leaves the file as it was, and no other file.
+    fresh
+    section_rule='a section name cannot hold a line break or "]", or be longer than 255 characters'
+    key_rule='a key name cannot hold a line break, TAB, "=" or ";", start with "[" or a blank, end with a blank, or be longer than 255 characters'
+    expect 1 '' "tamsel: service.ini not changed: a value cannot hold a line break\n" \
+        set service.ini server host "$(printf 'a\nb')"
+    expect 1 '' "tamsel: service.ini not changed: a value cannot hold a line break\n" \
+        set service.ini server host "$(printf 'a\rb')"
+    for section in 'a]b' "$(printf 'a\nb')" "$(repeat s 256)"; do
+        expect 1 '' "tamsel: service.ini not changed: $section_rule\n" set service.ini "$section" k v
+    done
+    tab=$(printf '\t')
+    for key in 'a=b' 'a;b' "a${tab}b" '[a' ' a' 'a ' "$(printf 'a\nb')" "$(repeat k 256)"; do
+        expect 1 '' "tamsel: service.ini not changed: $key_rule\n" set service.ini server "$key" v
+    done
+    expect 1 '' 'tamsel: service.ini not changed: the key name is empty\n' set service.ini server '' v
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' set bad-key.ini server host x
+    expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE')" \
+        set - server host x
+    case_args="(refused)"
+    for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
+    expect 1 '' 'tamsel: cannot write no/such/folder.ini; it is as it was\n' set no/such/folder.ini s k v
+    # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
+    printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
+    cp holds-nul.ini holds-nul.orig
+    nul_message='not changed: it holds a NUL byte at offset 8, and only the text before it is read'
+    expect 1 '' "tamsel: holds-nul.ini $nul_message\n" set holds-nul.ini s k 2
+    expect 1 '' "tamsel: holds-nul.ini $nul_message\n" fmt holds-nul.ini --in-place
+    case_args="(NUL byte)"
+    cmp -s holds-nul.ini holds-nul.orig || fail "holds-nul.ini was changed"
+    rm holds-nul.ini holds-nul.orig
+    only_files bad-key.ini service.ini
+}
+
+# check_text TEXT LINE REASON: TEXT (printf %b) is refused at LINE, read from
+# a file and from standard input.
+check_text() {
+    printf '%b' "$1" >case.ini
+    expect 1 '' "case.ini:$2: $3\n" check case.ini
+    from case.ini expect 1 '' "<stdin>:$2: $3\n" check -
+}
+
+cases_check() {
+    fresh
+    expect 0 'service.ini: valid\n' '' check service.ini
+    from service.ini expect 0 '<stdin>: valid\n' '' check -
+    no_equals='key line has no "="'
+    check_text 'port 8080' 1 "$no_equals"
+    check_text '; c\nport 8080' 2 "$no_equals"
+    check_text '[a]\nk=1\n; c\n\nport 8080\nk=2\n' 5 "$no_equals"
+    check_text '[a\n' 1 'section header has no closing "]"'
+    check_text '[a]\n[b\n' 2 'section header has no closing "]"'
+    # A bare "[]" first holds the same records as lines above any header.
+    check_text '[]\n; c\nx\n' 3 "$no_equals"
+    check_text '  []\n; c\nx\n' 3 "$no_equals"
+    check_text '[]\nx\n' 2 "$no_equals"
+    check_text '[] \n; c\nx\n' 3 "$no_equals"
+    # The byte order mark is not a line, and a header may follow it.
+    check_text '\357\273\277x\n' 1 "$no_equals"
+    check_text '\357\273\277; c\nx\n' 2 "$no_equals"
+    check_text '\357\273\277[]\n; c\nx\n' 3 "$no_equals"
+    # CR LF and LF CR end one line, CR CR and LF LF two.
+    check_text 'a=1\r\nb=2\r\n\rx' 4 "$no_equals"
+    check_text 'a=1\n\rx' 2 "$no_equals"
+    check_text 'a=1\r\rx' 3 "$no_equals"
+    check_text "[$(repeat s 256)]\n" 1 'section name longer than 255 characters'
+    check_text "[s]\n$(repeat k 256)=1\n" 2 'key name longer than 255 characters'
+    printf '[%s]\n%s=1\n' "$(repeat s 255)" "$(repeat k 255)" >longest.ini
+    expect 0 'longest.ini: valid\n' '' check longest.ini
+    # Every file is checked; one failure makes the status 1.
+    expect 1 'service.ini: valid\nlongest.ini: valid\n' \
+        'bad-key.ini:5: key line has no "="\ntamsel: cannot read missing.ini: no such file\n' \
+        check service.ini bad-key.ini missing.ini longest.ini
+}
+
+cases_list() {
+    fresh
+    expect 0 '\nserver\nPaths\nserver\nempty\n' '' list service.ini
+    expect 0 'host\nPort\npath\nempty\nport\n' '' list service.ini SERVER
+    expect 0 'name\n' '' list service.ini ''
+    expect 0 '' '' list service.ini empty
+    expect 1 '' '' list service.ini nope
+    # Comments above the first header make no section.
+    printf '; only a comment\n[a]\n' >comment.ini
+    expect 0 'a\n' '' list comment.ini
+    from service.ini expect 0 'root\n' '' list - paths
+    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' list missing.ini
+}
+
+cases_dump() {
+    fresh
+    expect 0 @service.dump '' dump service.ini
+    expect 0 @service.json '' dump service.ini --json
+    from service.ini expect 0 @service.json '' dump --json -
+    printf '[quote"back\\slash]\ncontrols = a\tb\001c\037\nutf8 = \303\251\342\202\254\360\235\204\236\n' >escapes.ini
+    printf 'windows-1252 = \351 \200\201\ncut-utf8 = \303x\342\202\n' >>escapes.ini
+    expect 0 @escapes.json '' dump escapes.ini --json
+    : >empty.ini
+    expect 0 '' '' dump empty.ini
+    expect 0 '[]\n' '' dump empty.ini --json
+    printf '; comment\n[a]\n' >comment.ini
+    expect 0 '[a]\n' '' dump comment.ini
+    expect 0 '[\n  {"section": "a", "keys": []}\n]\n' '' dump comment.ini --json
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' dump bad-key.ini --json
+}
+
+cases_fmt() {
+    fresh
+    printf '\357\273\277; c\n[s]  ; note\na=1\nb = "x y" ; z\n\n' >small.ini
+    formatted='\357\273\277; c\r\n[s]  ; note\r\na = 1\r\nb = "x y" ; z\r\n\r\n'
+    expect 0 "$formatted" '' fmt small.ini
+    from small.ini expect 0 "$formatted" '' fmt -
+    expect 0 '' '' fmt small.ini --in-place
+    file_is small.ini "$formatted"
+    # The copy to standard output holds every byte of a large document.
+    awk 'BEGIN { for (i = 0; i < 20000; i++) printf "[s%d]\nkey%d=value %d ; c\n", i, i, i }' >large.ini
+    sh "$scratch/tamsel" fmt large.ini >large.out
+    expect 0 '' '' fmt large.ini --in-place
+    case_args="fmt large.ini"
+    cmp -s large.ini large.out || fail "standard output differs from the saved file"
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' fmt bad-key.ini --in-place
+    case_args="(refused)"
+    cmp -s bad-key.ini "$fixtures/bad-key.ini" || fail "bad-key.ini was changed"
+    expect 2 '' "tamsel: --in-place needs a file, not standard input\n$(usage_line 'fmt FILE [--in-place]')" \
+        fmt - --in-place
+    rm large.ini large.out
+    only_files bad-key.ini service.ini small.ini
+    case_args="dump service.ini >/dev/full"
+    sh "$scratch/tamsel" dump service.ini >/dev/full 2>"$scratch/err.raw"
+    status=$?
+    tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
+    # Windows takes its temporary folder from elsewhere (and wine needs this one).
+    if [ "$windows" = no ]; then
+        saved_tmpdir=${TMPDIR-/tmp}
+        TMPDIR=$scratch/none
+        export TMPDIR
+        expect 1 '' 'tamsel: cannot write the document to a temporary file\n' fmt service.ini
+        TMPDIR=$saved_tmpdir
+    fi
+}
+
+"cases_$group"
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "all passed"

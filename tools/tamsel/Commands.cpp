@@ -1,0 +1,241 @@
+#include "tools/tamsel/Commands.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "src/document/Document.h"
+#include "src/document/Names.h"
+#include "tools/tamsel/Documents.h"
+#include "tools/tamsel/Encoding.h"
+#include "tools/tamsel/Output.h"
+
+namespace {
+
+// A line record with a value is a key line; one without is a raw line.
+bool IsKey(const tag_IniKey& line) { return line.pszValue != nullptr; }
+
+bool HasKeys(const tag_IniSection& section) {
+    for (TamselLong i = 0; i < section.pKeys->GetCount(); ++i)
+        if (IsKey(section.pKeys->GetAt(i))) return true;
+    return false;
+}
+
+// A section without a name or keys (comments above the first header) is
+// not listed: only its keys would make it worth a line.
+bool IsListed(const tag_IniSection& section) { return section.szName[0] || HasKeys(section); }
+
+template <class Visit>
+void ForEachListedSection(const CTamsel& document, Visit visit) {
+    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
+        const tag_IniSection section = document.m_Sections.GetAt(i);
+        if (IsListed(section)) visit(section);
+    }
+}
+
+template <class Visit>
+void ForEachKey(const tag_IniSection& section, Visit visit) {
+    for (TamselLong i = 0; i < section.pKeys->GetCount(); ++i) {
+        const tag_IniKey line = section.pKeys->GetAt(i);
+        if (IsKey(line)) visit(line);
+    }
+}
+
+// GetString copies only a value that fits: one more character than this
+// (the terminator) fits every value of the document.
+size_t LongestValue(const CTamsel& document) {
+    size_t longest = 0;
+    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
+        ForEachKey(document.m_Sections.GetAt(i), [&](const tag_IniKey& line) {
+            const size_t length = wcslen(line.pszValue);
+            if (length > longest) longest = length;
+        });
+    return longest;
+}
+
+// The section the library reads and stores values of SECTION in: the first
+// whose name matches. -1 when there is none.
+TamselLong FirstMatchingSection(const CTamsel& document, const std::wstring& name) {
+    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
+        if (NamesMatch(document.m_Sections.GetAt(i).szName, name.c_str())) return i;
+    return -1;
+}
+
+// Which of the three the library refuses, found by storing each with plain
+// companions in a scratch document, so that the rules stay the library's own.
+std::string WhyNotStored(const std::wstring& section, const std::wstring& key) {
+    CTamsel scratch;
+    if (!scratch.SetString(section.c_str(), L"key", L""))
+        return "a section name cannot hold a line break or \"]\", or be longer than 255 characters";
+    if (!scratch.SetString(L"section", key.c_str(), L""))
+        return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
+               "blank, or be longer than 255 characters";
+    return "a value cannot hold a line break";
+}
+
+int RunGet(const Invocation& call) {
+    CTamsel document;
+    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
+    const std::wstring section = DocumentText(call.operands[1].text);
+    const std::wstring key = DocumentText(call.operands[2].text);
+    std::vector<wchar_t> value(LongestValue(document) + 1);
+    if (document.GetString(section.c_str(), key.c_str(), nullptr, value.data(), value.size())) {
+        WriteData(FileBytes(value.data()) + "\n");
+        return kSuccess;
+    }
+    if (const Argument* fallback = call.Option("--default")) {
+        WriteData(fallback->text + "\n");
+        return kSuccess;
+    }
+    return kFailure;
+}
+
+int RunSet(const Invocation& call) {
+    const Argument& file = call.operands[0];
+    if (IsStandardInput(file)) return UsageError(FindCommand("set"), "set writes a file, not standard input");
+    const std::wstring section = DocumentText(call.operands[1].text);
+    const std::wstring key = DocumentText(call.operands[2].text);
+    const std::wstring value = DocumentText(call.operands[3].text);
+    // The library stores a value under an empty key name but never writes it.
+    if (key.empty()) {
+        Report(file.text + " not changed: the key name is empty");
+        return kFailure;
+    }
+    CTamsel document;
+    if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
+    if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
+        Report(file.text + " not changed: " + WhyNotStored(section, key));
+        return kFailure;
+    }
+    return SaveDocument(&document, file) ? kSuccess : kFailure;
+}
+
+int RunCheck(const Invocation& call) {
+    int status = kSuccess;
+    for (const Argument& source : call.operands) {
+        CTamsel document;
+        if (ReadDocument(source, IfMissing::Fail, &document))
+            WriteData(SourceName(source) + ": valid\n");
+        else
+            status = kFailure;
+    }
+    return status;
+}
+
+int RunList(const Invocation& call) {
+    CTamsel document;
+    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
+    if (call.operands.size() == 1) {
+        ForEachListedSection(document,
+                             [](const tag_IniSection& section) { WriteData(FileBytes(section.szName) + "\n"); });
+        return kSuccess;
+    }
+    const TamselLong index = FirstMatchingSection(document, DocumentText(call.operands[1].text));
+    if (index < 0) return kFailure;
+    ForEachKey(document.m_Sections.GetAt(index),
+               [](const tag_IniKey& line) { WriteData(FileBytes(line.szName) + "\n"); });
+    return kSuccess;
+}
+
+void DumpText(const CTamsel& document) {
+    ForEachListedSection(document, [](const tag_IniSection& section) {
+        const std::string header = "[" + FileBytes(section.szName) + "]";
+        if (!HasKeys(section)) WriteData(header + "\n");
+        ForEachKey(section, [&](const tag_IniKey& line) {
+            WriteData(header + " " + FileBytes(line.szName) + " = " + FileBytes(line.pszValue) + "\n");
+        });
+    });
+}
+
+void DumpJson(const CTamsel& document) {
+    const char* sectionSeparator = "\n";
+    WriteData("[");
+    ForEachListedSection(document, [&](const tag_IniSection& section) {
+        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(FileBytes(section.szName)) +
+                  ", \"keys\": [");
+        sectionSeparator = ",\n";
+        const char* keySeparator = "\n";
+        ForEachKey(section, [&](const tag_IniKey& line) {
+            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(FileBytes(line.szName)) +
+                      ", \"value\": " + JsonString(FileBytes(line.pszValue)) + "}");
+            keySeparator = ",\n";
+        });
+        WriteData(HasKeys(section) ? "\n  ]}" : "]}");
+    });
+    WriteData(*sectionSeparator == ',' ? "\n]\n" : "]\n");
+}
+
+int RunDump(const Invocation& call) {
+    CTamsel document;
+    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
+    if (call.Option("--json"))
+        DumpJson(document);
+    else
+        DumpText(document);
+    return kSuccess;
+}
+
+int RunFmt(const Invocation& call) {
+    const Argument& file = call.operands[0];
+    const bool inPlace = call.Option("--in-place") != nullptr;
+    if (inPlace && IsStandardInput(file))
+        return UsageError(FindCommand("fmt"), "--in-place needs a file, not standard input");
+    CTamsel document;
+    if (!ReadDocument(file, IfMissing::Fail, &document)) return kFailure;
+    const bool written = inPlace ? SaveDocument(&document, file) : WriteDocumentToOutput(&document);
+    return written ? kSuccess : kFailure;
+}
+
+const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists the commands)";
+
+}  // namespace
+
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = {
+        {"get", "FILE SECTION KEY [--default TEXT]",
+         "Prints the value of KEY in SECTION and a line break. When there is no such\n"
+         "key, prints TEXT if --default is given, else nothing and exits with 1.\n"
+         "Names match ignoring the case of A to Z; the first match counts. The\n"
+         "section \"\" holds the keys above the first section header.\n",
+         3, 3, {{"--default", true}}, RunGet},
+        {"set", "FILE SECTION KEY VALUE",
+         "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
+         "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
+         "A name or value that INI text cannot carry, or a FILE that does not read\n"
+         "as INI text, leaves FILE as it was and exits with 1.\n",
+         4, 4, {}, RunSet},
+        {"check", "FILE...",
+         "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
+         "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
+         1, static_cast<size_t>(-1), {}, RunCheck},
+        {"list", "FILE [SECTION]",
+         "Prints the section names in order, one a line, or the key names of\n"
+         "SECTION (exit status 1 when there is no such section). A section \"\"\n"
+         "(keys above the first header) is listed as an empty line when it has keys.\n",
+         1, 2, {}, RunList},
+        {"dump", "FILE [--json]",
+         "Prints every key as \"[SECTION] KEY = VALUE\", a section without keys as\n"
+         "\"[SECTION]\". With --json, prints an array of {\"section\", \"keys\"} objects,\n"
+         "\"keys\" an array of {\"key\", \"value\"} objects, in the order of the file;\n"
+         "the keys above the first header are in the section \"\". Bytes that are not\n"
+         "UTF-8 are read as Windows-1252.\n",
+         1, 1, {{"--json", false}}, RunDump},
+        {"fmt", "FILE [--in-place]",
+         "Writes FILE as the library saves it (every line ending with CR LF, key\n"
+         "lines as \"KEY = VALUE\") to standard output, or with --in-place back to\n"
+         "FILE in one step.\n",
+         1, 1, {{"--in-place", false}}, RunFmt},
+    };
+    return commands;
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : AllCommands())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+int UsageError(const Command* command, const std::string& problem) {
+    const std::string usage = command ? std::string("tamsel ") + command->name + " " + command->synopsis : kToolSynopsis;
+    Report(problem + "\nusage: " + usage);
+    return kUsageError;
+}

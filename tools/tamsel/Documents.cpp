@@ -1,0 +1,159 @@
+#include "tools/tamsel/Documents.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "tools/tamsel/Output.h"
+#include "tools/tamsel/System.h"
+
+namespace {
+
+const char kStandardInputName[] = "<stdin>";
+
+std::string RefusalReason(ParseRefusal refusal) {
+    switch (refusal) {
+        case ParseRefusal::HeaderNotClosed: return "section header has no closing \"]\"";
+        case ParseRefusal::SectionNameTooLong: return "section name longer than 255 characters";
+        case ParseRefusal::KeyNameTooLong: return "key name longer than 255 characters";
+        case ParseRefusal::KeyLineWithoutEquals: return "key line has no \"=\"";
+        case ParseRefusal::None: break;
+    }
+    return "refused";
+}
+
+// Whether the text's first line is a section header, read as the parser
+// reads it: after a byte order mark and blanks.
+bool StartsWithHeader(const char* text) {
+    if (std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0) text += kByteOrderMarkBytes;
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '[';
+}
+
+// The number of the line ParseText refused. Every line before it is a record:
+// a section for a header line, a line record for any other. The nameless
+// section, which holds the lines before the first header, has no line of its
+// own, but a bare "[]" header first leaves the same records: only then is the
+// text's first line asked.
+unsigned long long RefusedLine(const CTamsel& document, const std::function<bool()>& firstLineIsHeader) {
+    // Wider than a record count: the sum over all sections may not fit one.
+    unsigned long long lines = 0;
+    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
+        lines += 1 + static_cast<unsigned long long>(document.m_Sections.GetAt(i).pKeys->GetCount());
+    if (lines > 0) {
+        const tag_IniSection first = document.m_Sections.GetAt(0);
+        const bool maybeNameless = !first.szName[0] && !first.pszComment && first.pKeys->GetCount() > 0;
+        if (maybeNameless && !firstLineIsHeader()) --lines;
+    }
+    return lines + 1;
+}
+
+// The whole file through the library's file component; false when it
+// cannot be read.
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+    CFileRW file;
+    if (!file.CreateFileW(0, path.c_str(), TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) return false;
+    TamselDword high = 0;
+    const TamselDword size = file.GetFileSize(&high);
+    TamselDword read = 0;
+    bool complete = false;
+    if (high == 0) {
+        bytes->resize(size);
+        complete = file.ReadFile(&(*bytes)[0], size, &read) && read == size;
+    }
+    file.CloseFile();
+    return complete;
+}
+
+bool ReadStandardInput(std::string* bytes) {
+    char piece[64 * 1024];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, stdin)) > 0) bytes->append(piece, got);
+    return !std::ferror(stdin);
+}
+
+// A path the file component can take, else a report of why not.
+bool UsablePath(const Argument& file, const char* doing) {
+    std::string problem;
+    if (file.text.empty())
+        problem = "the path is empty";
+    else if (file.path.empty())
+        problem = "the path is not UTF-8 text";
+    else if (file.path.size() >= TAMSEL_PATH_CHARS)
+        problem = "the path is longer than " + std::to_string(TAMSEL_PATH_CHARS - 1) + " characters";
+    else
+        return true;
+    Report(std::string("cannot ") + doing + " " + file.text + ": " + problem);
+    return false;
+}
+
+bool ReadFromStandardInput(CTamsel* document) {
+    std::string text;
+    if (!ReadStandardInput(&text)) {
+        Report("cannot read standard input");
+        return false;
+    }
+    const bool firstLineIsHeader = StartsWithHeader(text.c_str());
+    if (document->ParseText(&text[0])) return true;
+    ReportAtLine(kStandardInputName, RefusedLine(*document, [&] { return firstLineIsHeader; }),
+                 RefusalReason(document->m_LastRefusal));
+    return false;
+}
+
+}  // namespace
+
+bool IsStandardInput(const Argument& source) { return source.text == "-"; }
+
+std::string SourceName(const Argument& source) { return IsStandardInput(source) ? kStandardInputName : source.text; }
+
+bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document) {
+    if (IsStandardInput(source)) return ReadFromStandardInput(document);
+    if (!UsablePath(source, "read")) return false;
+    if (document->LoadFile(source.path.c_str(), 0)) return true;
+    if (document->m_LastRefusal != ParseRefusal::None) {
+        const auto firstLineIsHeader = [&] {
+            std::string text;
+            return ReadWholeFile(source.path, &text) && StartsWithHeader(text.c_str());
+        };
+        ReportAtLine(source.text, RefusedLine(*document, firstLineIsHeader), RefusalReason(document->m_LastRefusal));
+        return false;
+    }
+    if (!FileIsAbsent(source)) {
+        Report("cannot read " + source.text);
+        return false;
+    }
+    if (ifMissing == IfMissing::StartEmpty) return true;
+    Report("cannot read " + source.text + ": no such file");
+    return false;
+}
+
+bool SaveDocument(CTamsel* document, const Argument& file) {
+    if (!UsablePath(file, "write")) return false;
+    // The library reads a file only up to its first NUL byte: rewriting one
+    // that holds a NUL would drop every byte after it.
+    std::string old;
+    if (ReadWholeFile(file.path, &old)) {
+        const size_t nul = old.find('\0');
+        if (nul != std::string::npos) {
+            Report(file.text + " not changed: it holds a NUL byte at offset " + std::to_string(nul) +
+                   ", and only the text before it is read");
+            return false;
+        }
+    }
+    if (document->SaveFile(file.path.c_str(), 0)) return true;
+    Report("cannot write " + file.text + "; it is as it was");
+    return false;
+}
+
+bool WriteDocumentToOutput(CTamsel* document) {
+    // The library writes documents to files only: this one goes through a
+    // file of the tool's own, so that standard output gets the same bytes.
+    TemporaryFile copy;
+    std::string bytes;
+    if (copy.path().empty() || !document->SaveFile(copy.path().c_str(), 0) || !ReadWholeFile(copy.path(), &bytes)) {
+        Report("cannot write the document to a temporary file");
+        return false;
+    }
+    WriteData(bytes);
+    return true;
+}

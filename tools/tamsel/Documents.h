@@ -1,0 +1,26 @@
+// Documents read from files or standard input and written back, with the
+// messages that say what went wrong.
+#ifndef TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
+#define TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
+
+#include <string>
+
+#include "src/document/Document.h"
+#include "tools/tamsel/Arguments.h"
+
+bool IsStandardInput(const Argument& source);
+// The name messages give a source: "<stdin>" for "-".
+std::string SourceName(const Argument& source);
+
+enum class IfMissing { Fail, StartEmpty };
+
+// Fills the document from the file, or from standard input for "-". On
+// failure reports why (a refused line as FILE:LINE: reason) and gives false.
+bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document);
+// Saves the document to the file in one step (CTamsel::SaveFile); on failure
+// reports it and gives false, the file as it was.
+bool SaveDocument(CTamsel* document, const Argument& file);
+// Writes the bytes SaveFile would write to a file to standard output.
+bool WriteDocumentToOutput(CTamsel* document);
+
+#endif
