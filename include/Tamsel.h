@@ -11,10 +11,17 @@
 // and unsigned long long, so that the decorated names of the functions are the
 // ones Microsoft's compiler gives them.
 //
+// On Windows, Tamsel.dll exports each function twice: under the name
+// mingw-w64 g++ gives it and under the decorated name Microsoft's compiler
+// gives it. Hosts built with mingw-w64 link libTamsel.dll.a, hosts built with
+// Microsoft's compiler link Tamsel.lib.
+//
 // The classes below the functions are the library's containers and the
 // companion classes whose members it exports. Their layout follows the C++ ABI
 // of the compiler the library is built with (g++ on Linux, mingw-w64 g++ on
-// Windows); a host built with another compiler uses only the functions.
+// Windows), and on Windows their members are exported only under the names
+// mingw-w64 g++ gives them (Itanium C++ ABI mangling): a host built with
+// Microsoft's compiler or any other uses only the functions.
 #ifndef TAMSEL_H
 #define TAMSEL_H
 
@@ -26,9 +33,9 @@
 typedef long TamselLong;
 typedef unsigned long TamselDword;
 typedef unsigned long long TamselU64;
-#if defined(TAMSEL_BUILDING_LIBRARY)
-#define TAMSEL_API __declspec(dllexport)
-#elif defined(TAMSEL_STATIC)
+// The DLL exports exactly the names its module-definition file lists, so the
+// library's own code marks nothing for export: a dllexport would add names.
+#if defined(TAMSEL_BUILDING_LIBRARY) || defined(TAMSEL_STATIC)
 #define TAMSEL_API
 #else
 #define TAMSEL_API __declspec(dllimport)
