@@ -1,0 +1,46 @@
+// Any bytes as an INI text. The exported open and the parser agree on
+// whether a text is accepted, a refusal has a reason and registers nothing,
+// and an accepted text survives a save and a load: the same sections and
+// records, the same byte order mark, and a second save writes the same bytes.
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "src/api/Registry.h"
+#include "tests/DocumentDump.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fuzz::Scratch scratch;
+    static const std::wstring firstSave = scratch.File("first.ini");
+    static const std::wstring secondSave = scratch.File("second.ini");
+
+    std::vector<char> text(data, data + size);
+    text.push_back('\0');
+    std::vector<char> parsed = text;
+    CTamsel direct;
+    const bool accepted = direct.ParseText(parsed.data()) != 0;
+    FUZZ_REQUIRE(accepted == (direct.m_LastRefusal == ParseRefusal::None));
+
+    const TamselLong openBefore = g_DocRegistry.GetCount();
+    void* opened = ConfigOpenIni(text.data());
+    FUZZ_REQUIRE((opened != nullptr) == accepted);
+    FUZZ_REQUIRE(g_DocRegistry.GetCount() == openBefore + (accepted ? 1 : 0));
+    if (!opened) return 0;
+    const CTamsel& document = *DocumentFor(opened);
+    const std::string records = DumpDocument(document);
+    FUZZ_REQUIRE(records == DumpDocument(direct));
+
+    FUZZ_REQUIRE(ConfigSaveIni(opened, firstSave.c_str(), 0) == 1);
+    void* reloaded = ConfigOpenIni(firstSave.c_str(), 0);
+    FUZZ_REQUIRE(reloaded != nullptr);
+    const CTamsel& again = *DocumentFor(reloaded);
+    FUZZ_REQUIRE(DumpDocument(again) == records);
+    FUZZ_REQUIRE(again.m_bByteOrderMark == document.m_bByteOrderMark);
+    FUZZ_REQUIRE(ConfigSaveIni(reloaded, secondSave.c_str(), 0) == 1);
+    FUZZ_REQUIRE(testfiles::Contents(secondSave) == testfiles::Contents(firstSave));
+
+    FUZZ_REQUIRE(ConfigCloseIni(opened) == 1);
+    FUZZ_REQUIRE(ConfigCloseIni(reloaded) == 1);
+    FUZZ_REQUIRE(g_DocRegistry.GetCount() == openBefore);
+    return 0;
+}

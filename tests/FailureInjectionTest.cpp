@@ -1,0 +1,397 @@
+// Failures injected one at a time into whole operations: the Nth allocation
+// throws std::bad_alloc, for every N the operation reaches, and the Nth write
+// of a save (or the step that puts the new file in place) fails, for every N.
+// After each failure the caller saw it, nothing leaked, the open documents
+// are as they were and the file on disk is the old one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "src/api/Registry.h"
+#include "tests/DocumentDump.h"
+#include "tests/FaultyFileSystem.h"
+#include "tests/TestFiles.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Every block operator new hands out is counted until deleted; a countdown,
+// when set, makes one allocation throw instead.
+struct AllocationPlan {
+    long live = 0;
+    long countdown = 0;  // the allocation this many from now throws; 0: none
+    bool failed = false;
+};
+AllocationPlan g_allocations;
+
+// Both forms of new and of delete share these, so that every block comes from
+// malloc and goes back to free.
+void* Take(std::size_t size) {
+    if (g_allocations.countdown > 0 && --g_allocations.countdown == 0) {
+        g_allocations.failed = true;
+        throw std::bad_alloc();
+    }
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    ++g_allocations.live;
+    return block;
+}
+
+void Give(void* block) {
+    if (!block) return;
+    --g_allocations.live;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Take(size); }
+void* operator new[](std::size_t size) { return Take(size); }
+void operator delete(void* block) noexcept { Give(block); }
+void operator delete[](void* block) noexcept { Give(block); }
+void operator delete(void* block, std::size_t) noexcept { Give(block); }
+void operator delete[](void* block, std::size_t) noexcept { Give(block); }
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using testfiles::Contents;
+using testfiles::Entries;
+using testfiles::Store;
+
+// What the running test has reported so far: a new failure adds to it.
+int ReportedResults() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
+// Runs attempt with allocation 1, 2, 3 ... of it failing, until it runs
+// without reaching the failing one. After each failure std::bad_alloc has
+// reached the caller, every block taken meanwhile is given back, and
+// unchanged (checks of the caller's own) holds. Gives the count of failures
+// made, or -1 when a check failed: the sweep stops at the first.
+template <class Attempt, class Unchanged>
+long SweepAllocationFailures(Attempt attempt, Unchanged unchanged) {
+    const int reportedBefore = ReportedResults();
+    for (long failing = 1;; ++failing) {
+        const long liveBefore = g_allocations.live;
+        g_allocations.failed = false;
+        g_allocations.countdown = failing;
+        bool threw = false;
+        try {
+            attempt();
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        g_allocations.countdown = 0;
+        const long liveAfter = g_allocations.live;
+        if (!g_allocations.failed) {
+            EXPECT_FALSE(threw) << "a bad_alloc that was not injected";
+            return failing - 1;
+        }
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " failed");
+        EXPECT_TRUE(threw) << "the failure did not reach the caller";
+        EXPECT_EQ(liveAfter, liveBefore) << "blocks not given back";
+        unchanged();
+        if (ReportedResults() != reportedBefore) return -1;
+    }
+}
+
+std::vector<void*> OpenHandles() {
+    std::vector<void*> handles;
+    for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i) handles.push_back(g_DocRegistry.GetAt(i));
+    return handles;
+}
+
+std::string Dump(void* handle) {
+    const CTamsel* document = DocumentFor(handle);
+    return document ? DumpDocument(*document) : "<no document>";
+}
+
+std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
+    wchar_t buffer[2048];
+    return ConfigGetStringValue(handle, section, key, nullptr, buffer, 2048) ? buffer : L"<none>";
+}
+
+void* OpenText(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    return ConfigOpenIni(buffer.data());
+}
+
+std::string Parsed(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    CTamsel document;
+    return document.ParseText(buffer.data()) ? DumpDocument(document) : "<refused>";
+}
+
+// A text with every kind of line.
+const std::string kSample =
+    "\xEF\xBB\xBF; leading comment\r\n"
+    "top = 1\r\n"
+    "[server] ; main\r\n"
+    "host = example.org ; where\r\n"
+    "port=8080\r\n"
+    "quoted = \"a b\" ; q\r\n"
+    "\r\n"
+    "[paths]\r\n"
+    "root = /srv\r\n"
+    "=raw\r\n"
+    "[\xC9t\xE9]\r\n"
+    "k\xE9y = v\xE9\r\n";
+
+const std::string kWitnessText = "[w]\r\nkey = witness value\r\n; raw line\r\n";
+
+class FailureInjection : public ::testing::Test {
+protected:
+    FailureInjection()
+        : scratch_("tamsel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          folder_(scratch_.path()) {}
+
+    void SetUp() override {
+        faulty_fs::Reset();
+        // An open document the failures must leave readable.
+        witness_ = OpenText(kWitnessText);
+        ASSERT_NE(witness_, nullptr);
+        witnessDump_ = Dump(witness_);
+    }
+
+    void TearDown() override {
+        ConfigCloseIni(witness_);
+        faulty_fs::Reset();
+    }
+
+    void ExpectWitnessIntact() {
+        EXPECT_EQ(Dump(witness_), witnessDump_);
+        EXPECT_EQ(Read(witness_, L"w", L"key"), L"witness value");
+    }
+
+    // An open or a save that failed left the registry as it was.
+    void ExpectOpenHandles(const std::vector<void*>& handles) {
+        EXPECT_EQ(OpenHandles(), handles);
+        ExpectWitnessIntact();
+    }
+
+    testfiles::ScratchFolder scratch_;
+    const stdfs::path folder_;
+    void* witness_ = nullptr;
+    std::string witnessDump_;
+};
+
+TEST_F(FailureInjection, OpeningATextRunsOutOfMemory) {
+    const std::vector<void*> before = OpenHandles();
+    std::vector<char> text(kSample.size() + 1);
+    void* opened = nullptr;
+    const long failures = SweepAllocationFailures(
+        [&] {
+            // The parse may write to the text: each attempt gets it afresh.
+            std::copy(kSample.c_str(), kSample.c_str() + kSample.size() + 1, text.begin());
+            opened = ConfigOpenIni(text.data());
+        },
+        [&] { ExpectOpenHandles(before); });
+    ASSERT_GT(failures, 0);
+    ASSERT_NE(opened, nullptr);
+    std::vector<void*> after = before;
+    after.push_back(opened);
+    EXPECT_EQ(OpenHandles(), after);
+    EXPECT_EQ(Dump(opened), Parsed(kSample));
+    EXPECT_EQ(ConfigCloseIni(opened), 1);
+}
+
+TEST_F(FailureInjection, OpeningAFileRunsOutOfMemory) {
+    const stdfs::path path = folder_ / "sample.ini";
+    Store(path, kSample);
+    const std::wstring name = path.wstring();
+    const std::vector<void*> before = OpenHandles();
+    void* opened = nullptr;
+    const long failures =
+        SweepAllocationFailures([&] { opened = ConfigOpenIni(name.c_str(), 0); }, [&] { ExpectOpenHandles(before); });
+    ASSERT_GT(failures, 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(OpenHandles().size(), before.size() + 1);
+    EXPECT_EQ(Dump(opened), Parsed(kSample));
+    EXPECT_EQ(ConfigCloseIni(opened), 1);
+}
+
+TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
+    const struct {
+        const char* name;
+        const wchar_t* section;
+        const wchar_t* key;
+        std::wstring value;
+    } cases[] = {
+        {"a new section and key", L"new section", L"new key", L"new value"},
+        {"a new key in a section", L"W", L"other", L"v"},
+        {"a longer value for a key", L"w", L"KEY", std::wstring(1000, L'v')},
+        {"a value under the empty name, in the raw line's place", L"w", L"", L"under the empty name"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        void* document = OpenText(kSample + kWitnessText);
+        ASSERT_NE(document, nullptr);
+        const std::string dump = Dump(document);
+        const std::wstring old = Read(document, test.section, test.key);
+        const std::vector<void*> before = OpenHandles();
+        int stored = 0;
+        const long failures = SweepAllocationFailures(
+            [&] { stored = ConfigSetStringValue(document, test.section, test.key, test.value.c_str()); },
+            [&] {
+                EXPECT_EQ(Dump(document), dump);
+                EXPECT_EQ(Read(document, test.section, test.key), old);
+                ExpectOpenHandles(before);
+            });
+        if (failures >= 0) {
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(stored, 1);
+            EXPECT_EQ(Read(document, test.section, test.key), test.value);
+        }
+        EXPECT_EQ(ConfigCloseIni(document), 1);
+    }
+}
+
+TEST_F(FailureInjection, SavingRunsOutOfMemory) {
+    const struct {
+        const char* name;
+        bool replacesAFile;
+    } cases[] = {{"replacing a file", true}, {"making a new file", false}};
+    void* document = OpenText(kSample);
+    ASSERT_NE(document, nullptr);
+    const std::string dump = Dump(document);
+    const std::vector<void*> before = OpenHandles();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const stdfs::path target = folder_ / (std::string(test.name) + ".ini");
+        const std::string old = "[old]\r\nkept = 1\r\n";
+        if (test.replacesAFile) Store(target, old);
+        const std::vector<std::string> entries = Entries(folder_);
+        const std::wstring name = target.wstring();
+        int saved = 0;
+        const long failures = SweepAllocationFailures([&] { saved = ConfigSaveIni(document, name.c_str(), 0); },
+                                                      [&] {
+                                                          EXPECT_EQ(Entries(folder_), entries);
+                                                          if (test.replacesAFile) {
+                                                              EXPECT_EQ(Contents(target), old);
+                                                          }
+                                                          EXPECT_EQ(Dump(document), dump);
+                                                          ExpectOpenHandles(before);
+                                                      });
+        if (failures >= 0) {
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(Parsed(Contents(target)), dump);
+        }
+    }
+    EXPECT_EQ(ConfigCloseIni(document), 1);
+}
+
+// Big enough that a save hands the system several buffers, and with one
+// value too long for the buffer, which is written past it.
+std::string LargeText() {
+    std::string text = "[big] ; many keys\r\n";
+    for (int i = 0; i < 4000; ++i) text += "key" + std::to_string(i) + " = value of key " + std::to_string(i) + "\r\n";
+    text += "huge = " + std::string(100000, 'x') + "\r\n[after]\r\nlast = 1\r\n";
+    return text;
+}
+
+class FailedWrites : public FailureInjection {
+protected:
+    void SetUp() override {
+        FailureInjection::SetUp();
+        document_ = OpenText(LargeText());
+        ASSERT_NE(document_, nullptr);
+        dump_ = Dump(document_);
+        target_ = folder_ / "settings.ini";
+        Store(target_, old_);
+        name_ = target_.wstring();
+    }
+    void TearDown() override {
+        if (document_) {
+            EXPECT_EQ(ConfigCloseIni(document_), 1);
+        }
+        FailureInjection::TearDown();
+    }
+
+    void ExpectOldFileAlone() {
+        EXPECT_EQ(Contents(target_), old_);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+        EXPECT_EQ(Dump(document_), dump_);
+    }
+
+    void* document_ = nullptr;
+    std::string dump_;
+    const std::string old_ = "[old]\r\nkept = 1\r\n";
+    stdfs::path target_;
+    std::wstring name_;
+};
+
+TEST_F(FailedWrites, EveryWriteAndThenTheCommitFailInTurn) {
+    int failing = 1;
+    for (;; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        faulty_fs::Reset();
+        faulty_fs::FailWriteNumber(failing);
+        const int saved = ConfigSaveIni(document_, name_.c_str(), 0);
+        if (!faulty_fs::FaultMade()) {
+            EXPECT_EQ(saved, 1);
+            break;
+        }
+        EXPECT_EQ(saved, 0);
+        ExpectOldFileAlone();
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(failing - 1, 4) << "the save should take several writes";
+    EXPECT_EQ(Parsed(Contents(target_)), dump_);
+
+    Store(target_, old_);
+    faulty_fs::Reset();
+    faulty_fs::FailCommit();
+    EXPECT_EQ(ConfigSaveIni(document_, name_.c_str(), 0), 0);
+    EXPECT_TRUE(faulty_fs::FaultMade());
+    ExpectOldFileAlone();
+    faulty_fs::Reset();
+    EXPECT_EQ(ConfigSaveIni(document_, nullptr, 0), 1);
+    EXPECT_EQ(Parsed(Contents(target_)), dump_);
+}
+
+#if !defined(_WIN32)
+
+// The same sweep with the system's own fault: a file size limit that the
+// first, the second, ... buffer handed to the system crosses.
+TEST_F(FailedWrites, EachWriteInTurnCrossesTheFileSizeLimit) {
+    const stdfs::path reference = folder_ / "reference.ini";
+    ASSERT_EQ(ConfigSaveIni(document_, reference.wstring().c_str(), 0), 1);
+    const uintmax_t size = stdfs::file_size(reference);
+    stdfs::remove(reference);
+    const uintmax_t kBufferBytes = 64 * 1024;
+    int limits = 0;
+    for (uintmax_t limit = 1; limit < size; limit += kBufferBytes, ++limits) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Writes past the limit fail with EFBIG, as on a full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            _exit(ConfigSaveIni(document_, name_.c_str(), 0) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
+        ExpectOldFileAlone();
+    }
+    EXPECT_GE(limits, 4);
+}
+
+#endif
+
+}  // namespace
