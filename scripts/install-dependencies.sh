@@ -2,9 +2,18 @@
 # Installs, on Debian 12, the packages the builds need that are missing. Runs
 # apt-get only when something is missing; as root, or through sudo.
 set -eu
-needed="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils"
+needed="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils pkgconf"
 case " $* " in
-    *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64" ;;
+    # clang, llvm and lld name, link and check the DLL as Microsoft's tools see it.
+    *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64 clang llvm lld" ;;
+esac
+# clang with libFuzzer and its sanitizer run-times, for the fuzz targets.
+case " $* " in
+    *" fuzz "*) needed="$needed clang libclang-rt-14-dev" ;;
+esac
+# The peer libraries and the chart of scripts/benchmarks.sh; no test needs them.
+case " $* " in
+    *" bench "*) needed="$needed libinih-dev libsimpleini-dev gnuplot-nox" ;;
 esac
 missing=""
 for package in $needed; do

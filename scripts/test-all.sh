@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the three builds and runs every test in each: Linux release, Linux
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and Windows x64
-# cross-built with mingw-w64 and run under wine.
+# cross-built with mingw-w64 and run under wine. Then each fuzz target runs
+# for a minute.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-dependencies.sh windows
+sh scripts/install-dependencies.sh windows fuzz
 
 for preset in linux-release linux-asan; do
     echo "== $preset"
@@ -23,3 +24,8 @@ export TAMSEL_WINEPREFIX
 sh cmake/wine-run.sh wineboot --init >/dev/null 2>&1 || true
 /usr/lib/wine/wineserver -w || true
 ctest --preset windows-release
+
+echo "== linux-fuzz"
+cmake --preset linux-fuzz >/dev/null
+cmake --build --preset linux-fuzz
+sh fuzz/run-fuzzers.sh build/linux-fuzz 60
