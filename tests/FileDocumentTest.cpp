@@ -28,10 +28,9 @@
 #include "Tamsel.h"
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
+#include "tests/TestFiles.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#else
+#if !defined(_WIN32)
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -89,31 +88,10 @@ namespace stdfs = std::filesystem;
 
 const char kBom[] = "\xEF\xBB\xBF";
 
-int ProcessId() {
-#if defined(_WIN32)
-    return _getpid();
-#else
-    return static_cast<int>(getpid());
-#endif
-}
-
-std::string Contents(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Store(const stdfs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Entries(const stdfs::path& folder) {
-    std::vector<std::string> names;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testfiles::Contents;
+using testfiles::Entries;
+using testfiles::ProcessId;
+using testfiles::Store;
 
 // Bytes written so that a failure message shows them: \r, \n, \t, \xNN.
 std::string Escape(const std::string& bytes) {
