@@ -28,9 +28,9 @@ fail() {
 cmake_dir=$libdir/cmake/Tamsel
 expected="include/Tamsel.h $cmake_dir/TamselConfig.cmake $cmake_dir/TamselConfigVersion.cmake $cmake_dir/TamselTargets.cmake"
 if [ -n "$toolchain" ]; then
-    expected="$expected bin/Tamsel.dll $libdir/libTamsel.dll.a $libdir/Tamsel.lib $libdir/Tamsel.def"
+    expected="$expected bin/Tamsel.dll bin/tamsel.exe $libdir/libTamsel.dll.a $libdir/Tamsel.lib $libdir/Tamsel.def"
 else
-    expected="$expected $libdir/libTamsel.so $libdir/libTamsel.so.1 $libdir/pkgconfig/tamsel.pc"
+    expected="$expected bin/tamsel $libdir/libTamsel.so $libdir/libTamsel.so.1 $libdir/pkgconfig/tamsel.pc"
     soname=$(objdump -p "$prefix/$libdir/libTamsel.so" | sed -n 's/^ *SONAME *//p')
     [ "$soname" = libTamsel.so.1 ] || fail "the library's SONAME is '$soname', not libTamsel.so.1"
 fi
@@ -44,8 +44,12 @@ private=$(find "$prefix" -name '*TamselCore*' -o -name '*TamselObjects*' -o -nam
 program_suffix=""
 [ -z "$toolchain" ] || program_suffix=.exe
 run() {
-    if [ -n "$emulator" ]; then "$emulator" "$1$program_suffix"; else "$1"; fi
+    program=$1
+    shift
+    if [ -n "$emulator" ]; then "$emulator" "$program$program_suffix" "$@"; else "$program" "$@"; fi
 }
+
+run "$prefix/bin/tamsel" --version >/dev/null || fail "the installed tamsel tool does not run"
 
 # A cross build finds packages only inside its system root, so the package's
 # folder is named outright; the programs carry their run-time, as the
