@@ -34,8 +34,9 @@ struct Replacement {
 
 // Opens an existing regular file for reading and gives its size.
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size);
-// Reads until count bytes or the end of the file; *got tells how many.
-int Read(Handle file, void* buffer, size_t count, size_t* got);
+// Reads at most count bytes, as many as one call of the system gives; *got
+// tells how many, 0 at the end of the file.
+int ReadSome(Handle file, void* buffer, size_t count, size_t* got);
 // Writes all count bytes.
 int Write(Handle file, const void* bytes, size_t count);
 void Close(Handle file);

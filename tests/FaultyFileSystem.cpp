@@ -56,7 +56,7 @@ namespace fs {
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) { return real::OpenForReading(path, file, size); }
 
-int Read(Handle file, void* buffer, size_t count, size_t* got) { return real::Read(file, buffer, count, got); }
+int ReadSome(Handle file, void* buffer, size_t count, size_t* got) { return real::ReadSome(file, buffer, count, got); }
 
 int Write(Handle file, const void* bytes, size_t count) {
     if (++g_writeCalls != g_failingWrite) return real::Write(file, bytes, count);

@@ -147,19 +147,15 @@ int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
     return 0;
 }
 
-int Read(Handle file, void* buffer, size_t count, size_t* got) {
-    char* at = static_cast<char*>(buffer);
-    *got = 0;
-    while (*got < count) {
-        const ssize_t piece = read(Descriptor(file), at + *got, count - *got);
-        if (piece == 0) break;
-        if (piece < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+int ReadSome(Handle file, void* buffer, size_t count, size_t* got) {
+    for (;;) {
+        const ssize_t piece = read(Descriptor(file), buffer, count);
+        if (piece >= 0) {
+            *got = static_cast<size_t>(piece);
+            return 0;
         }
-        *got += static_cast<size_t>(piece);
+        if (errno != EINTR) return errno;
     }
-    return 0;
 }
 
 int Write(Handle file, const void* bytes, size_t count) {

@@ -66,16 +66,11 @@ int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
     return 0;
 }
 
-int Read(Handle file, void* buffer, size_t count, size_t* got) {
-    char* at = static_cast<char*>(buffer);
-    *got = 0;
-    while (*got < count) {
-        const size_t wanted = count - *got < kMaxPieceBytes ? count - *got : kMaxPieceBytes;
-        DWORD piece = 0;
-        if (!ReadFile(Win32Handle(file), at + *got, static_cast<DWORD>(wanted), &piece, nullptr)) return LastError();
-        if (piece == 0) break;
-        *got += piece;
-    }
+int ReadSome(Handle file, void* buffer, size_t count, size_t* got) {
+    DWORD piece = 0;
+    const size_t wanted = count < kMaxPieceBytes ? count : kMaxPieceBytes;
+    if (!ReadFile(Win32Handle(file), buffer, static_cast<DWORD>(wanted), &piece, nullptr)) return LastError();
+    *got = piece;
     return 0;
 }
 

@@ -5,31 +5,10 @@
 // file holds no heap memory, and its copies are independent.
 #include "Tamsel.h"
 
-#include <cwchar>
-
-CFileRW::CFileRW(const CFileRW& source) : CFileRW() { *this = source; }
-
-// The object's own file, if one is open, is overwritten, not closed.
-CFileRW& CFileRW::operator=(const CFileRW& source) {
-    if (this == &source) return *this;
-    m_ullFileParam = source.m_ullFileParam;
-    m_hFile = source.m_hFile;
-    m_pWriteBuffer = source.m_pWriteBuffer;
-    m_ullBuffered = source.m_ullBuffered;
-    m_bOpened = source.m_bOpened;
-    m_dwAccess = source.m_dwAccess;
-    m_dwDisposition = source.m_dwDisposition;
-    m_ullFileSize = source.m_ullFileSize;
-    m_bWriteFailed = source.m_bWriteFailed;
-    m_pTempPath = source.m_pTempPath;
-    m_pTargetPath = source.m_pTargetPath;
-    m_ullTargetMode = source.m_ullTargetMode;
-    m_nLastError = source.m_nLastError;
-    std::wmemcpy(m_szFilePath, source.m_szFilePath, sizeof(m_szFilePath) / sizeof(m_szFilePath[0]));
-    m_dwFileSeq = source.m_dwFileSeq;
-    m_ullTotalBytesWrote = source.m_ullTotalBytesWrote;
-    return *this;
-}
+// Member by member, the path as its whole buffer; the object's own file, if
+// one is open, is overwritten, not closed.
+CFileRW::CFileRW(const CFileRW& source) = default;
+CFileRW& CFileRW::operator=(const CFileRW& source) = default;
 
 wchar_t* CFileRW::GetFilePath() { return m_szFilePath; }
 
