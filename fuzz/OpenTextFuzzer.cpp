@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> parsed = text;
     CTamsel direct;
     const bool accepted = direct.ParseText(parsed.data()) != 0;
-    FUZZ_REQUIRE(accepted == (direct.m_LastRefusal == ParseRefusal::None));
+    FUZZ_REQUIRE(accepted == (direct.m_Refusal.reason == ParseRefusal::None));
+    FUZZ_REQUIRE(accepted == (direct.m_Refusal.line == 0));
 
     const TamselLong openBefore = g_DocRegistry.GetCount();
     void* opened = ConfigOpenIni(text.data());

@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "src/api/Registry.h"
+#include "src/document/Grammar.h"
 
 namespace {
 

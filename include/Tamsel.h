@@ -238,6 +238,9 @@ public:
     TamselU64 GetTotalBytesWrote();
 
 private:
+    // A document reads the system's reason for a failed load or save.
+    friend class CTamsel;
+
     TamselU64 m_ullFileParam;
     TamselU64 m_hFile;              // descriptor or HANDLE of the open file
     unsigned char* m_pWriteBuffer;  // bytes not yet handed to the system

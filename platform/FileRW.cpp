@@ -99,13 +99,19 @@ TamselDword CFileRW::GetFileSize(TamselDword* high) {
 int CFileRW::ReadFile(void* buffer, TamselDword count, TamselDword* read) {
     if (read) *read = 0;
     if (!m_bOpened || m_dwAccess != TAMSEL_GENERIC_READ || (count && !buffer)) return 0;
-    size_t got = 0;
-    const int error = fs::Read(m_hFile, buffer, count, &got);
-    if (read) *read = static_cast<TamselDword>(got);
-    if (error) {
-        m_nLastError = error;
-        return 0;
+    // Until count bytes or the end of the file.
+    char* const at = static_cast<char*>(buffer);
+    size_t total = 0;
+    for (size_t got = 1; total < count && got > 0;) {
+        const int error = fs::ReadSome(m_hFile, at + total, count - total, &got);
+        if (error) {
+            m_nLastError = error;
+            if (read) *read = static_cast<TamselDword>(total);
+            return 0;
+        }
+        total += got;
     }
+    if (read) *read = static_cast<TamselDword>(total);
     return 1;
 }
 

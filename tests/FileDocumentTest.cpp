@@ -744,7 +744,8 @@ TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
 
     CTamsel document;
     EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 5), 0);
-    EXPECT_EQ(document.m_LastRefusal, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(document.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(document.m_Refusal.line, 2u);
     EXPECT_EQ(document.m_szFilePath, target.wstring());
     EXPECT_EQ(document.m_ullFileParam, 5u);
     EXPECT_EQ(Contents(target), "[s]\r\nno equals here\r\n");

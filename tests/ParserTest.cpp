@@ -116,21 +116,35 @@ TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
     EXPECT_EQ(wcslen(key.pszValue), 128u);
 }
 
-TEST(Parser, ReportsWhyATextWasRefused) {
+// The line is counted as lines are read: CR LF and LF CR end one line, CR
+// CR and LF LF two, and a leading byte order mark is no line of its own.
+TEST(Parser, ReportsWhereAndWhyATextWasRefused) {
     const struct {
         std::string text;
         ParseRefusal reason;
+        TamselU64 line;
     } cases[] = {
-        {"a=1", ParseRefusal::None},
-        {"[s", ParseRefusal::HeaderNotClosed},
-        {"[" + Repeat('x', 256) + "]", ParseRefusal::SectionNameTooLong},
-        {Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong},
-        {"a=1\nhello", ParseRefusal::KeyLineWithoutEquals},
+        {"a=1", ParseRefusal::None, 0},
+        {"", ParseRefusal::None, 0},
+        {"[s", ParseRefusal::HeaderNotClosed, 1},
+        {"[" + Repeat('x', 256) + "]", ParseRefusal::SectionNameTooLong, 1},
+        {Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong, 1},
+        {"a=1\nhello", ParseRefusal::KeyLineWithoutEquals, 2},
+        {"a=1\r\nb=2\r\n[s", ParseRefusal::HeaderNotClosed, 3},
+        {"a=1\n\rb=2\n\r[s", ParseRefusal::HeaderNotClosed, 3},
+        {"a=1\r\rx", ParseRefusal::KeyLineWithoutEquals, 3},
+        {"a=1\n\nx", ParseRefusal::KeyLineWithoutEquals, 3},
+        {"a=1\rb=2\rx", ParseRefusal::KeyLineWithoutEquals, 3},
+        {"\xEF\xBB\xBFx", ParseRefusal::KeyLineWithoutEquals, 1},
+        {"\xEF\xBB\xBF[]\r\nx", ParseRefusal::KeyLineWithoutEquals, 2},
+        {"[]\nx", ParseRefusal::KeyLineWithoutEquals, 2},
+        {"; note\n\n[s]\n k = 1\n\t; x\n=\n k", ParseRefusal::KeyLineWithoutEquals, 7},
     };
     for (const auto& c : cases) {
         CTamsel document;
         Parse(c.text, document);
-        EXPECT_EQ(document.m_LastRefusal, c.reason) << c.text;
+        EXPECT_EQ(document.m_Refusal.reason, c.reason) << c.text;
+        EXPECT_EQ(document.m_Refusal.line, c.line) << c.text;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "src/document/Document.h"
 
-CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_LastRefusal(ParseRefusal::None) { m_szFilePath[0] = L'\0'; }
+CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_Refusal{ParseRefusal::None, 0}, m_nFileError(0) {
+    m_szFilePath[0] = L'\0';
+}
 
 CTamsel::~CTamsel() { Clear(); }
 

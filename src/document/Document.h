@@ -12,12 +12,22 @@
 
 #include "Tamsel.h"
 
-// The UTF-8 byte order mark.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr size_t kByteOrderMarkBytes = 3;
+class TextSink;
 
 // Why ParseText refused a text.
 enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong, KeyLineWithoutEquals };
+
+// The refused line of a text: its reason and its 1-based number, counted as
+// the parser counts lines (CR LF and LF CR end one; a leading byte order
+// mark is no line). None and 0 after an accepted text.
+struct TextRefusal {
+    ParseRefusal reason;
+    TamselU64 line;
+};
+
+// Reading passes over raw lines; storing lets every record take part, so an
+// empty key name can meet a raw line.
+enum class KeySearch { ForReading, ForStoring };
 
 class CTamsel {
 public:
@@ -45,6 +55,13 @@ public:
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
 
+    // The index of the first section whose name matches, with a copy of it
+    // in *found; -1 when there is none.
+    TamselLong FindSection(const wchar_t* name, tag_IniSection* found) const;
+    // The same for the lines of a section.
+    static TamselLong FindKey(const CDynArray<tag_IniKey>& keys, const wchar_t* name, KeySearch search,
+                              tag_IniKey* found);
+
     // Reads the whole file and parses it; keeps the path and parameter for a
     // later save, even when the text is then refused. 1 when accepted.
     int LoadFile(const wchar_t* path, TamselU64 fileParam);
@@ -52,6 +69,9 @@ public:
     // path to the stored one. 1 only when the new file is in place; a failed
     // save leaves the old file as it was.
     int SaveFile(const wchar_t* path, TamselU64 fileParam);
+    // Writes the bytes a save writes into sink; false when the sink refused
+    // a piece.
+    bool WriteText(TextSink& sink) const;
 
     CDynArray<tag_IniSection> m_Sections;
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
@@ -59,12 +79,15 @@ public:
     // Set by ParseText: the text began with the UTF-8 byte order mark, which
     // SaveFile writes back.
     int m_bByteOrderMark;
-    // Set by ParseText: the reason for the last refusal, None after an accept.
-    ParseRefusal m_LastRefusal;
+    // Set by ParseText: where and why it refused the text.
+    TextRefusal m_Refusal;
+    // Set by LoadFile and SaveFile: the system's error code (errno,
+    // GetLastError()) when the file could not be read or written, else 0.
+    int m_nFileError;
 
 private:
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment);
-    int Refuse(ParseRefusal reason);
+    int Refuse(ParseRefusal reason, TamselU64 line);
 };
 
 #endif

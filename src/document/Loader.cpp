@@ -8,9 +8,13 @@
 int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     // A path that does not fit the path field is refused, never cut: a cut
     // path names another file.
+    m_nFileError = 0;
     if (!path || wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
     CFileRW file;
-    if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) return 0;
+    if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) {
+        m_nFileError = file.m_nLastError;
+        return 0;
+    }
     // Kept from here on, even when the text is then refused.
     wcscpy(m_szFilePath, path);
     m_ullFileParam = fileParam;
@@ -27,6 +31,7 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]);
     TamselDword read = 0;
     if (!file.ReadFile(text.get(), size, &read)) {
+        m_nFileError = file.m_nLastError;
         file.CloseFile();
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/Charset.h"
 #include "src/document/Document.h"
+#include "src/document/Grammar.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, std::uniqu
 
 int CTamsel::ParseText(char* text) {
     Clear();
-    m_LastRefusal = ParseRefusal::None;
+    m_Refusal = TextRefusal{ParseRefusal::None, 0};
     // A UTF-8 byte order mark glued to the first line would make a header
     // there unreadable; it is remembered instead, for the save.
     m_bByteOrderMark = std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0;
@@ -114,15 +115,15 @@ int CTamsel::ParseText(char* text) {
     };
 
     char* line = text;
-    while (*line != '\0') {
+    for (TamselU64 lineNumber = 1; *line != '\0'; ++lineNumber) {
         char* first = SkipWhile(line, kBlank);
         char* lineEnd;
         if (*first == '[') {
             char* nameBegin = first + 1;
             char* nameEnd = SkipUntil(nameBegin, kEndsHeader);
-            if (*nameEnd != ']') return Refuse(ParseRefusal::HeaderNotClosed);
+            if (*nameEnd != ']') return Refuse(ParseRefusal::HeaderNotClosed, lineNumber);
             if (static_cast<size_t>(nameEnd - nameBegin) > kMaxNameBytes)
-                return Refuse(ParseRefusal::SectionNameTooLong);
+                return Refuse(ParseRefusal::SectionNameTooLong, lineNumber);
             lineEnd = FindLineEnd(nameEnd + 1);
             const size_t nameLength = ConvertStretch(header.szName, nameBegin, nameEnd);
             current = AppendSection(header, NewStringOrNull(nameEnd + 1, lineEnd));
@@ -138,7 +139,8 @@ int CTamsel::ParseText(char* text) {
         } else {
             char* scanEnd = SkipUntil(first, kEndsKeyName);
             char* nameEnd = TrimBlanksBefore(first, scanEnd);
-            if (static_cast<size_t>(nameEnd - first) > kMaxNameBytes) return Refuse(ParseRefusal::KeyNameTooLong);
+            if (static_cast<size_t>(nameEnd - first) > kMaxNameBytes)
+                return Refuse(ParseRefusal::KeyNameTooLong, lineNumber);
             bool hasEquals = false;
             bool quoted = false;
             char* valueBegin = scanEnd;
@@ -146,7 +148,7 @@ int CTamsel::ParseText(char* text) {
                 hasEquals |= *valueBegin == '=';
                 quoted |= *valueBegin == '"';
             }
-            if (!hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals);
+            if (!hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals, lineNumber);
             char* valueScanEnd = SkipUntil(valueBegin, quoted ? kEndsQuoted : kEndsValue);
             char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
             lineEnd = FindLineEnd(valueScanEnd);
@@ -172,7 +174,7 @@ int CTamsel::ParseText(char* text) {
     return 1;
 }
 
-int CTamsel::Refuse(ParseRefusal reason) {
-    m_LastRefusal = reason;
+int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
+    m_Refusal = TextRefusal{reason, line};
     return 0;
 }

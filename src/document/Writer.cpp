@@ -1,6 +1,7 @@
-// Writing a document as INI text. Every line ends with CR LF; a text that
-// the parser accepted reads back as the same sections and records, and saving
-// that again writes the same bytes.
+// Writing a document as INI text, into any sink; saving is writing into a
+// file sink. Every line ends with CR LF; a text that the parser accepted reads
+// back as the same sections and records, and writing that again gives the
+// same bytes.
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -8,15 +9,17 @@
 
 #include "platform/Charset.h"
 #include "src/document/Document.h"
+#include "src/document/Grammar.h"
+#include "src/document/TextSink.h"
 
 namespace {
 
-// Gathers one line (or the byte order mark) and hands it to the file
-// component as one piece: one WriteFile call per line, whose buffering does
-// the rest. Remembers whether every piece was taken whole.
+// Gathers one line (or the byte order mark) and hands it to the sink as one
+// piece: one call per line, whose buffering (a file's) does the rest.
+// Remembers whether every piece was taken whole.
 class LineWriter {
 public:
-    explicit LineWriter(CFileRW& file) : file_(file), capacity_(0), used_(0), ok_(true) {}
+    explicit LineWriter(TextSink& sink) : sink_(sink), capacity_(0), used_(0), ok_(true) {}
 
     void Literal(const char* bytes, size_t count) {
         Reserve(count);
@@ -50,18 +53,7 @@ public:
         Flush();
     }
     void Flush() {
-        if (ok_ && used_ > 0) {
-            // A piece longer than a DWORD can count (a value of 4 GiB or more)
-            // is the only one given in parts.
-            const char* next = line_.get();
-            for (size_t left = used_; left > 0 && ok_;) {
-                const TamselDword count = left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<TamselDword>(left);
-                TamselDword written = 0;
-                ok_ = file_.WriteFile(next, count, &written) != 0 && written == count;
-                next += count;
-                left -= count;
-            }
-        }
+        if (ok_ && used_ > 0) ok_ = sink_.Put(line_.get(), used_);
         used_ = 0;
     }
     bool ok() const { return ok_; }
@@ -79,14 +71,12 @@ private:
         capacity_ = capacity;
     }
 
-    CFileRW& file_;
+    TextSink& sink_;
     std::unique_ptr<char[]> line_;
     size_t capacity_;
     size_t used_;
     bool ok_;
 };
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
 
@@ -106,21 +96,8 @@ bool StartsWithByteOrderMark(const wchar_t* name) {
 
 }  // namespace
 
-int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
-    if (path) {
-        // A path that does not fit the path field is refused and not stored,
-        // never cut: a cut path names another file.
-        if (wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
-        wcscpy(m_szFilePath, path);
-        m_ullFileParam = fileParam;
-    }
-    if (!m_szFilePath[0]) return 0;
-    CFileRW file;
-    if (!file.CreateFileW(m_ullFileParam, m_szFilePath, TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS)) return 0;
-
-    // An exception from here on (running out of memory) destroys file
-    // unclosed, which discards the new file and leaves the old one as it was.
-    LineWriter out(file);
+bool CTamsel::WriteText(TextSink& sink) const {
+    LineWriter out(sink);
     if (m_bByteOrderMark) {
         out.Literal(kByteOrderMark, kByteOrderMarkBytes);
         out.Flush();
@@ -162,8 +139,29 @@ int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
             textStart = false;
         }
     }
-    // After a failed write the new file is not closed but abandoned: file's
-    // destructor removes it. Closing puts it in the target's place.
-    if (!out.ok()) return 0;
-    return file.CloseFile() ? 1 : 0;
+    return out.ok();
+}
+
+int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
+    m_nFileError = 0;
+    if (path) {
+        // A path that does not fit the path field is refused and not stored,
+        // never cut: a cut path names another file.
+        if (wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
+        wcscpy(m_szFilePath, path);
+        m_ullFileParam = fileParam;
+    }
+    if (!m_szFilePath[0]) return 0;
+    CFileRW file;
+    if (!file.CreateFileW(m_ullFileParam, m_szFilePath, TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS)) {
+        m_nFileError = file.m_nLastError;
+        return 0;
+    }
+    // An exception from here on (running out of memory) destroys file
+    // unclosed, which discards the new file and leaves the old one as it was;
+    // so does a failed write, since only CloseFile puts the new file in place.
+    FileSink sink(file);
+    const bool saved = WriteText(sink) && file.CloseFile();
+    if (!saved) m_nFileError = file.m_nLastError;
+    return saved ? 1 : 0;
 }

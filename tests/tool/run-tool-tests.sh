@@ -21,6 +21,14 @@ if [ "$windows" = yes ]; then
     LC_ALL=C.UTF-8
     export LC_ALL
 fi
+# The system's reasons, as the tool passes them on.
+if [ "$windows" = yes ]; then
+    is_a_folder='Access denied'
+    no_such_folder='Path not found'
+else
+    is_a_folder='Is a directory'
+    no_such_folder='No such file or directory'
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -159,7 +167,7 @@ cases_get() {
     expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host --default x
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' get bad-key.ini server host
     mkdir folder.ini
-    expect 1 '' 'tamsel: cannot read folder.ini\n' get folder.ini server host
+    expect 1 '' "tamsel: cannot read folder.ini: $is_a_folder\n" get folder.ini server host
     rmdir folder.ini
     from "$fixtures/service.ini" expect 0 'example.org\n' '' get - server host
     # Standard input is read as bytes: CR LF is a line break, and CTRL-Z no end.
@@ -230,7 +238,8 @@ cases_set() {
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
-    expect 1 '' 'tamsel: cannot write no/such/folder.ini; it is as it was\n' set no/such/folder.ini s k v
+    expect 1 '' "tamsel: cannot write no/such/folder.ini: $no_such_folder; the file is as it was\n" \
+        set no/such/folder.ini s k v
     # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
     cp holds-nul.ini holds-nul.orig
@@ -342,14 +351,6 @@ cases_fmt() {
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
     compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
-    # Windows takes its temporary folder from elsewhere (and wine needs this one).
-    if [ "$windows" = no ]; then
-        saved_tmpdir=${TMPDIR-/tmp}
-        TMPDIR=$scratch/none
-        export TMPDIR
-        expect 1 '' 'tamsel: cannot write the document to a temporary file\n' fmt service.ini
-        TMPDIR=$saved_tmpdir
-    fi
 }
 
 "cases_$group"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "src/document/Document.h"
-#include "src/document/Names.h"
+#include "src/document/StoreRefusal.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Encoding.h"
 #include "tools/tamsel/Output.h"
@@ -52,24 +52,23 @@ size_t LongestValue(const CTamsel& document) {
     return longest;
 }
 
-// The section the library reads and stores values of SECTION in: the first
-// whose name matches. -1 when there is none.
-TamselLong FirstMatchingSection(const CTamsel& document, const std::wstring& name) {
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
-        if (NamesMatch(document.m_Sections.GetAt(i).szName, name.c_str())) return i;
-    return -1;
-}
-
-// Which of the three the library refuses, found by storing each with plain
-// companions in a scratch document, so that the rules stay the library's own.
-std::string WhyNotStored(const std::wstring& section, const std::wstring& key) {
-    CTamsel scratch;
-    if (!scratch.SetString(section.c_str(), L"key", L""))
-        return "a section name cannot hold a line break or \"]\", or be longer than 255 characters";
-    if (!scratch.SetString(L"section", key.c_str(), L""))
-        return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
-               "blank, or be longer than 255 characters";
-    return "a value cannot hold a line break";
+std::string WhyNotStored(StoreRefusal refusal) {
+    switch (refusal) {
+        case StoreRefusal::SectionNameTooLong:
+        case StoreRefusal::SectionNameHoldsLineBreak:
+        case StoreRefusal::SectionNameHoldsBracket:
+            return "a section name cannot hold a line break or \"]\", or be longer than 255 characters";
+        case StoreRefusal::KeyNameTooLong:
+        case StoreRefusal::KeyNameHoldsLineBreak:
+        case StoreRefusal::KeyNameHoldsSeparator:
+        case StoreRefusal::KeyNameStartsWithBracket:
+        case StoreRefusal::KeyNameHasOuterBlank:
+            return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
+                   "blank, or be longer than 255 characters";
+        case StoreRefusal::ValueHoldsLineBreak: return "a value cannot hold a line break";
+        case StoreRefusal::None: break;
+    }
+    return "refused";
 }
 
 int RunGet(const Invocation& call) {
@@ -102,10 +101,12 @@ int RunSet(const Invocation& call) {
     }
     CTamsel document;
     if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
-    if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
-        Report(file.text + " not changed: " + WhyNotStored(section, key));
+    const StoreRefusal refusal = WhyNotStorable(section.c_str(), key.c_str(), value.c_str());
+    if (refusal != StoreRefusal::None) {
+        Report(file.text + " not changed: " + WhyNotStored(refusal));
         return kFailure;
     }
+    document.SetString(section.c_str(), key.c_str(), value.c_str());
     return SaveDocument(&document, file) ? kSuccess : kFailure;
 }
 
@@ -129,10 +130,9 @@ int RunList(const Invocation& call) {
                              [](const tag_IniSection& section) { WriteData(FileBytes(section.szName) + "\n"); });
         return kSuccess;
     }
-    const TamselLong index = FirstMatchingSection(document, DocumentText(call.operands[1].text));
-    if (index < 0) return kFailure;
-    ForEachKey(document.m_Sections.GetAt(index),
-               [](const tag_IniKey& line) { WriteData(FileBytes(line.szName) + "\n"); });
+    tag_IniSection section;
+    if (document.FindSection(DocumentText(call.operands[1].text).c_str(), &section) < 0) return kFailure;
+    ForEachKey(section, [](const tag_IniKey& line) { WriteData(FileBytes(line.szName) + "\n"); });
     return kSuccess;
 }
 
@@ -181,8 +181,11 @@ int RunFmt(const Invocation& call) {
         return UsageError(FindCommand("fmt"), "--in-place needs a file, not standard input");
     CTamsel document;
     if (!ReadDocument(file, IfMissing::Fail, &document)) return kFailure;
-    const bool written = inPlace ? SaveDocument(&document, file) : WriteDocumentToOutput(&document);
-    return written ? kSuccess : kFailure;
+    if (!inPlace) {
+        WriteDocumentToOutput(document);
+        return kSuccess;
+    }
+    return SaveDocument(&document, file) ? kSuccess : kFailure;
 }
 
 const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists the commands)";

@@ -1,8 +1,6 @@
 #include "tools/tamsel/Documents.h"
 
 #include <cstdio>
-#include <cstring>
-#include <functional>
 
 #include "tools/tamsel/Output.h"
 #include "tools/tamsel/System.h"
@@ -20,32 +18,6 @@ std::string RefusalReason(ParseRefusal refusal) {
         case ParseRefusal::None: break;
     }
     return "refused";
-}
-
-// Whether the text's first line is a section header, read as the parser
-// reads it: after a byte order mark and blanks.
-bool StartsWithHeader(const char* text) {
-    if (std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0) text += kByteOrderMarkBytes;
-    while (*text == ' ' || *text == '\t') ++text;
-    return *text == '[';
-}
-
-// The number of the line ParseText refused. Every line before it is a record:
-// a section for a header line, a line record for any other. The nameless
-// section, which holds the lines before the first header, has no line of its
-// own, but a bare "[]" header first leaves the same records: only then is the
-// text's first line asked.
-unsigned long long RefusedLine(const CTamsel& document, const std::function<bool()>& firstLineIsHeader) {
-    // Wider than a record count: the sum over all sections may not fit one.
-    unsigned long long lines = 0;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
-        lines += 1 + static_cast<unsigned long long>(document.m_Sections.GetAt(i).pKeys->GetCount());
-    if (lines > 0) {
-        const tag_IniSection first = document.m_Sections.GetAt(0);
-        const bool maybeNameless = !first.szName[0] && !first.pszComment && first.pKeys->GetCount() > 0;
-        if (maybeNameless && !firstLineIsHeader()) --lines;
-    }
-    return lines + 1;
 }
 
 // The whole file through the library's file component; false when it
@@ -72,6 +44,9 @@ bool ReadStandardInput(std::string* bytes) {
     return !std::ferror(stdin);
 }
 
+// ": <the system's reason>", or nothing when there is no system error.
+std::string BecauseOf(int systemError) { return systemError ? ": " + SystemErrorText(systemError) : ""; }
+
 // A path the file component can take, else a report of why not.
 bool UsablePath(const Argument& file, const char* doing) {
     std::string problem;
@@ -93,10 +68,8 @@ bool ReadFromStandardInput(CTamsel* document) {
         Report("cannot read standard input");
         return false;
     }
-    const bool firstLineIsHeader = StartsWithHeader(text.c_str());
     if (document->ParseText(&text[0])) return true;
-    ReportAtLine(kStandardInputName, RefusedLine(*document, [&] { return firstLineIsHeader; }),
-                 RefusalReason(document->m_LastRefusal));
+    ReportAtLine(kStandardInputName, document->m_Refusal.line, RefusalReason(document->m_Refusal.reason));
     return false;
 }
 
@@ -110,16 +83,12 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
     if (IsStandardInput(source)) return ReadFromStandardInput(document);
     if (!UsablePath(source, "read")) return false;
     if (document->LoadFile(source.path.c_str(), 0)) return true;
-    if (document->m_LastRefusal != ParseRefusal::None) {
-        const auto firstLineIsHeader = [&] {
-            std::string text;
-            return ReadWholeFile(source.path, &text) && StartsWithHeader(text.c_str());
-        };
-        ReportAtLine(source.text, RefusedLine(*document, firstLineIsHeader), RefusalReason(document->m_LastRefusal));
+    if (document->m_Refusal.reason != ParseRefusal::None) {
+        ReportAtLine(source.text, document->m_Refusal.line, RefusalReason(document->m_Refusal.reason));
         return false;
     }
     if (!FileIsAbsent(source)) {
-        Report("cannot read " + source.text);
+        Report("cannot read " + source.text + BecauseOf(document->m_nFileError));
         return false;
     }
     if (ifMissing == IfMissing::StartEmpty) return true;
@@ -141,19 +110,8 @@ bool SaveDocument(CTamsel* document, const Argument& file) {
         }
     }
     if (document->SaveFile(file.path.c_str(), 0)) return true;
-    Report("cannot write " + file.text + "; it is as it was");
+    Report("cannot write " + file.text + BecauseOf(document->m_nFileError) + "; the file is as it was");
     return false;
 }
 
-bool WriteDocumentToOutput(CTamsel* document) {
-    // The library writes documents to files only: this one goes through a
-    // file of the tool's own, so that standard output gets the same bytes.
-    TemporaryFile copy;
-    std::string bytes;
-    if (copy.path().empty() || !document->SaveFile(copy.path().c_str(), 0) || !ReadWholeFile(copy.path(), &bytes)) {
-        Report("cannot write the document to a temporary file");
-        return false;
-    }
-    WriteData(bytes);
-    return true;
-}
+void WriteDocumentToOutput(const CTamsel& document) { document.WriteText(StandardOutput()); }

@@ -17,10 +17,10 @@ enum class IfMissing { Fail, StartEmpty };
 // Fills the document from the file, or from standard input for "-". On
 // failure reports why (a refused line as FILE:LINE: reason) and gives false.
 bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document);
-// Saves the document to the file in one step (CTamsel::SaveFile); on failure
-// reports it and gives false, the file as it was.
+// Saves the document to the file in one step, as ConfigSaveIni does; on
+// failure reports why and gives false, the file as it was.
 bool SaveDocument(CTamsel* document, const Argument& file);
-// Writes the bytes SaveFile would write to a file to standard output.
-bool WriteDocumentToOutput(CTamsel* document);
+// Writes the bytes a save would write to standard output.
+void WriteDocumentToOutput(const CTamsel& document);
 
 #endif

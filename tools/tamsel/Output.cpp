@@ -16,11 +16,20 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
     *out += escape;
 }
 
+// A failed write shows in FinishOutput, which every run ends with.
+class StandardOutputSink : public TextSink {
+public:
+    bool Put(const char* bytes, size_t count) override { return std::fwrite(bytes, 1, count, stdout) == count; }
+};
+
 }  // namespace
 
-void WriteData(const char* bytes, size_t count) { std::fwrite(bytes, 1, count, stdout); }
+TextSink& StandardOutput() {
+    static StandardOutputSink sink;
+    return sink;
+}
 
-void WriteData(const std::string& bytes) { WriteData(bytes.data(), bytes.size()); }
+void WriteData(const std::string& bytes) { StandardOutput().Put(bytes.data(), bytes.size()); }
 
 void WriteHelp(const std::string& text) {
     SetBinaryMode(stdout, false);

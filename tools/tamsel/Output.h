@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <string>
 
-void WriteData(const char* bytes, size_t count);
+#include "src/document/TextSink.h"
+
+// Standard output as a sink: what the tool prints of a document (values,
+// names, whole documents) goes there as the bytes it is.
+TextSink& StandardOutput();
 void WriteData(const std::string& bytes);
 // Help and version text. On Windows it is written as text (CR LF line
 // breaks), data as the bytes it is.

@@ -1,6 +1,6 @@
 #include "tools/tamsel/System.h"
 
-#include <cstdlib>
+#include <cstring>
 
 #include "tools/tamsel/Encoding.h"
 
@@ -21,16 +21,18 @@ bool FileIsAbsent(const Argument& file) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-TemporaryFile::TemporaryFile() {
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH) return;
-    if (GetTempFileNameW(folder, L"tms", 0, name) != 0) path_ = name;
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (!path_.empty()) DeleteFileW(path_.c_str());
+std::string SystemErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text, length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.' ||
+                                message.back() == L' '))
+        message.pop_back();
+    if (message.empty()) return "system error " + std::to_string(code);
+    return EncodeUtf8(message.c_str());
 }
 
 #else
@@ -46,18 +48,6 @@ bool FileIsAbsent(const Argument& file) {
     return stat(file.text.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-TemporaryFile::TemporaryFile() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/tamsel-XXXXXX";
-    const int descriptor = mkstemp(&name[0]);
-    if (descriptor < 0) return;
-    close(descriptor);
-    nativePath_ = name;
-    if (!DecodeUtf8(name, &path_)) path_.clear();
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (!nativePath_.empty()) unlink(nativePath_.c_str());
-}
+std::string SystemErrorText(int code) { return std::strerror(code); }
 
 #endif

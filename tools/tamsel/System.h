@@ -15,22 +15,8 @@ void SetBinaryMode(std::FILE* stream, bool binary);
 // True when nothing exists at the path (nor, maybe, its folder).
 bool FileIsAbsent(const Argument& file);
 
-// A new empty file of the tool's own in the system's temporary folder,
-// removed with the object. path() is empty when none could be made.
-class TemporaryFile {
-public:
-    TemporaryFile();
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-#if !defined(_WIN32)
-    std::string nativePath_;
-#endif
-};
+// The system's text for an error code of the file component (errno on
+// POSIX, GetLastError() on Windows), without a final period or line break.
+std::string SystemErrorText(int code);
 
 #endif

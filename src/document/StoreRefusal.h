@@ -1,0 +1,23 @@
+// What a store refuses: a name or value that INI text cannot carry as the
+// same section, key and value line.
+#ifndef TAMSEL_DOCUMENT_STORE_REFUSAL_H
+#define TAMSEL_DOCUMENT_STORE_REFUSAL_H
+
+enum class StoreRefusal {
+    None,
+    SectionNameTooLong,         // 256 characters or more
+    SectionNameHoldsLineBreak,  // CR or LF
+    SectionNameHoldsBracket,    // "]" would end the header early
+    KeyNameTooLong,
+    KeyNameHoldsLineBreak,
+    KeyNameHoldsSeparator,      // TAB, "=" or ";" would end the name early
+    KeyNameStartsWithBracket,   // the line would read as a header
+    KeyNameHasOuterBlank,       // the parser drops blanks around a name
+    ValueHoldsLineBreak,
+};
+
+// The first rule that section, key and value (none of them null) break, in
+// that order; None when they can be stored. An empty key name is allowed.
+StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+
+#endif

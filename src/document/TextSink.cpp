@@ -1,0 +1,14 @@
+#include "src/document/TextSink.h"
+
+bool FileSink::Put(const char* bytes, size_t count) {
+    // A piece longer than a DWORD can count (a value of 4 GiB or more) is
+    // the only one given in parts.
+    while (count > 0) {
+        const TamselDword piece = count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<TamselDword>(count);
+        TamselDword written = 0;
+        if (!file_.WriteFile(bytes, piece, &written) || written != piece) return false;
+        bytes += piece;
+        count -= piece;
+    }
+    return true;
+}
