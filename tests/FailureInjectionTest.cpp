@@ -16,6 +16,7 @@
 #include "tests/DocumentDump.h"
 #include "tests/FaultyFileSystem.h"
 #include "tests/TestFiles.h"
+#include "tests/WritableText.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -121,17 +122,11 @@ std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
     return ConfigGetStringValue(handle, section, key, nullptr, buffer, 2048) ? buffer : L"<none>";
 }
 
-void* OpenText(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return ConfigOpenIni(buffer.data());
-}
+void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 std::string Parsed(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
     CTamsel document;
-    return document.ParseText(buffer.data()) ? DumpDocument(document) : "<refused>";
+    return document.ParseText(WritableText(text).data()) ? DumpDocument(document) : "<refused>";
 }
 
 // A text with every kind of line.
@@ -189,12 +184,14 @@ protected:
 
 TEST_F(FailureInjection, OpeningATextRunsOutOfMemory) {
     const std::vector<void*> before = OpenHandles();
-    std::vector<char> text(kSample.size() + 1);
+    const std::vector<char> sample = WritableText(kSample);
+    std::vector<char> text = sample;
     void* opened = nullptr;
     const long failures = SweepAllocationFailures(
         [&] {
-            // The parse may write to the text: each attempt gets it afresh.
-            std::copy(kSample.c_str(), kSample.c_str() + kSample.size() + 1, text.begin());
+            // The parse may write to the text: each attempt gets it afresh,
+            // copied into place so that the copy takes no allocation.
+            std::copy(sample.begin(), sample.end(), text.begin());
             opened = ConfigOpenIni(text.data());
         },
         [&] { ExpectOpenHandles(before); });

@@ -29,6 +29,7 @@
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
 #include "tests/TestFiles.h"
+#include "tests/WritableText.h"
 
 #if !defined(_WIN32)
 #include <grp.h>
@@ -108,18 +109,10 @@ std::string Escape(const std::string& bytes) {
     return out;
 }
 
-int Parse(CTamsel& document, const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return document.ParseText(buffer.data());
-}
+int Parse(CTamsel& document, const std::string& text) { return document.ParseText(WritableText(text).data()); }
 
 // A handle from text, for the exported functions.
-void* OpenText(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return ConfigOpenIni(buffer.data());
-}
+void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 std::wstring Get(void* handle, const wchar_t* section, const wchar_t* key) {
     wchar_t buffer[256];
