@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "src/api/Registry.h"
+#include "tests/AllocationFailures.h"
 #include "tests/DocumentDump.h"
 #include "tests/FaultyFileSystem.h"
 #include "tests/TestFiles.h"
@@ -27,84 +26,11 @@
 
 namespace {
 
-// Every block operator new hands out is counted until deleted; a countdown,
-// when set, makes one allocation throw instead.
-struct AllocationPlan {
-    long live = 0;
-    long countdown = 0;  // the allocation this many from now throws; 0: none
-    bool failed = false;
-};
-AllocationPlan g_allocations;
-
-// Both forms of new and of delete share these, so that every block comes from
-// malloc and goes back to free.
-void* Take(std::size_t size) {
-    if (g_allocations.countdown > 0 && --g_allocations.countdown == 0) {
-        g_allocations.failed = true;
-        throw std::bad_alloc();
-    }
-    void* block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    ++g_allocations.live;
-    return block;
-}
-
-void Give(void* block) {
-    if (!block) return;
-    --g_allocations.live;
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void operator delete(void* block) noexcept { Give(block); }
-void operator delete[](void* block) noexcept { Give(block); }
-void operator delete(void* block, std::size_t) noexcept { Give(block); }
-void operator delete[](void* block, std::size_t) noexcept { Give(block); }
-
-namespace {
-
 namespace stdfs = std::filesystem;
+using allocation_failures::SweepAllocationFailures;
 using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::Store;
-
-// What the running test has reported so far: a new failure adds to it.
-int ReportedResults() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
-
-// Runs attempt with allocation 1, 2, 3 ... of it failing, until it runs
-// without reaching the failing one. After each failure std::bad_alloc has
-// reached the caller, every block taken meanwhile is given back, and
-// unchanged (checks of the caller's own) holds. Gives the count of failures
-// made, or -1 when a check failed: the sweep stops at the first.
-template <class Attempt, class Unchanged>
-long SweepAllocationFailures(Attempt attempt, Unchanged unchanged) {
-    const int reportedBefore = ReportedResults();
-    for (long failing = 1;; ++failing) {
-        const long liveBefore = g_allocations.live;
-        g_allocations.failed = false;
-        g_allocations.countdown = failing;
-        bool threw = false;
-        try {
-            attempt();
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        g_allocations.countdown = 0;
-        const long liveAfter = g_allocations.live;
-        if (!g_allocations.failed) {
-            EXPECT_FALSE(threw) << "a bad_alloc that was not injected";
-            return failing - 1;
-        }
-        SCOPED_TRACE("allocation " + std::to_string(failing) + " failed");
-        EXPECT_TRUE(threw) << "the failure did not reach the caller";
-        EXPECT_EQ(liveAfter, liveBefore) << "blocks not given back";
-        unchanged();
-        if (ReportedResults() != reportedBefore) return -1;
-    }
-}
 
 std::vector<void*> OpenHandles() {
     std::vector<void*> handles;
