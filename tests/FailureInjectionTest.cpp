@@ -70,6 +70,19 @@ const std::string kSample =
     "[\xC9t\xE9]\r\n"
     "k\xE9y = v\xE9\r\n";
 
+// A section of count keys: its array of records grows many times over.
+std::string ManyKeys(int count) {
+    std::string text = "[big] ; many keys\r\n";
+    for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + " = value of key " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Big enough that a save hands the system several buffers, and with one
+// value too long for the buffer, which is written past it.
+std::string LargeText() {
+    return ManyKeys(4000) + "huge = " + std::string(100000, 'x') + "\r\n[after]\r\nlast = 1\r\n";
+}
+
 const std::string kWitnessText = "[w]\r\nkey = witness value\r\n; raw line\r\n";
 
 class FailureInjection : public ::testing::Test {
@@ -131,18 +144,21 @@ TEST_F(FailureInjection, OpeningATextRunsOutOfMemory) {
 }
 
 TEST_F(FailureInjection, OpeningAFileRunsOutOfMemory) {
+    const std::string text = kSample + ManyKeys(1000);
     const stdfs::path path = folder_ / "sample.ini";
-    Store(path, kSample);
+    Store(path, text);
     const std::wstring name = path.wstring();
     const std::vector<void*> before = OpenHandles();
     void* opened = nullptr;
     const long failures =
         SweepAllocationFailures([&] { opened = ConfigOpenIni(name.c_str(), 0); }, [&] { ExpectOpenHandles(before); });
-    ASSERT_GT(failures, 0);
+    ASSERT_GE(failures, 10);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(OpenHandles().size(), before.size() + 1);
-    EXPECT_EQ(Dump(opened), Parsed(kSample));
+    EXPECT_EQ(Dump(opened), Parsed(text));
     EXPECT_EQ(ConfigCloseIni(opened), 1);
+    // A load, failed or not, writes nothing.
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"sample.ini"});
 }
 
 TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
@@ -181,48 +197,54 @@ TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
     }
 }
 
+// std::bad_alloc reaches the caller of CTamsel::SaveFile and of ConfigSaveIni
+// alike, as every exported function lets it pass.
 TEST_F(FailureInjection, SavingRunsOutOfMemory) {
     const struct {
         const char* name;
         bool replacesAFile;
-    } cases[] = {{"replacing a file", true}, {"making a new file", false}};
-    void* document = OpenText(kSample);
+        bool exported;  // through ConfigSaveIni, else CTamsel::SaveFile
+    } cases[] = {
+        {"ConfigSaveIni replacing a file", true, true},
+        {"ConfigSaveIni making a new file", false, true},
+        {"CTamsel::SaveFile replacing a file", true, false},
+        {"CTamsel::SaveFile making a new file", false, false},
+    };
+    // Large: some failures come after bytes reached the new file.
+    void* document = OpenText(kSample + LargeText());
     ASSERT_NE(document, nullptr);
     const std::string dump = Dump(document);
     const std::vector<void*> before = OpenHandles();
+    const stdfs::path target = folder_ / "settings.ini";
+    const std::wstring name = target.wstring();
+    const std::string old = "[old]\r\nkept = 1\r\n";
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const stdfs::path target = folder_ / (std::string(test.name) + ".ini");
-        const std::string old = "[old]\r\nkept = 1\r\n";
+        stdfs::remove(target);
         if (test.replacesAFile) Store(target, old);
         const std::vector<std::string> entries = Entries(folder_);
-        const std::wstring name = target.wstring();
-        int saved = 0;
-        const long failures = SweepAllocationFailures([&] { saved = ConfigSaveIni(document, name.c_str(), 0); },
-                                                      [&] {
-                                                          EXPECT_EQ(Entries(folder_), entries);
-                                                          if (test.replacesAFile) {
-                                                              EXPECT_EQ(Contents(target), old);
-                                                          }
-                                                          EXPECT_EQ(Dump(document), dump);
-                                                          ExpectOpenHandles(before);
-                                                      });
+        int result = 0;
+        const long failures = SweepAllocationFailures(
+            [&] {
+                result = test.exported ? ConfigSaveIni(document, name.c_str(), 0)
+                                       : DocumentFor(document)->SaveFile(name.c_str(), 0);
+            },
+            [&] {
+                EXPECT_EQ(Entries(folder_), entries);
+                if (test.replacesAFile) {
+                    EXPECT_EQ(Contents(target), old);
+                }
+                EXPECT_EQ(Dump(document), dump);
+                ExpectOpenHandles(before);
+            });
         if (failures >= 0) {
-            EXPECT_GT(failures, 0);
-            EXPECT_EQ(saved, 1);
+            // The file component's buffer, the paths, the line buffer and its growth.
+            EXPECT_GE(failures, 4);
+            EXPECT_EQ(result, 1);
             EXPECT_EQ(Parsed(Contents(target)), dump);
         }
     }
     EXPECT_EQ(ConfigCloseIni(document), 1);
-}
-
-// Big enough that a save hands the system several buffers, and with one
-// value too long for the buffer, which is written past it.
-std::string LargeText() {
-    std::string text = "[big] ; many keys\r\n";
-    for (int i = 0; i < 4000; ++i) text += "key" + std::to_string(i) + " = value of key " + std::to_string(i) + "\r\n";
-    text += "huge = " + std::string(100000, 'x') + "\r\n[after]\r\nlast = 1\r\n";
-    return text;
 }
 
 class FailedWrites : public FailureInjection {

@@ -8,19 +8,14 @@
 //
 // Faults come from the real system where it can make them (a missing or
 // read-only folder, a size limit standing in for a full disk); running out of
-// memory comes from the allocation functions below, which this program alone
-// replaces.
+// memory is injected in FailureInjectionTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,47 +34,7 @@
 #include <unistd.h>
 #endif
 
-// ---------------------------------------------------------------------------
-// Allocation failure on demand: once armed with n, the allocation functions
-// succeed n more times and then throw std::bad_alloc, once.
-// ---------------------------------------------------------------------------
-
 namespace {
-std::atomic<long> g_allocationsBeforeFailure{-1};
-std::atomic<bool> g_allocationFailed{false};
-}  // namespace
-
-// Not inlined: a caller that saw both malloc and free inside them would take
-// a delete of a new for a mismatched pair.
-__attribute__((noinline)) void* operator new(size_t size) {
-    long left = g_allocationsBeforeFailure.load();
-    while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left == 0) {
-        g_allocationFailed = true;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete(void* block, size_t) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block, size_t) noexcept { std::free(block); }
-
-namespace {
-
-void ArmAllocationFailure(long allocationsBefore) {
-    g_allocationFailed = false;
-    g_allocationsBeforeFailure = allocationsBefore;
-}
-
-// Disarms; true when the failure was made.
-bool DisarmAllocationFailure() {
-    g_allocationsBeforeFailure = -1;
-    return g_allocationFailed.exchange(false);
-}
 
 namespace stdfs = std::filesystem;
 
@@ -973,93 +928,6 @@ TEST_F(FileDocumentTest, SaveOverAFolderFails) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
-// A document of about `bytes` bytes of text, in sections of short keys.
-std::string LargeText(size_t bytes) {
-    std::string text;
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += "[section" + std::to_string(section) + "]\r\n";
-        for (int key = 0; key < 20 && text.size() < bytes; ++key)
-            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
-    }
-    return text;
-}
-
-// Running out of memory at any allocation of a save: std::bad_alloc reaches
-// the caller (of CTamsel::SaveFile and of ConfigSaveIni alike, as every
-// exported function lets it pass), and the old file keeps its bytes, with no
-// new file left beside it.
-TEST_F(FileDocumentTest, SaveThatRunsOutOfMemoryKeepsTheOldFile) {
-    const stdfs::path target = folder_ / "settings.ini";
-    const std::wstring path = target.wstring();
-    const std::string old = "[old]\r\nk=v\r\n";
-    // More than the file component's buffer, and then a line longer than it:
-    // some failures come after bytes reached the new file.
-    const std::string text = LargeText(100000) + "[big]\r\nk=" + std::string(300000, 'x') + "\r\n";
-    for (bool exported : {false, true}) {
-        SCOPED_TRACE(exported ? "ConfigSaveIni" : "CTamsel::SaveFile");
-        void* handle = OpenText(text);
-        ASSERT_NE(handle, nullptr);
-        long failures = 0;
-        for (long allocation = 0;; ++allocation) {
-            Store(target, old);
-            int result = -1;
-            bool threw = false;
-            ArmAllocationFailure(allocation);
-            try {
-                result = exported ? ConfigSaveIni(handle, path.c_str(), 0) : DocumentFor(handle)->SaveFile(path.c_str(), 0);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            if (!DisarmAllocationFailure()) {
-                EXPECT_EQ(result, 1);
-                EXPECT_FALSE(threw);
-                break;
-            }
-            ++failures;
-            SCOPED_TRACE(allocation);
-            EXPECT_TRUE(threw);
-            ASSERT_EQ(Contents(target), old);
-            ASSERT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-        }
-        // The file component's buffer, the paths, the line buffer and its growth.
-        EXPECT_GE(failures, 4);
-        CTamsel reread;
-        ASSERT_EQ(reread.LoadFile(path.c_str(), 0), 1);
-        EXPECT_EQ(DumpDocument(reread), DumpDocument(*DocumentFor(handle)));
-        EXPECT_EQ(ConfigCloseIni(handle), 1);
-    }
-}
-
-TEST_F(FileDocumentTest, LoadThatRunsOutOfMemoryOpensNothing) {
-    const stdfs::path target = folder_ / "settings.ini";
-    Store(target, LargeText(20000));
-    const std::wstring path = target.wstring();
-    const TamselLong open = g_DocRegistry.GetCount();
-    long failures = 0;
-    for (long allocation = 0;; ++allocation) {
-        ArmAllocationFailure(allocation);
-        void* handle = nullptr;
-        bool threw = false;
-        try {
-            handle = ConfigOpenIni(path.c_str(), 0);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        if (!DisarmAllocationFailure()) {
-            ASSERT_NE(handle, nullptr);
-            EXPECT_EQ(ConfigCloseIni(handle), 1);
-            break;
-        }
-        ++failures;
-        ASSERT_TRUE(threw) << allocation;
-        ASSERT_EQ(g_DocRegistry.GetCount(), open);
-        // Skip ahead through the document's many allocations.
-        if (allocation > 50) allocation += 97;
-    }
-    EXPECT_GE(failures, 10);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-}
-
 #if defined(_WIN32)
 
 // A file with the read-only attribute is not replaced, as opening it for
@@ -1153,6 +1021,17 @@ TEST_F(FileDocumentTest, FifoIsNotLoaded) {
     const TamselLong open = g_DocRegistry.GetCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
     EXPECT_EQ(g_DocRegistry.GetCount(), open);
+}
+
+// A document of about `bytes` bytes of text, in sections of short keys.
+std::string LargeText(size_t bytes) {
+    std::string text;
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += "[section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20 && text.size() < bytes; ++key)
+            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
+    }
+    return text;
 }
 
 // Run in a child process: writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ
