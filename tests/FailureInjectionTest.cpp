@@ -327,11 +327,14 @@ TEST_F(FailedWrites, EachWriteInTurnCrossesTheFileSizeLimit) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit fileSize = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
             setrlimit(RLIMIT_FSIZE, &fileSize);
-            _exit(ConfigSaveIni(document_, name_.c_str(), 0) == 0 ? 0 : 1);
+            // The exported save fails, and so does the member's to the path it stored.
+            const bool failed =
+                ConfigSaveIni(document_, name_.c_str(), 0) == 0 && DocumentFor(document_)->SaveFile(nullptr, 0) == 0;
+            _exit(failed ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save did not fail";
         ExpectOldFileAlone();
     }
     EXPECT_GE(limits, 4);

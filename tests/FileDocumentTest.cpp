@@ -1047,23 +1047,15 @@ std::string LargeText(size_t bytes) {
     _exit(0);
 }
 
+// A save small enough to wait in the file component's buffer until the file
+// is closed fails there, when the last bytes are handed over. A failure at
+// each write of a larger save is swept in FailureInjectionTest.cpp.
 TEST_F(FileDocumentTest, FullDiskKeepsTheOldFile) {
-    const struct {
-        const char* name;
-        size_t bytes;
-    } cases[] = {
-        {"failure when the last bytes are handed over at close", 10000},
-        {"failure while writing", 300000},
-    };
     const stdfs::path target = folder_ / "settings.ini";
     Store(target, "[old]\r\nk=v\r\n");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(SaveBeyondTheSizeLimit(LargeText(c.bytes), target.wstring()), ::testing::ExitedWithCode(0),
-                    "save=0,0");
-        EXPECT_EQ(Contents(target), "[old]\r\nk=v\r\n");
-        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-    }
+    EXPECT_EXIT(SaveBeyondTheSizeLimit(LargeText(10000), target.wstring()), ::testing::ExitedWithCode(0), "save=0,0");
+    EXPECT_EQ(Contents(target), "[old]\r\nk=v\r\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     // Below the limit the same save succeeds.
     EXPECT_EXIT(SaveBeyondTheSizeLimit("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1,1");
     EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
