@@ -3,19 +3,20 @@
 // and an accepted text survives a save and a load: the same sections and
 // records, the same byte order mark, and a second save writes the same bytes.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
+#include "tests/WritableText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::Scratch scratch;
     static const std::wstring firstSave = scratch.File("first.ini");
     static const std::wstring secondSave = scratch.File("second.ini");
 
-    std::vector<char> text(data, data + size);
-    text.push_back('\0');
+    std::vector<char> text = WritableText(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<char> parsed = text;
     CTamsel direct;
     const bool accepted = direct.ParseText(parsed.data()) != 0;

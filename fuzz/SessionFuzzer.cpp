@@ -13,6 +13,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "src/api/Registry.h"
 #include "src/document/Grammar.h"
+#include "tests/WritableText.h"
 
 namespace {
 
@@ -340,9 +341,7 @@ void OpenText(Session& session, Choices& choices) {
     const bool refused = choices.OneIn(8);
     if (refused) text += choices.From(kRefusedLines);
 
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    model.handle = ConfigOpenIni(buffer.data());
+    model.handle = ConfigOpenIni(WritableText(text).data());
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
     if (model.handle) session.open.push_back(model);
 }

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+// Found beside this file: the include path holds the public header alone.
+#include "WritableText.h"
+
 namespace {
 
 // An open document that closes itself.
 class Document {
 public:
-    explicit Document(const std::string& text) {
-        std::vector<char> buffer(text.begin(), text.end());
-        buffer.push_back('\0');
-        handle_ = ConfigOpenIni(buffer.data());
-    }
+    explicit Document(const std::string& text) : handle_(ConfigOpenIni(WritableText(text).data())) {}
     ~Document() { ConfigCloseIni(handle_); }
     void* handle() const { return handle_; }
 

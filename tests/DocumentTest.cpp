@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "tests/DocumentDump.h"
+#include "tests/WritableText.h"
 
 namespace {
 
 void Fill(CTamsel& document, const char* text) {
-    std::vector<char> buffer(text, text + strlen(text) + 1);
-    ASSERT_EQ(document.ParseText(buffer.data()), 1);
+    ASSERT_EQ(document.ParseText(WritableText(text).data()), 1);
 }
 
 TEST(Document, StartsEmpty) {

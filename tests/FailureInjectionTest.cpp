@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "src/api/Registry.h"
+#include "tests/AllocationFailures.h"
 #include "tests/DocumentDump.h"
 #include "tests/FaultyFileSystem.h"
 #include "tests/TestFiles.h"
+#include "tests/WritableText.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -26,84 +26,11 @@
 
 namespace {
 
-// Every block operator new hands out is counted until deleted; a countdown,
-// when set, makes one allocation throw instead.
-struct AllocationPlan {
-    long live = 0;
-    long countdown = 0;  // the allocation this many from now throws; 0: none
-    bool failed = false;
-};
-AllocationPlan g_allocations;
-
-// Both forms of new and of delete share these, so that every block comes from
-// malloc and goes back to free.
-void* Take(std::size_t size) {
-    if (g_allocations.countdown > 0 && --g_allocations.countdown == 0) {
-        g_allocations.failed = true;
-        throw std::bad_alloc();
-    }
-    void* block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    ++g_allocations.live;
-    return block;
-}
-
-void Give(void* block) {
-    if (!block) return;
-    --g_allocations.live;
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void operator delete(void* block) noexcept { Give(block); }
-void operator delete[](void* block) noexcept { Give(block); }
-void operator delete(void* block, std::size_t) noexcept { Give(block); }
-void operator delete[](void* block, std::size_t) noexcept { Give(block); }
-
-namespace {
-
 namespace stdfs = std::filesystem;
+using allocation_failures::SweepAllocationFailures;
 using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::Store;
-
-// What the running test has reported so far: a new failure adds to it.
-int ReportedResults() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
-
-// Runs attempt with allocation 1, 2, 3 ... of it failing, until it runs
-// without reaching the failing one. After each failure std::bad_alloc has
-// reached the caller, every block taken meanwhile is given back, and
-// unchanged (checks of the caller's own) holds. Gives the count of failures
-// made, or -1 when a check failed: the sweep stops at the first.
-template <class Attempt, class Unchanged>
-long SweepAllocationFailures(Attempt attempt, Unchanged unchanged) {
-    const int reportedBefore = ReportedResults();
-    for (long failing = 1;; ++failing) {
-        const long liveBefore = g_allocations.live;
-        g_allocations.failed = false;
-        g_allocations.countdown = failing;
-        bool threw = false;
-        try {
-            attempt();
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        g_allocations.countdown = 0;
-        const long liveAfter = g_allocations.live;
-        if (!g_allocations.failed) {
-            EXPECT_FALSE(threw) << "a bad_alloc that was not injected";
-            return failing - 1;
-        }
-        SCOPED_TRACE("allocation " + std::to_string(failing) + " failed");
-        EXPECT_TRUE(threw) << "the failure did not reach the caller";
-        EXPECT_EQ(liveAfter, liveBefore) << "blocks not given back";
-        unchanged();
-        if (ReportedResults() != reportedBefore) return -1;
-    }
-}
 
 std::vector<void*> OpenHandles() {
     std::vector<void*> handles;
@@ -121,17 +48,11 @@ std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
     return ConfigGetStringValue(handle, section, key, nullptr, buffer, 2048) ? buffer : L"<none>";
 }
 
-void* OpenText(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return ConfigOpenIni(buffer.data());
-}
+void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 std::string Parsed(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
     CTamsel document;
-    return document.ParseText(buffer.data()) ? DumpDocument(document) : "<refused>";
+    return document.ParseText(WritableText(text).data()) ? DumpDocument(document) : "<refused>";
 }
 
 // A text with every kind of line.
@@ -148,6 +69,19 @@ const std::string kSample =
     "=raw\r\n"
     "[\xC9t\xE9]\r\n"
     "k\xE9y = v\xE9\r\n";
+
+// A section of count keys: its array of records grows many times over.
+std::string ManyKeys(int count) {
+    std::string text = "[big] ; many keys\r\n";
+    for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + " = value of key " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Big enough that a save hands the system several buffers, and with one
+// value too long for the buffer, which is written past it.
+std::string LargeText() {
+    return ManyKeys(4000) + "huge = " + std::string(100000, 'x') + "\r\n[after]\r\nlast = 1\r\n";
+}
 
 const std::string kWitnessText = "[w]\r\nkey = witness value\r\n; raw line\r\n";
 
@@ -189,12 +123,14 @@ protected:
 
 TEST_F(FailureInjection, OpeningATextRunsOutOfMemory) {
     const std::vector<void*> before = OpenHandles();
-    std::vector<char> text(kSample.size() + 1);
+    const std::vector<char> sample = WritableText(kSample);
+    std::vector<char> text = sample;
     void* opened = nullptr;
     const long failures = SweepAllocationFailures(
         [&] {
-            // The parse may write to the text: each attempt gets it afresh.
-            std::copy(kSample.c_str(), kSample.c_str() + kSample.size() + 1, text.begin());
+            // The parse may write to the text: each attempt gets it afresh,
+            // copied into place so that the copy takes no allocation.
+            std::copy(sample.begin(), sample.end(), text.begin());
             opened = ConfigOpenIni(text.data());
         },
         [&] { ExpectOpenHandles(before); });
@@ -208,18 +144,21 @@ TEST_F(FailureInjection, OpeningATextRunsOutOfMemory) {
 }
 
 TEST_F(FailureInjection, OpeningAFileRunsOutOfMemory) {
+    const std::string text = kSample + ManyKeys(1000);
     const stdfs::path path = folder_ / "sample.ini";
-    Store(path, kSample);
+    Store(path, text);
     const std::wstring name = path.wstring();
     const std::vector<void*> before = OpenHandles();
     void* opened = nullptr;
     const long failures =
         SweepAllocationFailures([&] { opened = ConfigOpenIni(name.c_str(), 0); }, [&] { ExpectOpenHandles(before); });
-    ASSERT_GT(failures, 0);
+    ASSERT_GE(failures, 10);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(OpenHandles().size(), before.size() + 1);
-    EXPECT_EQ(Dump(opened), Parsed(kSample));
+    EXPECT_EQ(Dump(opened), Parsed(text));
     EXPECT_EQ(ConfigCloseIni(opened), 1);
+    // A load, failed or not, writes nothing.
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"sample.ini"});
 }
 
 TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
@@ -258,48 +197,54 @@ TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
     }
 }
 
+// std::bad_alloc reaches the caller of CTamsel::SaveFile and of ConfigSaveIni
+// alike, as every exported function lets it pass.
 TEST_F(FailureInjection, SavingRunsOutOfMemory) {
     const struct {
         const char* name;
         bool replacesAFile;
-    } cases[] = {{"replacing a file", true}, {"making a new file", false}};
-    void* document = OpenText(kSample);
+        bool exported;  // through ConfigSaveIni, else CTamsel::SaveFile
+    } cases[] = {
+        {"ConfigSaveIni replacing a file", true, true},
+        {"ConfigSaveIni making a new file", false, true},
+        {"CTamsel::SaveFile replacing a file", true, false},
+        {"CTamsel::SaveFile making a new file", false, false},
+    };
+    // Large: some failures come after bytes reached the new file.
+    void* document = OpenText(kSample + LargeText());
     ASSERT_NE(document, nullptr);
     const std::string dump = Dump(document);
     const std::vector<void*> before = OpenHandles();
+    const stdfs::path target = folder_ / "settings.ini";
+    const std::wstring name = target.wstring();
+    const std::string old = "[old]\r\nkept = 1\r\n";
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const stdfs::path target = folder_ / (std::string(test.name) + ".ini");
-        const std::string old = "[old]\r\nkept = 1\r\n";
+        stdfs::remove(target);
         if (test.replacesAFile) Store(target, old);
         const std::vector<std::string> entries = Entries(folder_);
-        const std::wstring name = target.wstring();
-        int saved = 0;
-        const long failures = SweepAllocationFailures([&] { saved = ConfigSaveIni(document, name.c_str(), 0); },
-                                                      [&] {
-                                                          EXPECT_EQ(Entries(folder_), entries);
-                                                          if (test.replacesAFile) {
-                                                              EXPECT_EQ(Contents(target), old);
-                                                          }
-                                                          EXPECT_EQ(Dump(document), dump);
-                                                          ExpectOpenHandles(before);
-                                                      });
+        int result = 0;
+        const long failures = SweepAllocationFailures(
+            [&] {
+                result = test.exported ? ConfigSaveIni(document, name.c_str(), 0)
+                                       : DocumentFor(document)->SaveFile(name.c_str(), 0);
+            },
+            [&] {
+                EXPECT_EQ(Entries(folder_), entries);
+                if (test.replacesAFile) {
+                    EXPECT_EQ(Contents(target), old);
+                }
+                EXPECT_EQ(Dump(document), dump);
+                ExpectOpenHandles(before);
+            });
         if (failures >= 0) {
-            EXPECT_GT(failures, 0);
-            EXPECT_EQ(saved, 1);
+            // The file component's buffer, the paths, the line buffer and its growth.
+            EXPECT_GE(failures, 4);
+            EXPECT_EQ(result, 1);
             EXPECT_EQ(Parsed(Contents(target)), dump);
         }
     }
     EXPECT_EQ(ConfigCloseIni(document), 1);
-}
-
-// Big enough that a save hands the system several buffers, and with one
-// value too long for the buffer, which is written past it.
-std::string LargeText() {
-    std::string text = "[big] ; many keys\r\n";
-    for (int i = 0; i < 4000; ++i) text += "key" + std::to_string(i) + " = value of key " + std::to_string(i) + "\r\n";
-    text += "huge = " + std::string(100000, 'x') + "\r\n[after]\r\nlast = 1\r\n";
-    return text;
 }
 
 class FailedWrites : public FailureInjection {
@@ -382,11 +327,14 @@ TEST_F(FailedWrites, EachWriteInTurnCrossesTheFileSizeLimit) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit fileSize = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
             setrlimit(RLIMIT_FSIZE, &fileSize);
-            _exit(ConfigSaveIni(document_, name_.c_str(), 0) == 0 ? 0 : 1);
+            // The exported save fails, and so does the member's to the path it stored.
+            const bool failed =
+                ConfigSaveIni(document_, name_.c_str(), 0) == 0 && DocumentFor(document_)->SaveFile(nullptr, 0) == 0;
+            _exit(failed ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save did not fail";
         ExpectOldFileAlone();
     }
     EXPECT_GE(limits, 4);

@@ -8,19 +8,14 @@
 //
 // Faults come from the real system where it can make them (a missing or
 // read-only folder, a size limit standing in for a full disk); running out of
-// memory comes from the allocation functions below, which this program alone
-// replaces.
+// memory is injected in FailureInjectionTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +24,7 @@
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
 #include "tests/TestFiles.h"
+#include "tests/WritableText.h"
 
 #if !defined(_WIN32)
 #include <grp.h>
@@ -38,47 +34,7 @@
 #include <unistd.h>
 #endif
 
-// ---------------------------------------------------------------------------
-// Allocation failure on demand: once armed with n, the allocation functions
-// succeed n more times and then throw std::bad_alloc, once.
-// ---------------------------------------------------------------------------
-
 namespace {
-std::atomic<long> g_allocationsBeforeFailure{-1};
-std::atomic<bool> g_allocationFailed{false};
-}  // namespace
-
-// Not inlined: a caller that saw both malloc and free inside them would take
-// a delete of a new for a mismatched pair.
-__attribute__((noinline)) void* operator new(size_t size) {
-    long left = g_allocationsBeforeFailure.load();
-    while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left == 0) {
-        g_allocationFailed = true;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete(void* block, size_t) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block, size_t) noexcept { std::free(block); }
-
-namespace {
-
-void ArmAllocationFailure(long allocationsBefore) {
-    g_allocationFailed = false;
-    g_allocationsBeforeFailure = allocationsBefore;
-}
-
-// Disarms; true when the failure was made.
-bool DisarmAllocationFailure() {
-    g_allocationsBeforeFailure = -1;
-    return g_allocationFailed.exchange(false);
-}
 
 namespace stdfs = std::filesystem;
 
@@ -108,18 +64,10 @@ std::string Escape(const std::string& bytes) {
     return out;
 }
 
-int Parse(CTamsel& document, const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return document.ParseText(buffer.data());
-}
+int Parse(CTamsel& document, const std::string& text) { return document.ParseText(WritableText(text).data()); }
 
 // A handle from text, for the exported functions.
-void* OpenText(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    return ConfigOpenIni(buffer.data());
-}
+void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 std::wstring Get(void* handle, const wchar_t* section, const wchar_t* key) {
     wchar_t buffer[256];
@@ -981,93 +929,6 @@ TEST_F(FileDocumentTest, SaveOverAFolderFails) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
-// A document of about `bytes` bytes of text, in sections of short keys.
-std::string LargeText(size_t bytes) {
-    std::string text;
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += "[section" + std::to_string(section) + "]\r\n";
-        for (int key = 0; key < 20 && text.size() < bytes; ++key)
-            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
-    }
-    return text;
-}
-
-// Running out of memory at any allocation of a save: std::bad_alloc reaches
-// the caller (of CTamsel::SaveFile and of ConfigSaveIni alike, as every
-// exported function lets it pass), and the old file keeps its bytes, with no
-// new file left beside it.
-TEST_F(FileDocumentTest, SaveThatRunsOutOfMemoryKeepsTheOldFile) {
-    const stdfs::path target = folder_ / "settings.ini";
-    const std::wstring path = target.wstring();
-    const std::string old = "[old]\r\nk=v\r\n";
-    // More than the file component's buffer, and then a line longer than it:
-    // some failures come after bytes reached the new file.
-    const std::string text = LargeText(100000) + "[big]\r\nk=" + std::string(300000, 'x') + "\r\n";
-    for (bool exported : {false, true}) {
-        SCOPED_TRACE(exported ? "ConfigSaveIni" : "CTamsel::SaveFile");
-        void* handle = OpenText(text);
-        ASSERT_NE(handle, nullptr);
-        long failures = 0;
-        for (long allocation = 0;; ++allocation) {
-            Store(target, old);
-            int result = -1;
-            bool threw = false;
-            ArmAllocationFailure(allocation);
-            try {
-                result = exported ? ConfigSaveIni(handle, path.c_str(), 0) : DocumentFor(handle)->SaveFile(path.c_str(), 0);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            if (!DisarmAllocationFailure()) {
-                EXPECT_EQ(result, 1);
-                EXPECT_FALSE(threw);
-                break;
-            }
-            ++failures;
-            SCOPED_TRACE(allocation);
-            EXPECT_TRUE(threw);
-            ASSERT_EQ(Contents(target), old);
-            ASSERT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-        }
-        // The file component's buffer, the paths, the line buffer and its growth.
-        EXPECT_GE(failures, 4);
-        CTamsel reread;
-        ASSERT_EQ(reread.LoadFile(path.c_str(), 0), 1);
-        EXPECT_EQ(DumpDocument(reread), DumpDocument(*DocumentFor(handle)));
-        EXPECT_EQ(ConfigCloseIni(handle), 1);
-    }
-}
-
-TEST_F(FileDocumentTest, LoadThatRunsOutOfMemoryOpensNothing) {
-    const stdfs::path target = folder_ / "settings.ini";
-    Store(target, LargeText(20000));
-    const std::wstring path = target.wstring();
-    const TamselLong open = g_DocRegistry.GetCount();
-    long failures = 0;
-    for (long allocation = 0;; ++allocation) {
-        ArmAllocationFailure(allocation);
-        void* handle = nullptr;
-        bool threw = false;
-        try {
-            handle = ConfigOpenIni(path.c_str(), 0);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        if (!DisarmAllocationFailure()) {
-            ASSERT_NE(handle, nullptr);
-            EXPECT_EQ(ConfigCloseIni(handle), 1);
-            break;
-        }
-        ++failures;
-        ASSERT_TRUE(threw) << allocation;
-        ASSERT_EQ(g_DocRegistry.GetCount(), open);
-        // Skip ahead through the document's many allocations.
-        if (allocation > 50) allocation += 97;
-    }
-    EXPECT_GE(failures, 10);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-}
-
 #if defined(_WIN32)
 
 // A file with the read-only attribute is not replaced, as opening it for
@@ -1163,6 +1024,17 @@ TEST_F(FileDocumentTest, FifoIsNotLoaded) {
     EXPECT_EQ(g_DocRegistry.GetCount(), open);
 }
 
+// A document of about `bytes` bytes of text, in sections of short keys.
+std::string LargeText(size_t bytes) {
+    std::string text;
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += "[section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20 && text.size() < bytes; ++key)
+            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
+    }
+    return text;
+}
+
 // Run in a child process: writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ
 // ignored), as on a full disk.
 [[noreturn]] void SaveBeyondTheSizeLimit(const std::string& text, const std::wstring& path) {
@@ -1176,23 +1048,15 @@ TEST_F(FileDocumentTest, FifoIsNotLoaded) {
     _exit(0);
 }
 
+// A save small enough to wait in the file component's buffer until the file
+// is closed fails there, when the last bytes are handed over. A failure at
+// each write of a larger save is swept in FailureInjectionTest.cpp.
 TEST_F(FileDocumentTest, FullDiskKeepsTheOldFile) {
-    const struct {
-        const char* name;
-        size_t bytes;
-    } cases[] = {
-        {"failure when the last bytes are handed over at close", 10000},
-        {"failure while writing", 300000},
-    };
     const stdfs::path target = folder_ / "settings.ini";
     Store(target, "[old]\r\nk=v\r\n");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(SaveBeyondTheSizeLimit(LargeText(c.bytes), target.wstring()), ::testing::ExitedWithCode(0),
-                    "save=0,0");
-        EXPECT_EQ(Contents(target), "[old]\r\nk=v\r\n");
-        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
-    }
+    EXPECT_EXIT(SaveBeyondTheSizeLimit(LargeText(10000), target.wstring()), ::testing::ExitedWithCode(0), "save=0,0");
+    EXPECT_EQ(Contents(target), "[old]\r\nk=v\r\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     // Below the limit the same save succeeds.
     EXPECT_EXIT(SaveBeyondTheSizeLimit("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1,1");
     EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/DocumentDump.h"
+#include "tests/WritableText.h"
 
 namespace {
 
@@ -13,9 +13,7 @@ struct ParseCase {
 };
 
 std::string Parse(std::string text, CTamsel& document) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    const int accepted = document.ParseText(buffer.data());
+    const int accepted = document.ParseText(WritableText(text).data());
     const std::string dump = DumpDocument(document);
     return accepted ? dump : "rejected:" + dump;
 }
