@@ -3,6 +3,7 @@
 // the first section and the first key whose names match once A to Z are
 // folded, the names and values SetString refuses, and what a save carries to
 // the file and a load brings back.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cwchar>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/Charset.h"
 #include "src/api/Registry.h"
 #include "src/document/Grammar.h"
 #include "tests/WritableText.h"
@@ -64,6 +66,7 @@ struct Document {
     void* handle;
     std::vector<Section> sections;
     std::wstring path;  // where a save without a path writes; empty when none
+    TextEncoding encoding;
 };
 
 // A letter of A to Z and its lower case differ in the bit 0x20 alone.
@@ -97,8 +100,22 @@ bool Holds(const std::wstring& text, const wchar_t* characters) {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-bool Refused(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+// The bytes a name takes in the file: one a character in Windows-1252, its
+// UTF-8 length otherwise (the pools hold no surrogates).
+size_t NameBytes(const std::wstring& name, TextEncoding encoding) {
+    if (encoding == TextEncoding::Windows1252) return name.size();
+    size_t bytes = 0;
+    for (wchar_t c : name) {
+        const uint32_t code = static_cast<uint32_t>(c);
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
+
+bool Refused(const std::wstring& section, const std::wstring& key, const std::wstring& value, TextEncoding encoding) {
     if (section.size() >= TAMSEL_NAME_CHARS || key.size() >= TAMSEL_NAME_CHARS) return true;
+    if (NameBytes(section, encoding) >= TAMSEL_NAME_CHARS || NameBytes(key, encoding) >= TAMSEL_NAME_CHARS)
+        return true;
     if (Holds(section, L"\r\n]") || Holds(key, L"\r\n") || Holds(value, L"\r\n")) return true;
     return !key.empty() && (Holds(key, L"\t=;") || key[0] == L'[' || IsBlank(key[0]) || IsBlank(key.back()));
 }
@@ -106,10 +123,19 @@ bool Refused(const std::wstring& section, const std::wstring& key, const std::ws
 // Enough of Windows-1252 for the characters the pools below hold.
 bool InWindows1252(wchar_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x20AC; }
 
-std::wstring Carried(std::wstring text) {
+// What a text of the document's encoding carries of a value: UTF-8 all of
+// the pools' characters, Windows-1252 its own.
+std::wstring Carried(std::wstring text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) return text;
     for (wchar_t& c : text)
         if (!InWindows1252(c)) c = L'?';
     return text;
+}
+
+bool IsAscii(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c >= 0x80) return false;
+    return true;
 }
 
 // A value the INI text gives another meaning does not read back after a
@@ -125,18 +151,33 @@ bool ValueReadsBack(const Key& key) {
     return key.quoting == Quoting::Plain || !Holds(value, L"\"");
 }
 
-// The document a load of its save gives.
-Document AfterSaveAndLoad(const Document& saved) {
+// The document a load of its save gives, which reads its text as encoding:
+// the saved document's own; what a new document has, for a text that came out
+// as ASCII alone; or UTF-8, for a Windows-1252 text whose bytes happen to be
+// UTF-8 (a key named with the byte order mark's characters, say).
+Document AfterSaveAndLoad(const Document& saved, TextEncoding encoding) {
     Document loaded;
     loaded.handle = nullptr;
+    loaded.encoding = encoding;
+    const auto carry = [&](const std::wstring& text) {
+        std::wstring carried = Carried(text, saved.encoding);
+        if (encoding == saved.encoding || IsAscii(carried)) return carried;
+        FUZZ_REQUIRE(encoding == TextEncoding::Utf8);
+        std::string bytes(carried.size() + 1, '\0');
+        bytes.resize(Unicode2Char(&bytes[0], carried.c_str()));
+        bool multiByte;
+        FUZZ_REQUIRE(IsUtf8(bytes.data(), bytes.size(), &multiByte));
+        std::vector<wchar_t> wide(bytes.size() + 1);
+        return std::wstring(wide.data(), Utf8ToWide(wide.data(), bytes.data(), bytes.size()));
+    };
     for (const Section& section : saved.sections) {
-        Section carried{Carried(section.name), {}};
+        Section carried{carry(section.name), {}};
         for (const Key& key : section.keys) {
             if (key.name.empty()) continue;  // a value under an empty name is never written
             if (key.known && ValueReadsBack(key))
-                carried.keys.push_back({Carried(key.name), Carried(key.value), true, key.quoting});
+                carried.keys.push_back({carry(key.name), carry(key.value), true, key.quoting});
             else
-                carried.keys.push_back({Carried(key.name), L"", false, Quoting::Unknown});
+                carried.keys.push_back({carry(key.name), L"", false, Quoting::Unknown});
         }
         loaded.sections.push_back(carried);
     }
@@ -341,9 +382,18 @@ void OpenText(Session& session, Choices& choices) {
     const bool refused = choices.OneIn(8);
     if (refused) text += choices.From(kRefusedLines);
 
+    // The pools' bytes above ASCII stand alone, never as UTF-8: a text that
+    // holds one is Windows-1252; one of ASCII alone is UTF-8 after the mark,
+    // else what a new document is.
+    const bool marked = text.compare(0, kByteOrderMarkBytes, kByteOrderMark) == 0;
+    const bool ascii = std::all_of(text.begin() + (marked ? kByteOrderMarkBytes : 0), text.end(),
+                                   [](char c) { return (c & 0x80) == 0; });
+    model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : kNewDocumentEncoding;
     model.handle = ConfigOpenIni(WritableText(text).data());
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
-    if (model.handle) session.open.push_back(model);
+    if (!model.handle) return;
+    FUZZ_REQUIRE(DocumentFor(model.handle)->m_Encoding == model.encoding);
+    session.open.push_back(model);
 }
 
 void CheckRead(Document& document, const std::wstring& section, const std::wstring& key, const wchar_t* defaultValue,
@@ -386,7 +436,7 @@ void Write(Session& session, Choices& choices) {
     if (session.open.empty()) return;
     const auto [document, section, key] = PickNames(session, choices);
     const std::wstring value = PickValue(choices);
-    const bool refused = Refused(section, key, value);
+    const bool refused = Refused(section, key, value, document.encoding);
     FUZZ_REQUIRE(ConfigSetStringValue(document.handle, section.c_str(), key.c_str(), value.c_str()) == !refused);
     if (!refused) Store(document, section, key, value);
 }
@@ -421,7 +471,7 @@ void WriteNumber(Session& session, Choices& choices) {
             text = std::to_wstring(static_cast<unsigned long long>(value));
         }
     }
-    const bool refused = Refused(section, key, text);
+    const bool refused = Refused(section, key, text, document.encoding);
     FUZZ_REQUIRE(stored == !refused);
     if (!refused) Store(document, section, key, text);
 }
@@ -484,9 +534,10 @@ void Save(Session& session, Choices& choices) {
     if (!saved) return;
     document.path = path;
     if (session.open.size() == kMaxOpen || choices.OneIn(4)) return;
-    Document loaded = AfterSaveAndLoad(document);
-    loaded.handle = ConfigOpenIni(path.c_str(), 0);
-    FUZZ_REQUIRE(loaded.handle != nullptr);
+    void* handle = ConfigOpenIni(path.c_str(), 0);
+    FUZZ_REQUIRE(handle != nullptr);
+    Document loaded = AfterSaveAndLoad(document, DocumentFor(handle)->m_Encoding);
+    loaded.handle = handle;
     loaded.path = path;
     CheckAllReads(loaded);
     session.open.push_back(loaded);

@@ -1,7 +1,5 @@
 #include "platform/Charset.h"
 
-#include <stdint.h>
-
 #include <cstring>
 
 namespace {
@@ -32,6 +30,28 @@ char EncodeUnit(wchar_t unit) {
     return '?';
 }
 
+bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+char* AppendUtf8(uint32_t code, char* out) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
 }  // namespace
 
 size_t Char2Unicode(wchar_t* destination, const char* source) {
@@ -49,4 +69,107 @@ size_t Unicode2Char(char* destination, const wchar_t* source) {
     for (; source[count]; ++count) destination[count] = EncodeUnit(source[count]);
     destination[count] = '\0';
     return count;
+}
+
+size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code) {
+    const unsigned char lead = static_cast<unsigned char>(*begin);
+    size_t length;
+    uint32_t smallest;
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        smallest = 0x80;
+        *code = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        smallest = 0x800;
+        *code = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        smallest = 0x10000;
+        *code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - begin) < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(begin[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (next & 0x3Fu);
+    }
+    if (*code < smallest || (*code >= 0xD800 && *code <= 0xDFFF) || *code > 0x10FFFF) return 0;
+    return length;
+}
+
+bool IsUtf8(const char* text, size_t count, bool* multiByte) {
+    *multiByte = false;
+    const char* const end = text + count;
+    for (const char* at = text; at < end;) {
+        // Runs of ASCII, the common case, eight bytes at a time.
+        uint64_t eight;
+        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ull) == 0)) {
+            at += 8;
+            continue;
+        }
+        uint32_t code;
+        const size_t length = Utf8Sequence(at, end, &code);
+        if (length == 0) return false;
+        if (length > 1) *multiByte = true;
+        at += length;
+    }
+    return true;
+}
+
+size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
+    const char* const end = source + count;
+    size_t units = 0;
+    for (const char* at = source; at < end;) {
+        uint32_t code;
+        const size_t length = Utf8Sequence(at, end, &code);
+        // Not reached for well-formed text; a stray byte stays one unit.
+        if (length == 0) {
+            destination[units++] = static_cast<wchar_t>(static_cast<unsigned char>(*at++));
+            continue;
+        }
+        at += length;
+        if (sizeof(wchar_t) == 2 && code >= 0x10000) {
+            code -= 0x10000;
+            destination[units++] = static_cast<wchar_t>(0xD800 + (code >> 10));
+            destination[units++] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            destination[units++] = static_cast<wchar_t>(code);
+        }
+    }
+    destination[units] = L'\0';
+    return units;
+}
+
+size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
+    if (exact) *exact = true;
+    char* out = destination;
+    for (; *source; ++source) {
+        uint32_t code = static_cast<uint32_t>(*source);
+        // A pair is one character whatever the width of wchar_t.
+        if (IsHighSurrogate(code) && IsLowSurrogate(static_cast<uint32_t>(source[1]))) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(source[1]) - 0xDC00);
+            ++source;
+        } else if (IsHighSurrogate(code) || IsLowSurrogate(code) || code > 0x10FFFF) {
+            if (exact) *exact = false;
+            code = '?';
+        }
+        out = AppendUtf8(code, out);
+    }
+    *out = '\0';
+    return static_cast<size_t>(out - destination);
+}
+
+size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count) {
+    return encoding == TextEncoding::Utf8 ? Utf8ToWide(destination, source, count)
+                                          : Char2Unicode(destination, source, count);
+}
+
+size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source) {
+    return encoding == TextEncoding::Utf8 ? WideToUtf8(destination, source) : Unicode2Char(destination, source);
 }

@@ -1,11 +1,22 @@
-// Character-set component: 8-bit Windows-1252 text to wide strings and back.
-// Every byte 0x01 to 0xFF maps to one code unit and back to the same byte,
-// the five bytes Windows-1252 leaves undefined included, so the bytes of any
-// file survive a load and a save.
+// Character-set component: 8-bit text to wide strings and back, as
+// Windows-1252 or as UTF-8.
+//
+// Windows-1252: every byte 0x01 to 0xFF maps to one code unit and back to
+// the same byte, the five bytes Windows-1252 leaves undefined included, so
+// the bytes of any file survive a load and a save.
+//
+// UTF-8: wide strings hold UTF-16 where wchar_t has 16 bits (Windows) and
+// code points where it has 32 (Linux).
 #ifndef TAMSEL_PLATFORM_CHARSET_H
 #define TAMSEL_PLATFORM_CHARSET_H
 
 #include <stddef.h>
+#include <stdint.h>
+
+enum class TextEncoding { Windows1252, Utf8 };
+
+// The most bytes one code unit of a wide string becomes in either encoding.
+constexpr size_t kMaxBytesPerUnit = 4;
 
 // Writes one code unit per byte of source, then a NUL; gives the count of
 // code units written before the NUL.
@@ -16,5 +27,26 @@ size_t Char2Unicode(wchar_t* destination, const char* source, size_t count);
 // Writes one byte per code unit of source ("?" for a character Windows-1252
 // cannot hold), then a NUL; gives the count of bytes written before the NUL.
 size_t Unicode2Char(char* destination, const wchar_t* source);
+
+// Length of the well-formed UTF-8 sequence at begin (before end), its code
+// point in *code; 0 when the bytes there are none (overlong forms,
+// surrogates and values past U+10FFFF included).
+size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code);
+// Whether the count bytes are well-formed UTF-8; *multiByte tells whether
+// one of them begins a sequence of more than one byte.
+bool IsUtf8(const char* text, size_t count, bool* multiByte);
+// Decodes count bytes of well-formed UTF-8, at most one code unit a byte,
+// then a NUL; gives the count of code units written before the NUL.
+size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count);
+// Encodes a wide string as UTF-8, at most kMaxBytesPerUnit bytes a unit,
+// then a NUL; a lone surrogate, which has no UTF-8 form, becomes "?" and
+// clears *exact when it is not null. Gives the count of bytes before the NUL.
+size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact = nullptr);
+
+// The text's count bytes in the encoding given, as Char2Unicode and
+// Utf8ToWide convert them.
+size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count);
+// A wide string in the encoding given, as Unicode2Char and WideToUtf8 write it.
+size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source);
 
 #endif

@@ -98,12 +98,70 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{kBom + "\r\n", "S(,~) R()"}, ParseCase{kBom + "hello", "rejected:"},
                       ParseCase{kBom + "[s", "rejected:"},
                       ParseCase{kBom + kBom + "[s]", "rejected:"},
-                      ParseCase{kBom + kBom + "=x", "S(,~) K(\\u239\\u187\\u191,x,~)"},
+                      ParseCase{kBom + kBom + "=x", "S(,~) K(\\u65279,x,~)"},
                       ParseCase{" " + kBom + "[s]", "rejected:"}, ParseCase{"\xEF\xBB[s]", "rejected:"},
-                      ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u239\\u187\\u190,x,~)"},
-                      ParseCase{"k=" + kBom, "S(,~) K(k,\\u239\\u187\\u191,~)"},
+                      ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u65278,x,~)"},
+                      ParseCase{"k=" + kBom, "S(,~) K(k,\\u65279,~)"},
+                      ParseCase{"k=\xEF\xBB\xBF\xFF", "S(,~) K(k,\\u239\\u187\\u191\\u255,~)"},
                       ParseCase{"[s]\r\n" + kBom + "[t]", "rejected:S(s,~)"},
                       ParseCase{std::string("\xEF\xBB\xBF\0[s]", 5), ""}));
+
+// Decided once from the whole text; names split where the grammar's bytes
+// say, before any conversion.
+TEST(Parser, ReadsATextAsUtf8OrWindows1252) {
+    const struct {
+        std::string text;
+        TextEncoding encoding;
+        int asciiOnly;
+        std::string records;
+    } cases[] = {
+        {"", kNewDocumentEncoding, 1, ""},
+        {"k=v", kNewDocumentEncoding, 1, "S(,~) K(k,v,~)"},
+        {"\xEF\xBB\xBFk=v", TextEncoding::Utf8, 0, "S(,~) K(k,v,~)"},
+        {"[g\xC3\xA9n\xC3\xA9ral]\r\nk=\xE2\x82\xAC", TextEncoding::Utf8, 0, "S(g\\u233n\\u233ral,~) K(k,\\u8364,~)"},
+        {"k=\xF0\x9D\x84\x9E", TextEncoding::Utf8, 0,
+         sizeof(wchar_t) == 2 ? "S(,~) K(k,\\u55348\\u56606,~)" : "S(,~) K(k,\\u119070,~)"},
+        {"[g\xC3\xA9n\xC3\xA9ral]\r\nk=\xE9", TextEncoding::Windows1252, 0,
+         "S(g\\u195\\u169n\\u195\\u169ral,~) K(k,\\u233,~)"},
+        {"\xEF\xBB\xBFk=\xE9", TextEncoding::Windows1252, 0, "S(,~) K(k,\\u233,~)"},
+        // Overlong forms and encoded surrogates are not UTF-8.
+        {"k=\xC0\xAF", TextEncoding::Windows1252, 0, "S(,~) K(k,\\u192\\u175,~)"},
+        {"k=\xED\xA0\x80", TextEncoding::Windows1252, 0, "S(,~) K(k,\\u237\\u160\\u8364,~)"},
+        // A sequence cut by a line break or a ";" is no sequence.
+        {"k=\xC3\r\n\xA9=1", TextEncoding::Windows1252, 0, "S(,~) K(k,\\u195,~) K(\\u169,1,~)"},
+    };
+    for (const auto& c : cases) {
+        CTamsel document;
+        EXPECT_EQ(Parse(c.text, document), c.records) << c.text;
+        EXPECT_EQ(document.m_Encoding, c.encoding) << c.text;
+        EXPECT_EQ(document.m_bAsciiOnly, c.asciiOnly) << c.text;
+    }
+}
+
+// A "#" line is a comment where it would be refused as a key line without
+// "=", whatever its length; one with an "=" after its name is a key line, as
+// it always was. Indented text without "=" is still refused.
+TEST(Parser, ReadsHashLinesWithoutEqualsAsComments) {
+    const std::string longComment = "# " + Repeat('x', 300);
+    const ParseCase cases[] = {
+        {"# comment", "S(,~) R(# comment)"},
+        {"  #\tindented; with \"marks\"", "S(,~) R(  #\\tindented; with \"marks\")"},
+        {"#", "S(,~) R(#)"},
+        {"#;x=1", "S(,~) R(#;x=1)"},
+        {"# a\tb = c", "S(,~) R(# a\\tb = c)"},
+        {longComment, "S(,~) R(" + longComment + ")"},
+        {"[s]\n#port = 8080\n#k=\n", "S(s,~) K(#port,8080,~) K(#k,,~)"},
+        {"#\t= x", "S(,~) K(#,x,~)"},
+        {"# \"=x", "S(,~) K(# \",x,~)"},
+        {"#" + Repeat('k', 300) + "=1", "rejected:"},
+        {"[s]\n  continued", "rejected:S(s,~)"},
+        {"k=1\n hello", "rejected:S(,~) K(k,1,~)"},
+    };
+    for (const auto& c : cases) {
+        CTamsel document;
+        EXPECT_EQ(Parse(c.text, document), c.expected) << c.text;
+    }
+}
 
 TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
     std::string text = "k=";

@@ -39,7 +39,7 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
         {L"s", L"=", L"\n", StoreRefusal::KeyNameHoldsSeparator},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WhyNotStorable(c.section.c_str(), c.key.c_str(), c.value.c_str()), c.expected)
+        EXPECT_EQ(WhyNotStorable(c.section.c_str(), c.key.c_str(), c.value.c_str(), TextEncoding::Windows1252), c.expected)
             << "[" << std::string(c.section.begin(), c.section.end()) << "] "
             << std::string(c.key.begin(), c.key.end());
         CTamsel document;

@@ -2,6 +2,8 @@
 // a new file in the target's folder renamed over the target.
 #include "platform/FileSystem.h"
 
+#include "platform/Charset.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -27,39 +30,13 @@ const int kMaxNameAttempts = 100;
 
 int Descriptor(Handle file) { return static_cast<int>(file); }
 
-bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// wchar_t holds UTF-32 on Linux and UTF-16 elsewhere; a surrogate pair is
-// accepted as one character whatever the width. Fails on a lone surrogate or
-// a value beyond U+10FFFF, which have no UTF-8 form.
+// A path as the system takes it; fails on a lone surrogate or a value beyond
+// U+10FFFF, which name no file.
 bool ToUtf8(const wchar_t* wide, std::string* utf8) {
-    utf8->clear();
-    for (; *wide; ++wide) {
-        uint32_t code = static_cast<uint32_t>(*wide);
-        if (IsHighSurrogate(code) && IsLowSurrogate(static_cast<uint32_t>(wide[1]))) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(wide[1]) - 0xDC00);
-            ++wide;
-        } else if (IsHighSurrogate(code) || IsLowSurrogate(code) || code > 0x10FFFF) {
-            return false;
-        }
-        if (code < 0x80) {
-            utf8->push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            utf8->push_back(static_cast<char>(0xC0 | (code >> 6)));
-            utf8->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            utf8->push_back(static_cast<char>(0xE0 | (code >> 12)));
-            utf8->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            utf8->push_back(static_cast<char>(0xF0 | (code >> 18)));
-            utf8->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return true;
+    utf8->assign(wcslen(wide) * kMaxBytesPerUnit + 1, '\0');
+    bool exact;
+    utf8->resize(WideToUtf8(&(*utf8)[0], wide, &exact));
+    return exact;
 }
 
 // Follows symbolic links until path names a file that is not a link or does

@@ -38,7 +38,7 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 }
 
 int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value || WhyNotStorable(section, key, value) != StoreRefusal::None) return 0;
+    if (!section || !key || !value || WhyNotStorable(section, key, value, m_Encoding) != StoreRefusal::None) return 0;
     // Running out of memory changes nothing: the copy and a new section's
     // key array stay owned here until the document holds them, and a new
     // section joins the document last, with its key already in it.

@@ -1,6 +1,6 @@
 #include "src/document/Document.h"
 
-CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_Refusal{ParseRefusal::None, 0}, m_nFileError(0) {
+CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_bLineFeedBreaks(0), m_Encoding(kNewDocumentEncoding), m_bAsciiOnly(1), m_Refusal{ParseRefusal::None, 0}, m_nFileError(0) {
     m_szFilePath[0] = L'\0';
 }
 

@@ -11,8 +11,17 @@
 #include <memory>
 
 #include "Tamsel.h"
+#include "platform/Charset.h"
 
 class TextSink;
+
+// How a document without a text of its own (new, or of ASCII alone) writes
+// characters beyond ASCII: as the system's own 8-bit text does.
+#if defined(_WIN32)
+constexpr TextEncoding kNewDocumentEncoding = TextEncoding::Windows1252;
+#else
+constexpr TextEncoding kNewDocumentEncoding = TextEncoding::Utf8;
+#endif
 
 // Why ParseText refused a text.
 enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong, KeyLineWithoutEquals };
@@ -79,6 +88,14 @@ public:
     // Set by ParseText: the text began with the UTF-8 byte order mark, which
     // SaveFile writes back.
     int m_bByteOrderMark;
+    // Set by ParseText: the text's first line break was a lone LF, which
+    // SaveFile then ends every line with; CR LF otherwise.
+    int m_bLineFeedBreaks;
+    // Set by ParseText: how the text's bytes are read and written.
+    TextEncoding m_Encoding;
+    // Set by ParseText: the text had no byte order mark and no byte above
+    // 0x7F, so it did not decide the encoding. True in a new document.
+    int m_bAsciiOnly;
     // Set by ParseText: where and why it refused the text.
     TextRefusal m_Refusal;
     // Set by LoadFile and SaveFile: the system's error code (errno,

@@ -63,23 +63,62 @@ char* TrimBlanksBefore(char* begin, char* end) {
 
 char* FindLineEnd(char* p) { return SkipUntil(p, kEndsLine); }
 
-// Converts [begin, end) into destination, which has room for its length plus
-// the terminator; gives the length.
-size_t ConvertStretch(wchar_t* destination, const char* begin, const char* end) {
-    return Char2Unicode(destination, begin, static_cast<size_t>(end - begin));
+// Turns stretches of the text into wide strings, in the document's encoding.
+class Stretches {
+public:
+    explicit Stretches(TextEncoding encoding) : encoding_(encoding) {}
+
+    // Converts [begin, end) into destination, which has room for its length
+    // plus the terminator (no encoding makes more units than bytes); gives
+    // the count of units.
+    size_t Into(wchar_t* destination, const char* begin, const char* end) const {
+        return DecodeText(encoding_, destination, begin, static_cast<size_t>(end - begin));
+    }
+    std::unique_ptr<wchar_t[]> New(const char* begin, const char* end) const {
+        std::unique_ptr<wchar_t[]> text(new wchar_t[static_cast<size_t>(end - begin) + 1]);
+        Into(text.get(), begin, end);
+        return text;
+    }
+    std::unique_ptr<wchar_t[]> NewOrNull(const char* begin, const char* end) const {
+        return begin == end ? nullptr : New(begin, end);
+    }
+
+private:
+    TextEncoding encoding_;
+};
+
+// A text is UTF-8 when its bytes are well-formed UTF-8 and either the byte
+// order mark or a character beyond ASCII says so; ASCII alone leaves the
+// choice to the platform's default; anything else is Windows-1252, which
+// keeps every byte.
+TextEncoding EncodingOf(const char* text, bool byteOrderMark, bool* asciiOnly) {
+    bool multiByte;
+    const bool utf8 = IsUtf8(text, std::strlen(text), &multiByte);
+    *asciiOnly = utf8 && !multiByte && !byteOrderMark;
+    if (utf8 && (multiByte || byteOrderMark)) return TextEncoding::Utf8;
+    return *asciiOnly ? kNewDocumentEncoding : TextEncoding::Windows1252;
 }
 
-std::unique_ptr<wchar_t[]> NewString(char* begin, char* end) {
-    std::unique_ptr<wchar_t[]> text(new wchar_t[static_cast<size_t>(end - begin) + 1]);
-    ConvertStretch(text.get(), begin, end);
-    return text;
+// Where a key line's parts lie: the name ends at nameEnd (its trailing blanks
+// taken off), then comes the separator run up to valueBegin.
+struct KeyLineScan {
+    char* nameEnd;
+    char* valueBegin;
+    bool hasEquals;
+    bool quoted;
+};
+
+KeyLineScan ScanKeyLine(char* first) {
+    char* scanEnd = SkipUntil(first, kEndsKeyName);
+    KeyLineScan scan = {TrimBlanksBefore(first, scanEnd), scanEnd, false, false};
+    for (; Is(*scan.valueBegin, kSeparates); ++scan.valueBegin) {
+        scan.hasEquals |= *scan.valueBegin == '=';
+        scan.quoted |= *scan.valueBegin == '"';
+    }
+    return scan;
 }
 
-std::unique_ptr<wchar_t[]> NewStringOrNull(char* begin, char* end) {
-    return begin == end ? nullptr : NewString(begin, end);
-}
-
-// Gives a name field written by ConvertStretch its zeros back.
+// Gives a name field written by Stretches::Into its zeros back.
 void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * sizeof(wchar_t)); }
 
 }  // namespace
@@ -102,6 +141,11 @@ int CTamsel::ParseText(char* text) {
     // there unreadable; it is remembered instead, for the save.
     m_bByteOrderMark = std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0;
     if (m_bByteOrderMark) text += kByteOrderMarkBytes;
+    m_bLineFeedBreaks = 0;
+    bool asciiOnly;
+    m_Encoding = EncodingOf(text, m_bByteOrderMark != 0, &asciiOnly);
+    m_bAsciiOnly = asciiOnly;
+    const Stretches convert(m_Encoding);
     CDynArray<tag_IniKey>* current = nullptr;
     // Each record is passed to its array by value, a copy. It is built here,
     // zeroed once: a line writes only its name and pointers, and its name is
@@ -125,49 +169,51 @@ int CTamsel::ParseText(char* text) {
             if (static_cast<size_t>(nameEnd - nameBegin) > kMaxNameBytes)
                 return Refuse(ParseRefusal::SectionNameTooLong, lineNumber);
             lineEnd = FindLineEnd(nameEnd + 1);
-            const size_t nameLength = ConvertStretch(header.szName, nameBegin, nameEnd);
-            current = AppendSection(header, NewStringOrNull(nameEnd + 1, lineEnd));
+            const size_t nameLength = convert.Into(header.szName, nameBegin, nameEnd);
+            current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd));
             WipeName(header.szName, nameLength);
-        } else if (*first == ';' || *first == '=' || EndsLine(*first)) {
-            lineEnd = FindLineEnd(first);
-            CDynArray<tag_IniKey>* keys = currentSection();
-            std::unique_ptr<wchar_t[]> whole = NewString(line, lineEnd);
-            record.pszValue = nullptr;
-            record.pszComment = whole.get();
-            keys->Add(record);
-            whole.release();
         } else {
-            char* scanEnd = SkipUntil(first, kEndsKeyName);
-            char* nameEnd = TrimBlanksBefore(first, scanEnd);
-            if (static_cast<size_t>(nameEnd - first) > kMaxNameBytes)
-                return Refuse(ParseRefusal::KeyNameTooLong, lineNumber);
-            bool hasEquals = false;
-            bool quoted = false;
-            char* valueBegin = scanEnd;
-            for (; Is(*valueBegin, kSeparates); ++valueBegin) {
-                hasEquals |= *valueBegin == '=';
-                quoted |= *valueBegin == '"';
-            }
-            if (!hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals, lineNumber);
-            char* valueScanEnd = SkipUntil(valueBegin, quoted ? kEndsQuoted : kEndsValue);
-            char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
-            lineEnd = FindLineEnd(valueScanEnd);
+            const bool rawByItsStart = *first == ';' || *first == '=' || EndsLine(*first);
+            const KeyLineScan scan = rawByItsStart ? KeyLineScan{} : ScanKeyLine(first);
+            // A "#" line that is no key line is a comment (as in most INI
+            // dialects), kept as it is, whatever its length. One with an "="
+            // in its separator run stays the key line it always was.
+            if (rawByItsStart || (*first == '#' && !scan.hasEquals)) {
+                lineEnd = FindLineEnd(first);
+                CDynArray<tag_IniKey>* keys = currentSection();
+                std::unique_ptr<wchar_t[]> whole = convert.New(line, lineEnd);
+                record.pszValue = nullptr;
+                record.pszComment = whole.get();
+                keys->Add(record);
+                whole.release();
+            } else {
+                if (static_cast<size_t>(scan.nameEnd - first) > kMaxNameBytes)
+                    return Refuse(ParseRefusal::KeyNameTooLong, lineNumber);
+                if (!scan.hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals, lineNumber);
+                char* valueBegin = scan.valueBegin;
+                char* valueScanEnd = SkipUntil(valueBegin, scan.quoted ? kEndsQuoted : kEndsValue);
+                char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
+                lineEnd = FindLineEnd(valueScanEnd);
 
-            CDynArray<tag_IniKey>* keys = currentSection();
-            std::unique_ptr<wchar_t[]> value = NewString(valueBegin, valueEnd);
-            std::unique_ptr<wchar_t[]> trailing = NewStringOrNull(valueEnd, lineEnd);
-            const size_t nameLength = ConvertStretch(record.szName, first, nameEnd);
-            record.pszValue = value.get();
-            record.pszComment = trailing.get();
-            keys->Add(record);
-            value.release();
-            trailing.release();
-            WipeName(record.szName, nameLength);
+                CDynArray<tag_IniKey>* keys = currentSection();
+                std::unique_ptr<wchar_t[]> value = convert.New(valueBegin, valueEnd);
+                std::unique_ptr<wchar_t[]> trailing = convert.NewOrNull(valueEnd, lineEnd);
+                const size_t nameLength = convert.Into(record.szName, first, scan.nameEnd);
+                record.pszValue = value.get();
+                record.pszComment = trailing.get();
+                keys->Add(record);
+                value.release();
+                trailing.release();
+                WipeName(record.szName, nameLength);
+            }
         }
 
         if (*lineEnd == '\0') break;
         const char lineBreak = *lineEnd;
         line = lineEnd + 1;
+        // The first line break sets the document's: LF alone, or CR LF for
+        // every other (CR LF, LF CR, a lone CR).
+        if (lineNumber == 1) m_bLineFeedBreaks = lineBreak == '\n' && *line != '\r';
         // CR LF and LF CR end one line; CR CR and LF LF end two.
         if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
     }

@@ -3,9 +3,11 @@
 #ifndef TAMSEL_DOCUMENT_STORE_REFUSAL_H
 #define TAMSEL_DOCUMENT_STORE_REFUSAL_H
 
+#include "platform/Charset.h"
+
 enum class StoreRefusal {
     None,
-    SectionNameTooLong,         // 256 characters or more
+    SectionNameTooLong,         // 256 characters or more, or 256 bytes in the file
     SectionNameHoldsLineBreak,  // CR or LF
     SectionNameHoldsBracket,    // "]" would end the header early
     KeyNameTooLong,
@@ -17,7 +19,8 @@ enum class StoreRefusal {
 };
 
 // The first rule that section, key and value (none of them null) break, in
-// that order; None when they can be stored. An empty key name is allowed.
-StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+// that order, for a document of the encoding given; None when they can be
+// stored. An empty key name is allowed.
+StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding);
 
 #endif

@@ -1,5 +1,6 @@
 // Writing a document as INI text, into any sink; saving is writing into a
-// file sink. Every line ends with CR LF; a text that the parser accepted reads
+// file sink. Every line ends with the document's line break (CR LF, or LF for
+// a text whose first line break was LF); a text that the parser accepted reads
 // back as the same sections and records, and writing that again gives the
 // same bytes.
 #include <cstdint>
@@ -19,7 +20,13 @@ namespace {
 // Remembers whether every piece was taken whole.
 class LineWriter {
 public:
-    explicit LineWriter(TextSink& sink) : sink_(sink), capacity_(0), used_(0), ok_(true) {}
+    LineWriter(TextSink& sink, TextEncoding encoding, bool lineFeedBreaks)
+        : sink_(sink),
+          encoding_(encoding),
+          lineBreak_(lineFeedBreaks ? "\n" : "\r\n"),
+          capacity_(0),
+          used_(0),
+          ok_(true) {}
 
     void Literal(const char* bytes, size_t count) {
         Reserve(count);
@@ -30,26 +37,32 @@ public:
     void Literal(const char (&text)[N]) {
         Literal(text, N - 1);
     }
-    // Windows-1252 bytes of a wide text; a null text writes nothing. ASCII
-    // is itself in Windows-1252, so a text of ASCII alone is narrowed in a
-    // plain loop; any other goes through the character-set component.
+    // The bytes of a wide text in the document's encoding; a null text
+    // writes nothing. ASCII is itself in both encodings, so a text of ASCII
+    // alone is narrowed in a plain loop; any other goes through the
+    // character-set component.
     void Text(const wchar_t* text) {
         if (!text) return;
         const size_t length = wcslen(text);
-        // One byte per code unit, and room for the terminator Unicode2Char adds.
+        // One byte per code unit, and room for the terminator.
         Reserve(length + 1);
-        char* const out = line_.get() + used_;
+        char* out = line_.get() + used_;
         uint32_t units = 0;
         for (size_t i = 0; i < length; ++i) {
             units |= static_cast<uint32_t>(text[i]);
             out[i] = static_cast<char>(text[i]);
         }
-        if (units >= 0x80) Unicode2Char(out, text);
-        used_ += length;
+        if (units < 0x80) {
+            used_ += length;
+            return;
+        }
+        Reserve(length * kMaxBytesPerUnit + 1);
+        out = line_.get() + used_;
+        used_ += EncodeText(encoding_, out, text);
     }
-    // Ends the line with CR LF and writes it.
+    // Ends the line with the document's line break and writes it.
     void EndLine() {
-        Literal("\r\n");
+        Literal(lineBreak_, std::strlen(lineBreak_));
         Flush();
     }
     void Flush() {
@@ -72,6 +85,8 @@ private:
     }
 
     TextSink& sink_;
+    TextEncoding encoding_;
+    const char* lineBreak_;
     std::unique_ptr<char[]> line_;
     size_t capacity_;
     size_t used_;
@@ -90,14 +105,15 @@ bool WasQuoted(const wchar_t* trailing) {
 
 // The byte order mark's bytes as the parser reads them: a key name can begin
 // with them when its line does not begin the text (after blanks, say).
-bool StartsWithByteOrderMark(const wchar_t* name) {
+bool StartsWithByteOrderMark(const wchar_t* name, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) return name[0] == 0xFEFF;
     return name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF;
 }
 
 }  // namespace
 
 bool CTamsel::WriteText(TextSink& sink) const {
-    LineWriter out(sink);
+    LineWriter out(sink, m_Encoding, m_bLineFeedBreaks != 0);
     if (m_bByteOrderMark) {
         out.Literal(kByteOrderMark, kByteOrderMarkBytes);
         out.Flush();
@@ -123,7 +139,7 @@ bool CTamsel::WriteText(TextSink& sink) const {
             const tag_IniKey line = section.pKeys->GetAt(j);
             if (line.szName[0]) {
                 // A blank, which the parser skips before a name.
-                if (textStart && StartsWithByteOrderMark(line.szName)) out.Literal(" ");
+                if (textStart && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
                 out.Text(line.szName);
                 if (WasQuoted(line.pszComment))
                     out.Literal(" = \"");

@@ -193,10 +193,10 @@ cases_set() {
     expect 0 'example.net\n' '' get service.ini server host
     printf '; c\n[s]\na=1 ; note\n\n[t]\n' >small.ini
     expect 0 '' '' set small.ini S A 2
-    file_is small.ini '; c\r\n[s]\r\na = 2 ; note\r\n\r\n[t]\r\n'
+    file_is small.ini '; c\n[s]\na = 2 ; note\n\n[t]\n'
     expect 0 '' '' set small.ini s b 'two words'
     expect 0 '' '' set small.ini new k v
-    file_is small.ini '; c\r\n[s]\r\na = 2 ; note\r\n\r\nb = two words\r\n[t]\r\n[new]\r\nk = v\r\n'
+    file_is small.ini '; c\n[s]\na = 2 ; note\n\nb = two words\n[t]\n[new]\nk = v\n'
     # A missing file is created; keys of the section "" come before any header.
     expect 0 '' '' set created.ini '' top 1
     expect 0 '' '' set created.ini s k v
@@ -204,10 +204,39 @@ cases_set() {
     # Bytes the file holds are the bytes given, and others in the file are kept.
     printf '[s]\nold = \351\n' >bytes.ini
     expect 0 '' '' set bytes.ini s new "$(printf '\303\251\342\202\254\360\235\204\236')"
-    file_is bytes.ini '[s]\r\nold = \351\r\nnew = \303\251\342\202\254\360\235\204\236\r\n'
-    printf '\357\273\277[s]\nk=1\n' >bom.ini
+    file_is bytes.ini '[s]\nold = \351\nnew = \303\251\342\202\254\360\235\204\236\n'
+    printf '\357\273\277[s]\r\nk=1\r\n' >bom.ini
     expect 0 '' '' set bom.ini s k 2
     file_is bom.ini '\357\273\277[s]\r\nk = 2\r\n'
+    # A UTF-8 file is read as UTF-8 and changed in UTF-8; a Windows-1252 file
+    # keeps every byte; a file with the mark is UTF-8 whatever it holds.
+    printf '[g\303\251n\303\251ral]\nk = \342\202\254\n' >utf8.ini
+    expect 0 '\342\202\254\n' '' get utf8.ini "$(printf 'g\303\251n\303\251ral')" k
+    expect 0 '' '' set utf8.ini "$(printf 'G\303\251n\303\251ral')" s "$(printf '\342\230\203 \303\274')"
+    file_is utf8.ini '[g\303\251n\303\251ral]\nk = \342\202\254\ns = \342\230\203 \303\274\n'
+    high=$(LC_ALL=C awk 'BEGIN { for (i = 128; i < 256; i++) printf "%c", i }')
+    printf '[s]\nk = %s\n' "$high" >high.ini
+    expect 0 "$high\n" '' get high.ini s k
+    expect 0 '' '' set high.ini s n "$(printf '\303\251')"
+    file_is high.ini "[s]\nk = $high\nn = \303\251\n"
+    expect 0 "$high\n" '' get high.ini s k
+    printf '\357\273\277[s]\nk=\303\251\n' >marked.ini
+    expect 0 '\303\251\n' '' get marked.ini s k
+    expect 0 '' '' set marked.ini s k "$(printf '\303\274')"
+    file_is marked.ini '\357\273\277[s]\nk = \303\274\n'
+    # Wine passes arguments on as the locale's text: only UTF-8 arrives whole.
+    if [ "$windows" = no ]; then
+        expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value given are not\n' \
+            set utf8.ini s k "$(printf '\351')"
+        expect 1 '' '' get utf8.ini "$(printf 'g\351n\351ral')" k
+        # A file of ASCII alone takes such bytes as Windows-1252.
+        printf '[s]\nk=1\n' >ascii.ini
+        expect 0 '' '' set ascii.ini s k "$(printf '\351\200')"
+        file_is ascii.ini '[s]\nk = \351\200\n'
+        expect 0 '\351\200\n' '' get ascii.ini s k
+        rm ascii.ini
+    fi
+    rm utf8.ini high.ini marked.ini
     expect 0 '' '' set small.ini s dashes -- --value
     expect 0 '--value\n' '' get small.ini s dashes
     expect 0 '' '' set small.ini s "k$(repeat x 254)" v
@@ -233,6 +262,16 @@ cases_set() {
         expect 1 '' "tamsel: service.ini not changed: $key_rule\n" set service.ini server "$key" v
     done
     expect 1 '' 'tamsel: service.ini not changed: the key name is empty\n' set service.ini server '' v
+    # A value the file would give back otherwise: the file is what counts.
+    for case in 'host|x;y|x' 'host| padded |padded' 'host|=v|v' 'host|"q"|q' 'path|a"b|a' 'empty| ; not a comment|'; do
+        key=${case%%|*}
+        rest=${case#*|}
+        expect 1 '' "tamsel: service.ini not changed: the value would read back as \"${rest#*|}\"\n" \
+            set service.ini server "$key" "${rest%|*}"
+    done
+    expect 0 '' '' set service.ini server path 'D:\web = ok'
+    expect 0 'D:\web = ok\n' '' get service.ini server path
+    cp "$fixtures/service.ini" service.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' set bad-key.ini server host x
     expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE')" \
         set - server host x
@@ -269,6 +308,8 @@ cases_check() {
     check_text '; c\nport 8080' 2 "$no_equals"
     check_text '[a]\nk=1\n; c\n\nport 8080\nk=2\n' 5 "$no_equals"
     check_text '[a\n' 1 'section header has no closing "]"'
+    # A "#" line without "=" is a comment; with one it is a key line.
+    check_text '# comment\n#port = 8080\n# a\tb = c\nport 8080' 4 "$no_equals"
     check_text '[a]\n[b\n' 2 'section header has no closing "]"'
     # A bare "[]" first holds the same records as lines above any header.
     check_text '[]\n; c\nx\n' 3 "$no_equals"
@@ -326,12 +367,17 @@ cases_dump() {
 
 cases_fmt() {
     fresh
-    printf '\357\273\277; c\n[s]  ; note\na=1\nb = "x y" ; z\n\n' >small.ini
+    # Lines keep the text's line break: CR LF here (any first break but a
+    # lone LF), LF for the second file.
+    printf '\357\273\277; c\r[s]  ; note\na=1\nb = "x y" ; z\n\n' >small.ini
     formatted='\357\273\277; c\r\n[s]  ; note\r\na = 1\r\nb = "x y" ; z\r\n\r\n'
     expect 0 "$formatted" '' fmt small.ini
     from small.ini expect 0 "$formatted" '' fmt -
     expect 0 '' '' fmt small.ini --in-place
     file_is small.ini "$formatted"
+    printf '[s]\nk=1\r\n' >lf.ini
+    expect 0 '[s]\nk = 1\n' '' fmt lf.ini
+    rm lf.ini
     # The copy to standard output holds every byte of a large document.
     awk 'BEGIN { for (i = 0; i < 20000; i++) printf "[s%d]\nkey%d=value %d ; c\n", i, i, i }' >large.ini
     sh "$scratch/tamsel" fmt large.ini >large.out

@@ -71,14 +71,45 @@ std::string WhyNotStored(StoreRefusal refusal) {
     return "refused";
 }
 
+// What a stored value reads back as once the document is written and read
+// again by the library's own writer and parser; false when it is not found.
+bool ReadBack(const CTamsel& document, const std::wstring& section, const std::wstring& key, std::wstring* value) {
+    std::string text;
+    StringSink sink(text);
+    document.WriteText(sink);
+    CTamsel reread;
+    if (!reread.ParseText(&text[0])) return false;
+    std::vector<wchar_t> buffer(LongestValue(reread) + 1);
+    if (!reread.GetString(section.c_str(), key.c_str(), nullptr, buffer.data(), buffer.size())) return false;
+    *value = buffer.data();
+    return true;
+}
+
+// The section, key and value operands of set in the document's wide form.
+// A document of ASCII alone reads the same in either encoding: operands that
+// are not UTF-8 make it Windows-1252, which carries every byte as it is.
+bool ArgumentsAsDocumentText(CTamsel* document, const Invocation& call, std::wstring* section, std::wstring* key,
+                             std::wstring* value) {
+    const auto convert = [&] {
+        return DocumentText(*document, call.operands[1].text, section) &&
+               DocumentText(*document, call.operands[2].text, key) &&
+               DocumentText(*document, call.operands[3].text, value);
+    };
+    if (convert()) return true;
+    if (!document->m_bAsciiOnly) return false;
+    document->m_Encoding = TextEncoding::Windows1252;
+    return convert();
+}
+
 int RunGet(const Invocation& call) {
     CTamsel document;
     if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
-    const std::wstring section = DocumentText(call.operands[1].text);
-    const std::wstring key = DocumentText(call.operands[2].text);
+    // Names that are not text of the document's encoding name nothing in it.
+    std::wstring section, key;
     std::vector<wchar_t> value(LongestValue(document) + 1);
-    if (document.GetString(section.c_str(), key.c_str(), nullptr, value.data(), value.size())) {
-        WriteData(FileBytes(value.data()) + "\n");
+    if (DocumentText(document, call.operands[1].text, &section) && DocumentText(document, call.operands[2].text, &key) &&
+        document.GetString(section.c_str(), key.c_str(), nullptr, value.data(), value.size())) {
+        WriteData(FileBytes(document, value.data()) + "\n");
         return kSuccess;
     }
     if (const Argument* fallback = call.Option("--default")) {
@@ -91,22 +122,36 @@ int RunGet(const Invocation& call) {
 int RunSet(const Invocation& call) {
     const Argument& file = call.operands[0];
     if (IsStandardInput(file)) return UsageError(FindCommand("set"), "set writes a file, not standard input");
-    const std::wstring section = DocumentText(call.operands[1].text);
-    const std::wstring key = DocumentText(call.operands[2].text);
-    const std::wstring value = DocumentText(call.operands[3].text);
     // The library stores a value under an empty key name but never writes it.
-    if (key.empty()) {
+    if (call.operands[2].text.empty()) {
         Report(file.text + " not changed: the key name is empty");
         return kFailure;
     }
     CTamsel document;
     if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
-    const StoreRefusal refusal = WhyNotStorable(section.c_str(), key.c_str(), value.c_str());
+    std::wstring section, key, value;
+    if (!ArgumentsAsDocumentText(&document, call, &section, &key, &value)) {
+        Report(file.text + " not changed: it is UTF-8 text, and the names and value given are not");
+        return kFailure;
+    }
+    const StoreRefusal refusal = WhyNotStorable(section.c_str(), key.c_str(), value.c_str(), document.m_Encoding);
     if (refusal != StoreRefusal::None) {
         Report(file.text + " not changed: " + WhyNotStored(refusal));
         return kFailure;
     }
     document.SetString(section.c_str(), key.c_str(), value.c_str());
+    // The library keeps such a value in memory, but the file would say
+    // something else: a ";" starts a comment, blanks at the ends are dropped.
+    std::wstring readBack;
+    if (!ReadBack(document, section, key, &readBack)) {
+        Report(file.text + " not changed: the value would not read back");
+        return kFailure;
+    }
+    if (readBack != value) {
+        Report(file.text + " not changed: the value would read back as \"" + FileBytes(document, readBack.c_str()) +
+               "\"");
+        return kFailure;
+    }
     return SaveDocument(&document, file) ? kSuccess : kFailure;
 }
 
@@ -126,22 +171,26 @@ int RunList(const Invocation& call) {
     CTamsel document;
     if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
     if (call.operands.size() == 1) {
-        ForEachListedSection(document,
-                             [](const tag_IniSection& section) { WriteData(FileBytes(section.szName) + "\n"); });
+        ForEachListedSection(document, [&](const tag_IniSection& section) {
+            WriteData(FileBytes(document, section.szName) + "\n");
+        });
         return kSuccess;
     }
+    std::wstring name;
     tag_IniSection section;
-    if (document.FindSection(DocumentText(call.operands[1].text).c_str(), &section) < 0) return kFailure;
-    ForEachKey(section, [](const tag_IniKey& line) { WriteData(FileBytes(line.szName) + "\n"); });
+    if (!DocumentText(document, call.operands[1].text, &name) || document.FindSection(name.c_str(), &section) < 0)
+        return kFailure;
+    ForEachKey(section, [&](const tag_IniKey& line) { WriteData(FileBytes(document, line.szName) + "\n"); });
     return kSuccess;
 }
 
 void DumpText(const CTamsel& document) {
-    ForEachListedSection(document, [](const tag_IniSection& section) {
-        const std::string header = "[" + FileBytes(section.szName) + "]";
+    ForEachListedSection(document, [&](const tag_IniSection& section) {
+        const std::string header = "[" + FileBytes(document, section.szName) + "]";
         if (!HasKeys(section)) WriteData(header + "\n");
         ForEachKey(section, [&](const tag_IniKey& line) {
-            WriteData(header + " " + FileBytes(line.szName) + " = " + FileBytes(line.pszValue) + "\n");
+            WriteData(header + " " + FileBytes(document, line.szName) + " = " + FileBytes(document, line.pszValue) +
+                      "\n");
         });
     });
 }
@@ -150,13 +199,13 @@ void DumpJson(const CTamsel& document) {
     const char* sectionSeparator = "\n";
     WriteData("[");
     ForEachListedSection(document, [&](const tag_IniSection& section) {
-        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(FileBytes(section.szName)) +
+        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(FileBytes(document, section.szName)) +
                   ", \"keys\": [");
         sectionSeparator = ",\n";
         const char* keySeparator = "\n";
         ForEachKey(section, [&](const tag_IniKey& line) {
-            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(FileBytes(line.szName)) +
-                      ", \"value\": " + JsonString(FileBytes(line.pszValue)) + "}");
+            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(FileBytes(document, line.szName)) +
+                      ", \"value\": " + JsonString(FileBytes(document, line.pszValue)) + "}");
             keySeparator = ",\n";
         });
         WriteData(HasKeys(section) ? "\n  ]}" : "]}");

@@ -1,28 +1,22 @@
 // Conversions between the bytes a file holds, the document's wide strings and
-// UTF-8.
+// UTF-8, through the library's character-set component.
 #ifndef TAMSEL_TOOLS_TAMSEL_ENCODING_H
 #define TAMSEL_TOOLS_TAMSEL_ENCODING_H
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
-// The document's wide form of 8-bit file text, through the library's
-// character-set component: one code unit per byte, so every byte comes back.
-std::wstring DocumentText(const std::string& bytes);
-// The 8-bit file bytes of a document's wide text.
-std::string FileBytes(const wchar_t* text);
+#include "src/document/Document.h"
 
-// Length of the well-formed UTF-8 sequence at begin (before end), its code
-// point in *code; 0 when the bytes there are not one.
-size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code);
+// The document's wide form of file bytes, read as the document reads its
+// text; false when the bytes are not text of its encoding (malformed UTF-8
+// for a UTF-8 document; Windows-1252 takes every byte).
+bool DocumentText(const CTamsel& document, const std::string& bytes, std::wstring* text);
+// The file bytes of a document's wide text.
+std::string FileBytes(const CTamsel& document, const wchar_t* text);
 
-#if defined(_WIN32)
-// UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
+// UTF-8 of a wide text; a lone surrogate becomes "?".
 std::string EncodeUtf8(const wchar_t* text);
-#else
-// Wide Unicode of a UTF-8 text; false when it is not well-formed UTF-8.
+// Wide form of a UTF-8 text; false when it is not well-formed UTF-8.
 bool DecodeUtf8(const std::string& utf8, std::wstring* wide);
-#endif
 
 #endif

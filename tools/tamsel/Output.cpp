@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/tamsel/Encoding.h"
+#include "platform/Charset.h"
 #include "tools/tamsel/System.h"
 
 namespace {
@@ -55,7 +55,10 @@ std::string JsonString(const std::string& bytes) {
         uint32_t code;
         const size_t length = Utf8Sequence(at, end, &code);
         if (length == 0) {
-            AppendUnicodeEscape(static_cast<uint32_t>(DocumentText(std::string(1, *at))[0]), &out);
+            const char byte[2] = {*at, '\0'};
+            wchar_t unit[2];
+            Char2Unicode(unit, byte);
+            AppendUnicodeEscape(static_cast<uint32_t>(unit[0]), &out);
             ++at;
             continue;
         }
