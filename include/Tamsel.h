@@ -3,25 +3,47 @@
 // A host opens a document from a writable NUL-terminated 8-bit text or from a
 // file, receives an opaque handle, reads and stores values by section and key
 // name, saves the document and closes the handle. Every function that takes a
-// handle returns 0 when the handle is not open.
+// handle returns 0 when the handle is not open (the numeric getters too: 0,
+// not the default).
 //
-// Names and values are wide strings. Integer widths are fixed whatever the
-// platform calls them: TamselLong is signed 32-bit, TamselDword unsigned
-// 32-bit, TamselU64 unsigned 64-bit. On Windows they are long, unsigned long
-// and unsigned long long, so that the decorated names of the functions are the
-// ones Microsoft's compiler gives them.
+// Names and values are wide strings; files and texts are read and written as
+// Windows-1252. Integer widths are fixed whatever the platform calls them:
+// TamselLong is signed 32-bit, TamselDword unsigned 32-bit, TamselU64
+// unsigned 64-bit. On Windows they are long, unsigned long and unsigned long
+// long, so that the decorated names of the functions are the ones Microsoft's
+// compiler gives them.
+//
+// Names: a section or key name matches when it has the same length and is
+// equal once the ASCII letters A to Z are folded to a to z; no other
+// character is folded (U+00C9 and U+00E9 differ). The first section of
+// the name in document order is the only one searched, and in it the first
+// key line of the name wins.
+//
+// Threads: the library takes no locks, and every handle lives in one registry
+// shared by all documents. The host must serialise every call into the
+// library (no two calls may overlap, on the same handle or on different
+// ones) and make none while the library is being unloaded (dlclose,
+// FreeLibrary or process exit), when the documents still open are released.
+//
+// Memory: when memory runs out, std::bad_alloc is thrown and no function
+// catches it; it reaches the caller of whichever function ran out. A store
+// that throws leaves the document as it was, a save that throws leaves the
+// old file as it was.
 //
 // On Windows, Tamsel.dll exports each function twice: under the name
 // mingw-w64 g++ gives it and under the decorated name Microsoft's compiler
 // gives it. Hosts built with mingw-w64 link libTamsel.dll.a, hosts built with
 // Microsoft's compiler link Tamsel.lib.
 //
-// The classes below the functions are the library's containers and the
-// companion classes whose members it exports. Their layout follows the C++ ABI
-// of the compiler the library is built with (g++ on Linux, mingw-w64 g++ on
-// Windows), and on Windows their members are exported only under the names
-// mingw-w64 g++ gives them (Itanium C++ ABI mangling): a host built with
-// Microsoft's compiler or any other uses only the functions.
+// The classes below the functions are the library's containers (CBaseArray
+// and the typed CDynArray over it, CBaseList and its CListItem nodes) and its
+// file component (CFileRW), declared whole, layout included. A host may call
+// only the members the library exports, which each class lists; the others
+// stay inside the library, and a call to one fails to link. Their layout
+// follows the C++ ABI of the compiler the library is built with (g++ on
+// Linux, mingw-w64 g++ on Windows), and on Windows their members are exported
+// only under the names mingw-w64 g++ gives them (Itanium C++ ABI mangling): a
+// host built with Microsoft's compiler or any other uses only the functions.
 #ifndef TAMSEL_H
 #define TAMSEL_H
 
@@ -50,35 +72,84 @@ typedef uint64_t TamselU64;
 // Capacity of a record's name field, terminator included: names hold at most
 // 255 characters.
 #define TAMSEL_NAME_CHARS 256
-// Capacity of a document's path field, terminator included.
+// Capacity of a document's path field, terminator included: a path of 260 or
+// more characters is refused, never cut.
 #define TAMSEL_PATH_CHARS 260
 
 // ---------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------
 
-// Opens a document from text. The text must be writable: it is parsed in place
-// and its content afterwards is unspecified. Null when the text is rejected.
+// --- Documents --------------------------------------------------------------
+
+// Opens a document from text, which ends at its first NUL. The text must be
+// writable: it is parsed in place and its content afterwards is unspecified.
+// Null when the text is refused (see the README for what the parser refuses).
 TAMSEL_API void* ConfigOpenIni(char* text);
-// Opens a document from a file. The path and file parameter are kept for a
-// later save without a path. Null when the file cannot be read or is rejected.
+// Opens a document from a file, read whole; a NUL byte in it ends the text.
+// The path and file parameter are kept for a later save without a path.
+// Null when the file cannot be read, is 4 GiB or larger, or is refused.
 TAMSEL_API void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam);
-// Releases the document without saving it.
+// Releases the document without saving it; the handle is then not open.
 TAMSEL_API int ConfigCloseIni(void* handle);
 // Writes the document to path, or with a null path to the path it was loaded
 // from or last saved to. The file is replaced in one step: a failed save
 // leaves the old file as it was. 1 only when the new file is in place.
 TAMSEL_API int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam);
 
-// Copies the first matching value (names match ignoring the case of A to Z)
-// into buffer when it fits with its terminator, else the default when given
-// and it fits. 1 when the buffer received a text.
+// --- Values as text ---------------------------------------------------------
+
+// Copies the value of the first matching key (see "Names" above) and its
+// terminator into buffer when they fit in bufferChars characters. Otherwise,
+// when there is no such section or key or the buffer is too small for the
+// value, alike: copies defaultValue when it is not null and fits, and returns
+// 1; else returns 0 and leaves buffer as it was. Nothing is ever written past
+// bufferChars. An empty value is a value. 0 for a null section, key or buffer.
 TAMSEL_API int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key,
                                     const wchar_t* defaultValue, wchar_t* buffer, TamselU64 bufferChars);
-// Replaces the first matching value or appends a new key (and section). 0 when
-// a name or value cannot be carried by INI text (see the README).
+// Replaces the value of the first matching key; else appends the key at the
+// end of the first matching section; else appends the section, holding the
+// key, at the end of the document. Returns 0 and changes nothing for a null
+// argument and for what INI text cannot carry: a line break (CR or LF) in any
+// of the three, a "]" in the section name, a key name that holds a TAB, "="
+// or ";", starts with "[" or a blank (space, TAB) or ends with a blank, and a
+// section or key name of 256 or more characters. Any other value is stored as
+// given (1), but some do not read back the same after a save and a load: the
+// README lists them ("What a stored value cannot carry"). A value stored
+// under an empty key name is never written.
 TAMSEL_API int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key,
                                     const wchar_t* value);
+
+// --- Values as numbers ------------------------------------------------------
+//
+// The document holds text only. A getter fetches the value as
+// ConfigGetStringValue does into a buffer of 16 characters (ConfigGetLongValue)
+// or 32 characters (ConfigGetU64Value, ConfigGetDwordValue), terminator
+// included. The value is absent, and the default is returned, when there is no
+// such section or key, when the value is empty, and when it is too long for
+// the buffer: 16 or more characters for ConfigGetLongValue, 32 or more for the
+// other two.
+//
+// Any other value is read as a decimal number: leading white space (TAB, LF,
+// VT, FF, CR, space and U+00A0) is skipped, an optional "+" or "-" is taken,
+// then decimal digits; the first other character ends the number, and a value
+// without a digit there gives 0, not the default. So "abc" gives 0 and
+// "12abc" gives 12 from each of the three getters; "0x10" gives 0.
+//
+// ConfigGetLongValue saturates out of range: to 2147483647, or to
+// -2147483648 after a "-".
+// ConfigGetU64Value saturates the digits at 18446744073709551615 (2^64 - 1);
+// a "-" then negates the number modulo 2^64, so "-1" gives
+// 18446744073709551615 and "-5" gives 18446744073709551611.
+// ConfigGetDwordValue gives the low 32 bits of what ConfigGetU64Value gives:
+// "4294967296" gives 0; "-1", and a number saturated at 2^64 - 1, give
+// 4294967295. A default is returned as it is.
+//
+// A setter stores the number as decimal text, as ConfigSetStringValue would
+// store it, and returns what that returns: ConfigSetLongValue as signed
+// decimal ("-" for a negative number, no "+", no leading zeros),
+// ConfigSetU64Value and ConfigSetDwordValue as unsigned decimal. What a setter
+// writes reads back as the same number through the getter of its type.
 
 TAMSEL_API TamselLong ConfigGetLongValue(void* handle, const wchar_t* section, const wchar_t* key,
                                          TamselLong defaultValue);
@@ -91,13 +162,15 @@ TAMSEL_API TamselDword ConfigGetDwordValue(void* handle, const wchar_t* section,
 TAMSEL_API int ConfigSetDwordValue(void* handle, const wchar_t* section, const wchar_t* key, TamselDword value);
 
 // ---------------------------------------------------------------------------
-// Array component: elements of GetItemSize() bytes kept by value.
+// Array component: elements of GetItemSize() bytes kept by value; the base of
+// the typed arrays. Exported: the copy constructor and copy assignment only.
 // ---------------------------------------------------------------------------
 
 class TAMSEL_API CBaseArray {
 public:
     CBaseArray();
-    // Copies share the source's elements; either may be destroyed first.
+    // Copies share the source's elements, so a change made through one may
+    // show through the other; either may be destroyed first.
     CBaseArray(const CBaseArray& source);
     CBaseArray& operator=(const CBaseArray& source);
     virtual ~CBaseArray();
@@ -124,7 +197,7 @@ private:
     Storage* m_pStorage;
 };
 
-// A node of a CBaseList.
+// A node of a CBaseList. Exported: copy assignment, GetPrev and GetNext.
 class TAMSEL_API CListItem {
 public:
     CListItem();
@@ -139,7 +212,10 @@ private:
     void* m_pData;
 };
 
-// A doubly linked list of nodes that the caller owns.
+// A doubly linked list of nodes that the caller owns; the list frees none.
+// Exported: the copy constructor, copy assignment, GetHeader, GetTail and
+// GetCount. A host cannot create or destroy a list or a node itself (their
+// constructors and destructors are not exported).
 class TAMSEL_API CBaseList {
 public:
     CBaseList();
@@ -160,8 +236,15 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Typed arrays over CBaseArray. The three instantiations below are the
-// library's; members are defined in the library only.
+// Typed arrays over CBaseArray: the library keeps a document's sections, each
+// section's lines and its open handles in them. Only the three instantiations
+// below exist, defined in the library. A host may build and walk arrays of
+// records with them: exported are the constructors, copy assignment, the
+// destructor, GetItemSize, Add and GetAt, and for CDynArray<tag_IniKey> also
+// ReplaceAt. The CBaseArray members (GetCount, RemoveAt, RemoveAll) are not
+// exported: a host that needs the count keeps it, and GetAt gives a zeroed
+// record past the end. An array holds copies of the records and frees
+// nothing that a record points to.
 // ---------------------------------------------------------------------------
 
 template <class T>
@@ -173,8 +256,12 @@ public:
     virtual ~CDynArray();
     virtual TamselLong GetItemSize() const;
 
+    // Appends a copy; 1.
     TamselLong Add(T item);
+    // A copy of the element, or a value-initialised (zeroed) T for an index
+    // out of range.
     T GetAt(TamselLong index) const;
+    // 1, or 0 for an index out of range.
     TamselLong ReplaceAt(TamselLong index, T item);
 };
 
@@ -202,9 +289,15 @@ extern template class TAMSEL_API CDynArray<CTamsel*>;
 #endif
 
 // ---------------------------------------------------------------------------
-// File component: one file opened, read whole or written piece by piece, and
-// closed. Writes are buffered; a file opened for writing with CREATE_ALWAYS is
-// written beside the target and put in its place by CloseFile.
+// File component: the library's own reader and writer of files. One file is
+// opened, read whole or written piece by piece, and closed. Writes are
+// buffered; a file opened for writing with CREATE_ALWAYS is written beside the
+// target and put in its place by CloseFile in one step, or not at all, as
+// ConfigSaveIni does. Exported: the copy constructor, copy assignment,
+// GetFilePath, IsOpened, GetFileSeq, SetFileSeq and GetTotalBytesWrote. A
+// host cannot create, open or destroy one itself (the constructor,
+// CreateFileW, ReadFile, WriteFile, CloseFile and the destructor are not
+// exported).
 // ---------------------------------------------------------------------------
 
 #define TAMSEL_GENERIC_READ 0x80000000u
@@ -221,7 +314,9 @@ public:
     // Closes a file still open; a replacement not yet put in place is discarded.
     virtual ~CFileRW();
 
-    // Nonzero when the file is open. fileParam is kept and has no meaning yet.
+    // Nonzero when the file is open. Takes GENERIC_READ with OPEN_EXISTING (an
+    // existing regular file) or GENERIC_WRITE with CREATE_ALWAYS, and a path of
+    // fewer than 520 characters. fileParam is kept and has no meaning yet.
     int CreateFileW(TamselU64 fileParam, const wchar_t* path, TamselDword access, TamselDword disposition);
     // Low 32 bits of the size; the high 32 bits go to *high when it is not null.
     TamselDword GetFileSize(TamselDword* high);

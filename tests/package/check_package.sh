@@ -37,6 +37,9 @@ fi
 for file in $expected; do
     [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
+# The licence must travel with the library, and be the project's own.
+cmp -s "$here/../../LICENSE" "$prefix/share/doc/tamsel/LICENSE" ||
+    fail "share/doc/tamsel/LICENSE is not installed, or is not the project's LICENSE"
 [ "$(ls "$prefix/include")" = Tamsel.h ] || fail "include/ holds more than Tamsel.h: $(ls "$prefix/include")"
 private=$(find "$prefix" -name '*TamselCore*' -o -name '*TamselObjects*' -o -name '*gtest*' -o -name '*_tests*')
 [ -z "$private" ] || fail "installed but private: $private"
