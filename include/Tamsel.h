@@ -6,8 +6,19 @@
 // handle returns 0 when the handle is not open (the numeric getters too: 0,
 // not the default).
 //
-// Names and values are wide strings; files and texts are read and written as
-// Windows-1252. Integer widths are fixed whatever the platform calls them:
+// Names and values are wide strings. A document reads its text once, as
+// UTF-8 when its bytes are well-formed UTF-8 and either begin with the UTF-8
+// byte order mark or hold a character beyond ASCII, otherwise as
+// Windows-1252 (one byte, one character, every byte kept), and writes what is
+// stored in it in the same encoding. A new document, or one whose text was
+// ASCII alone, writes characters beyond ASCII as UTF-8 on Linux and as
+// Windows-1252 on Windows. In wide strings UTF-8 text becomes UTF-16 (with
+// surrogate pairs) on Windows and code points on Linux; what UTF-8 cannot
+// write (a lone surrogate), and what Windows-1252 cannot hold, is written as
+// "?". Lines keep the document's line break: LF alone when the text's first
+// line break was one, CR LF otherwise.
+//
+// Integer widths are fixed whatever the platform calls them:
 // TamselLong is signed 32-bit, TamselDword unsigned 32-bit, TamselU64
 // unsigned 64-bit. On Windows they are long, unsigned long and unsigned long
 // long, so that the decorated names of the functions are the ones Microsoft's
@@ -37,9 +48,9 @@
 //
 // The classes below the functions are the library's containers (CBaseArray
 // and the typed CDynArray over it, CBaseList and its CListItem nodes) and its
-// file component (CFileRW), declared whole, layout included. A host may call
-// only the members the library exports, which each class lists; the others
-// stay inside the library, and a call to one fails to link. Their layout
+// file component (CFileRW), declared whole, layout included; every member
+// declared public (and the protected ones, for a derived class) is exported.
+// Their layout
 // follows the C++ ABI of the compiler the library is built with (g++ on
 // Linux, mingw-w64 g++ on Windows), and on Windows their members are exported
 // only under the names mingw-w64 g++ gives them (Itanium C++ ABI mangling): a
@@ -113,7 +124,8 @@ TAMSEL_API int ConfigGetStringValue(void* handle, const wchar_t* section, const 
 // argument and for what INI text cannot carry: a line break (CR or LF) in any
 // of the three, a "]" in the section name, a key name that holds a TAB, "="
 // or ";", starts with "[" or a blank (space, TAB) or ends with a blank, and a
-// section or key name of 256 or more characters. Any other value is stored as
+// section or key name of 256 or more characters (or, in a UTF-8 document, of
+// 256 or more bytes of UTF-8). Any other value is stored as
 // given (1), but some do not read back the same after a save and a load: the
 // README lists them ("What a stored value cannot carry"). A value stored
 // under an empty key name is never written.
@@ -163,7 +175,7 @@ TAMSEL_API int ConfigSetDwordValue(void* handle, const wchar_t* section, const w
 
 // ---------------------------------------------------------------------------
 // Array component: elements of GetItemSize() bytes kept by value; the base of
-// the typed arrays. Exported: the copy constructor and copy assignment only.
+// the typed arrays.
 // ---------------------------------------------------------------------------
 
 class TAMSEL_API CBaseArray {
@@ -197,7 +209,7 @@ private:
     Storage* m_pStorage;
 };
 
-// A node of a CBaseList. Exported: copy assignment, GetPrev and GetNext.
+// A node of a CBaseList. It copies as plain data.
 class TAMSEL_API CListItem {
 public:
     CListItem();
@@ -213,9 +225,6 @@ private:
 };
 
 // A doubly linked list of nodes that the caller owns; the list frees none.
-// Exported: the copy constructor, copy assignment, GetHeader, GetTail and
-// GetCount. A host cannot create or destroy a list or a node itself (their
-// constructors and destructors are not exported).
 class TAMSEL_API CBaseList {
 public:
     CBaseList();
@@ -239,12 +248,9 @@ private:
 // Typed arrays over CBaseArray: the library keeps a document's sections, each
 // section's lines and its open handles in them. Only the three instantiations
 // below exist, defined in the library. A host may build and walk arrays of
-// records with them: exported are the constructors, copy assignment, the
-// destructor, GetItemSize, Add and GetAt, and for CDynArray<tag_IniKey> also
-// ReplaceAt. The CBaseArray members (GetCount, RemoveAt, RemoveAll) are not
-// exported: a host that needs the count keeps it, and GetAt gives a zeroed
-// record past the end. An array holds copies of the records and frees
-// nothing that a record points to.
+// records with them (GetCount, RemoveAt and RemoveAll are CBaseArray's);
+// GetAt gives a zeroed record past the end. An array holds copies of the
+// records and frees nothing that a record points to.
 // ---------------------------------------------------------------------------
 
 template <class T>
@@ -293,11 +299,7 @@ extern template class TAMSEL_API CDynArray<CTamsel*>;
 // opened, read whole or written piece by piece, and closed. Writes are
 // buffered; a file opened for writing with CREATE_ALWAYS is written beside the
 // target and put in its place by CloseFile in one step, or not at all, as
-// ConfigSaveIni does. Exported: the copy constructor, copy assignment,
-// GetFilePath, IsOpened, GetFileSeq, SetFileSeq and GetTotalBytesWrote. A
-// host cannot create, open or destroy one itself (the constructor,
-// CreateFileW, ReadFile, WriteFile, CloseFile and the destructor are not
-// exported).
+// ConfigSaveIni does.
 // ---------------------------------------------------------------------------
 
 #define TAMSEL_GENERIC_READ 0x80000000u

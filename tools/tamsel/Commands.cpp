@@ -252,8 +252,9 @@ const std::vector<Command>& AllCommands() {
         {"set", "FILE SECTION KEY VALUE",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
-         "A name or value that INI text cannot carry, or a FILE that does not read\n"
-         "as INI text, leaves FILE as it was and exits with 1.\n",
+         "A name or value that INI text cannot carry (a value that would not read\n"
+         "back as given), or a FILE that does not read as INI text, leaves FILE as\n"
+         "it was and exits with 1.\n",
          4, 4, {}, RunSet},
         {"check", "FILE...",
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
@@ -272,9 +273,9 @@ const std::vector<Command>& AllCommands() {
          "UTF-8 are read as Windows-1252.\n",
          1, 1, {{"--json", false}}, RunDump},
         {"fmt", "FILE [--in-place]",
-         "Writes FILE as the library saves it (every line ending with CR LF, key\n"
-         "lines as \"KEY = VALUE\") to standard output, or with --in-place back to\n"
-         "FILE in one step.\n",
+         "Writes FILE as the library saves it (key lines as \"KEY = VALUE\", every\n"
+         "line ending with the file's line break) to standard output, or with\n"
+         "--in-place back to FILE in one step.\n",
          1, 1, {{"--in-place", false}}, RunFmt},
     };
     return commands;
