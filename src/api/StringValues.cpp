@@ -30,48 +30,67 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
     if (!section || !key || !buffer) return 0;
     tag_IniSection foundSection;
     tag_IniKey foundKey;
-    if (FindSection(section, &foundSection) >= 0 &&
-        FindKey(*foundSection.pKeys, key, KeySearch::ForReading, &foundKey) >= 0 &&
+    const TamselLong sectionIndex = FindSection(section, &foundSection);
+    if (sectionIndex >= 0 && FindKey(sectionIndex, *foundSection.pKeys, key, KeySearch::ForReading, &foundKey) >= 0 &&
         CopyIfFits(foundKey.pszValue, buffer, bufferChars))
         return 1;
     return defaultValue && CopyIfFits(defaultValue, buffer, bufferChars) ? 1 : 0;
 }
 
+// Running out of memory changes nothing: the copy of the value (and a new
+// section's key array) stays owned here until the document holds it, and
+// room in the index is made before the arrays change.
 int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value || WhyNotStorable(section, key, value, m_Encoding) != StoreRefusal::None) return 0;
-    // Running out of memory changes nothing: the copy and a new section's
-    // key array stay owned here until the document holds them, and a new
-    // section joins the document last, with its key already in it.
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
-
     tag_IniSection foundSection;
-    std::unique_ptr<CDynArray<tag_IniKey>> newKeys;
-    if (FindSection(section, &foundSection) < 0) {
-        newKeys.reset(new CDynArray<tag_IniKey>);
-        foundSection = tag_IniSection();
-        wcscpy(foundSection.szName, section);
-        foundSection.pKeys = newKeys.get();
+    const TamselLong sectionIndex = FindSection(section, &foundSection);
+    if (sectionIndex < 0) {
+        AppendSectionWithKey(section, key, std::move(copy));
+        return 1;
     }
-
+    CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
-    const TamselLong index = FindKey(*foundSection.pKeys, key, KeySearch::ForStoring, &foundKey);
+    const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
         foundKey.pszValue = copy.get();
-        foundSection.pKeys->ReplaceAt(index, foundKey);
+        keys.ReplaceAt(index, foundKey);
+        copy.release();
         delete[] old;
-    } else {
-        tag_IniKey added = {};
-        wcscpy(added.szName, key);
-        added.pszValue = copy.get();
-        foundSection.pKeys->Add(added);
+        // A raw line that took a value is now found by reading too.
+        if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
+        return 1;
     }
-    if (newKeys) {
-        m_Sections.Add(foundSection);
-        newKeys.release();
-    }
+    tag_IniKey added = {};
+    wcscpy(added.szName, key);
+    added.pszValue = copy.get();
+    ReserveLine(sectionIndex);
+    keys.Add(added);
     copy.release();
+    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
     return 1;
+}
+
+// The section joins the document last, with its key and the key's index
+// already made.
+void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value) {
+    std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
+    tag_IniKey added = {};
+    wcscpy(added.szName, key);
+    added.pszValue = value.get();
+    keys->Add(added);
+    LineNames names;
+    names.named.Reserve();
+    IndexLine(names, *keys, 0, added);
+    tag_IniSection record = {};
+    wcscpy(record.szName, section);
+    record.pKeys = keys.get();
+    ReserveSection();
+    m_Sections.Add(record);
+    keys.release();
+    value.release();
+    IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 
 int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,

@@ -21,4 +21,5 @@ void CTamsel::Clear() {
         delete[] section.pszComment;
     }
     m_Sections.RemoveAll();
+    ClearIndex();
 }

@@ -9,9 +9,11 @@
 #define TAMSEL_DOCUMENT_DOCUMENT_H
 
 #include <memory>
+#include <vector>
 
 #include "Tamsel.h"
 #include "platform/Charset.h"
+#include "src/document/NameIndex.h"
 
 class TextSink;
 
@@ -67,9 +69,10 @@ public:
     // The index of the first section whose name matches, with a copy of it
     // in *found; -1 when there is none.
     TamselLong FindSection(const wchar_t* name, tag_IniSection* found) const;
-    // The same for the lines of a section.
-    static TamselLong FindKey(const CDynArray<tag_IniKey>& keys, const wchar_t* name, KeySearch search,
-                              tag_IniKey* found);
+    // The same for the lines of the section at index section, whose key
+    // array is keys.
+    TamselLong FindKey(TamselLong section, const CDynArray<tag_IniKey>& keys, const wchar_t* name,
+                       KeySearch search, tag_IniKey* found) const;
 
     // Reads the whole file and parses it; keeps the path and parameter for a
     // later save, even when the text is then refused. 1 when accepted.
@@ -103,8 +106,29 @@ public:
     int m_nFileError;
 
 private:
+    // The index over the names, beside the arrays (src/document/Lookup.cpp):
+    // every change that adds records makes room in it first (Reserve...),
+    // then adds them to the arrays, then to it (Index...), so running out of
+    // memory leaves both as they were.
+    void ReserveSection();
+    // Each given the record just stored at index (or its name); a new
+    // section comes with the index of its lines.
+    void IndexSection(TamselLong index, const wchar_t (&name)[TAMSEL_NAME_CHARS], LineNames lines = LineNames());
+    void ReserveLine(TamselLong section);
+    static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
+                          const tag_IniKey& line);
+    void ClearIndex();
+
+    // Appends a section from record, whose name is set, or a line to the
+    // last section; both indexed. The caller keeps what record points to
+    // until the call returns.
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment);
+    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record);
+    void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     int Refuse(ParseRefusal reason, TamselU64 line);
+
+    NameIndex m_SectionNames;
+    std::vector<LineNames> m_LineNames;  // one for each section, in order
 };
 
 #endif

@@ -1,28 +1,64 @@
 // Finding sections and keys by name: the first match in document order wins.
+// The index gives the first record of a folded name; the record itself
+// confirms the match, so a lookup copies one section record and one line
+// record.
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
-// Each record is read by value into a local of the loop; only the match is
-// copied out, so a step costs one record copy, not two.
 TamselLong CTamsel::FindSection(const wchar_t* name, tag_IniSection* found) const {
     const SoughtName sought(name);
-    for (TamselLong i = 0, count = m_Sections.GetCount(); i < count; ++i) {
-        const tag_IniSection section = m_Sections.GetAt(i);
-        if (!sought.Matches(section.szName)) continue;
-        *found = section;
-        return i;
-    }
-    return -1;
+    return m_SectionNames.Find(sought.hash(), [&](TamselLong index) {
+        *found = m_Sections.GetAt(index);
+        return sought.Matches(found->szName);
+    });
 }
 
-TamselLong CTamsel::FindKey(const CDynArray<tag_IniKey>& keys, const wchar_t* name, KeySearch search,
-                            tag_IniKey* found) {
+TamselLong CTamsel::FindKey(TamselLong section, const CDynArray<tag_IniKey>& keys, const wchar_t* name,
+                            KeySearch search, tag_IniKey* found) const {
+    const LineNames& names = m_LineNames[static_cast<size_t>(section)];
     const SoughtName sought(name);
-    for (TamselLong i = 0, count = keys.GetCount(); i < count; ++i) {
-        const tag_IniKey key = keys.GetAt(i);
-        if ((search == KeySearch::ForReading && !key.pszValue) || !sought.Matches(key.szName)) continue;
-        *found = key;
-        return i;
+    if (sought.empty()) {
+        // Reading passes over raw lines, which have no value; storing lets
+        // every record take part, so an empty key name can meet a raw line.
+        const TamselLong index = search == KeySearch::ForReading ? names.firstUnnamedValue : names.firstUnnamed;
+        if (index >= 0) *found = keys.GetAt(index);
+        return index;
     }
-    return -1;
+    // A line with a name always holds a value.
+    return names.named.Find(sought.hash(), [&](TamselLong index) {
+        *found = keys.GetAt(index);
+        return sought.Matches(found->szName);
+    });
+}
+
+void CTamsel::ReserveSection() {
+    m_SectionNames.Reserve();
+    if (m_LineNames.size() == m_LineNames.capacity()) m_LineNames.reserve(m_LineNames.empty() ? 8 : m_LineNames.size() * 2);
+}
+
+void CTamsel::IndexSection(TamselLong index, const wchar_t (&sectionName)[TAMSEL_NAME_CHARS], LineNames lines) {
+    const SoughtName name(sectionName);
+    m_SectionNames.AddIfFirst(name.hash(), index,
+                              [&](TamselLong other) { return name.Matches(m_Sections.GetAt(other).szName); });
+    m_LineNames.push_back(std::move(lines));
+}
+
+void CTamsel::ReserveLine(TamselLong section) { m_LineNames[static_cast<size_t>(section)].named.Reserve(); }
+
+void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
+                        const tag_IniKey& line) {
+    if (!line.szName[0]) {
+        if (names.firstUnnamed < 0 || index < names.firstUnnamed) names.firstUnnamed = index;
+        if (line.pszValue && (names.firstUnnamedValue < 0 || index < names.firstUnnamedValue))
+            names.firstUnnamedValue = index;
+        return;
+    }
+    const SoughtName name(line.szName);
+    names.named.AddIfFirst(name.hash(), index,
+                           [&](TamselLong other) { return name.Matches(keys.GetAt(other).szName); });
+}
+
+void CTamsel::ClearIndex() {
+    m_SectionNames.Clear();
+    std::vector<LineNames>().swap(m_LineNames);
 }

@@ -127,11 +127,20 @@ void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * size
 // in here. On success the section owns keys and comment and becomes current.
 CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment) {
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
+    ReserveSection();
     record.pKeys = keys.get();
     record.pszComment = comment.get();
     m_Sections.Add(record);
     comment.release();
+    IndexSection(m_Sections.GetCount() - 1, record.szName);
     return keys.release();
+}
+
+void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record) {
+    const TamselLong section = m_Sections.GetCount() - 1;
+    ReserveLine(section);
+    keys.Add(record);
+    IndexLine(m_LineNames[static_cast<size_t>(section)], keys, keys.GetCount() - 1, record);
 }
 
 int CTamsel::ParseText(char* text) {
@@ -184,7 +193,7 @@ int CTamsel::ParseText(char* text) {
                 std::unique_ptr<wchar_t[]> whole = convert.New(line, lineEnd);
                 record.pszValue = nullptr;
                 record.pszComment = whole.get();
-                keys->Add(record);
+                AppendLine(*keys, record);
                 whole.release();
             } else {
                 if (static_cast<size_t>(scan.nameEnd - first) > kMaxNameBytes)
@@ -201,7 +210,7 @@ int CTamsel::ParseText(char* text) {
                 const size_t nameLength = convert.Into(record.szName, first, scan.nameEnd);
                 record.pszValue = value.get();
                 record.pszComment = trailing.get();
-                keys->Add(record);
+                AppendLine(*keys, record);
                 value.release();
                 trailing.release();
                 WipeName(record.szName, nameLength);

@@ -7,13 +7,33 @@
 
 namespace {
 
-bool Holds(const wchar_t* text, const wchar_t* characters) { return wcspbrk(text, characters) != nullptr; }
+// The characters the rules care about that a text holds, as bits, found in
+// one pass that also measures it.
+enum Holding : unsigned { kLineBreak = 1, kBracket = 2, kSeparator = 4 };
+
+unsigned Scan(const wchar_t* text, size_t* length) {
+    unsigned held = 0;
+    const wchar_t* at = text;
+    for (; *at; ++at) {
+        if (*at > L']') continue;
+        switch (*at) {
+            case L'\r':
+            case L'\n': held |= kLineBreak; break;
+            case L']': held |= kBracket; break;
+            case L'\t':
+            case L'=':
+            case L';': held |= kSeparator; break;
+            default: break;
+        }
+    }
+    *length = static_cast<size_t>(at - text);
+    return held;
+}
 
 // A name the parser would refuse as too long: 256 bytes or more in the file.
-bool TooLong(const wchar_t* name, TextEncoding encoding) {
-    const size_t length = wcslen(name);
+bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
     if (length >= TAMSEL_NAME_CHARS) return true;
-    if (encoding != TextEncoding::Utf8) return false;
+    if (encoding != TextEncoding::Utf8 || length * kMaxBytesPerUnit < TAMSEL_NAME_CHARS) return false;
     char bytes[TAMSEL_NAME_CHARS * kMaxBytesPerUnit];
     return WideToUtf8(bytes, name) >= TAMSEL_NAME_CHARS;
 }
@@ -21,15 +41,17 @@ bool TooLong(const wchar_t* name, TextEncoding encoding) {
 }  // namespace
 
 StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding) {
-    if (TooLong(section, encoding)) return StoreRefusal::SectionNameTooLong;
-    if (Holds(section, L"\r\n")) return StoreRefusal::SectionNameHoldsLineBreak;
-    if (Holds(section, L"]")) return StoreRefusal::SectionNameHoldsBracket;
-    if (TooLong(key, encoding)) return StoreRefusal::KeyNameTooLong;
-    const size_t keyLength = wcslen(key);
-    if (Holds(key, L"\r\n")) return StoreRefusal::KeyNameHoldsLineBreak;
-    if (Holds(key, L"\t=;")) return StoreRefusal::KeyNameHoldsSeparator;
+    size_t length;
+    const unsigned inSection = Scan(section, &length);
+    if (TooLong(section, length, encoding)) return StoreRefusal::SectionNameTooLong;
+    if (inSection & kLineBreak) return StoreRefusal::SectionNameHoldsLineBreak;
+    if (inSection & kBracket) return StoreRefusal::SectionNameHoldsBracket;
+    const unsigned inKey = Scan(key, &length);
+    if (TooLong(key, length, encoding)) return StoreRefusal::KeyNameTooLong;
+    if (inKey & kLineBreak) return StoreRefusal::KeyNameHoldsLineBreak;
+    if (inKey & kSeparator) return StoreRefusal::KeyNameHoldsSeparator;
     if (key[0] == L'[') return StoreRefusal::KeyNameStartsWithBracket;
-    if (keyLength > 0 && (IsBlank(key[0]) || IsBlank(key[keyLength - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
-    if (Holds(value, L"\r\n")) return StoreRefusal::ValueHoldsLineBreak;
+    if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
+    if (Scan(value, &length) & kLineBreak) return StoreRefusal::ValueHoldsLineBreak;
     return StoreRefusal::None;
 }

@@ -1,0 +1,152 @@
+// The index over the names against a plain linear search, over many
+// documents with duplicate and case-folded names, raw lines, empty names and
+// the nameless section: every lookup must find the record the search finds,
+// and every store must change the record the search picks, also after many
+// stores have changed the document.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "src/document/Document.h"
+#include "tests/WritableText.h"
+
+namespace {
+
+bool SameName(const wchar_t* stored, const std::wstring& given) {
+    const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; };
+    size_t i = 0;
+    for (; stored[i] && i < given.size(); ++i)
+        if (fold(stored[i]) != fold(given[i])) return false;
+    return !stored[i] && i == given.size();
+}
+
+// Where the first match stands by a walk from the front: the section, and the
+// line (-1 when there is none). Reading passes over lines without a value.
+struct Place {
+    TamselLong section = -1;
+    TamselLong line = -1;
+};
+
+Place LinearSearch(const CTamsel& document, const std::wstring& section, const std::wstring& key, bool reading) {
+    Place place;
+    for (TamselLong i = 0; i < document.m_Sections.GetCount() && place.section < 0; ++i)
+        if (SameName(document.m_Sections.GetAt(i).szName, section)) place.section = i;
+    if (place.section < 0) return place;
+    const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(place.section).pKeys;
+    for (TamselLong j = 0; j < lines.GetCount(); ++j) {
+        const tag_IniKey line = lines.GetAt(j);
+        if ((!reading || line.pszValue) && SameName(line.szName, key)) {
+            place.line = j;
+            break;
+        }
+    }
+    return place;
+}
+
+const std::vector<std::string> kSectionNames = {"", "s", "S", "sect", "SeCt", "t", "\xE9", "\xC9", " s", "[x"};
+const std::vector<std::string> kKeyNames = {"k", "K", "key", "KEY", "kEy", "a b", "x", "X", "\xE9", "\xC9"};
+
+std::string RandomText(std::mt19937& random) {
+    const auto pick = [&](const std::vector<std::string>& names) { return names[random() % names.size()]; };
+    std::string text;
+    for (int lines = static_cast<int>(random() % 40); lines > 0; --lines) {
+        switch (random() % 5) {
+            case 0: text += "[" + pick(kSectionNames) + "]\n"; break;
+            case 1: text += random() % 2 ? "; comment\n" : "\n"; break;
+            default: text += pick(kKeyNames) + " = v" + std::to_string(random() % 100) + "\n";
+        }
+    }
+    return text;
+}
+
+// The names' bytes are ASCII or Latin-1 letters, standing alone: as the
+// parser reads them.
+std::wstring Wide(const std::string& bytes) {
+    std::wstring wide;
+    for (char c : bytes) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+void CheckEveryLookup(const CTamsel& document, const std::vector<std::wstring>& sections,
+                      const std::vector<std::wstring>& keys) {
+    for (const std::wstring& section : sections) {
+        for (const std::wstring& key : keys) {
+            const Place expected = LinearSearch(document, section, key, true);
+            wchar_t buffer[64];
+            const int got = document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 64);
+            if (expected.line < 0) {
+                ASSERT_EQ(got, 0) << "[" << std::string(section.begin(), section.end()) << "] "
+                                  << std::string(key.begin(), key.end());
+                continue;
+            }
+            const tag_IniKey line = document.m_Sections.GetAt(expected.section).pKeys->GetAt(expected.line);
+            ASSERT_EQ(got, 1);
+            ASSERT_STREQ(buffer, line.pszValue);
+        }
+    }
+}
+
+TEST(Lookup, IndexAgreesWithALinearSearch) {
+    std::mt19937 random(2026);
+    std::vector<std::wstring> sections, keys;
+    for (const std::string& name : kSectionNames) sections.push_back(Wide(name));
+    for (const std::string& name : kKeyNames) keys.push_back(Wide(name));
+    sections.push_back(L"absent");
+    keys.push_back(L"");
+    keys.push_back(L"absent");
+    for (int round = 0; round < 300; ++round) {
+        CTamsel document;
+        const std::string text = RandomText(random);
+        ASSERT_EQ(document.ParseText(WritableText(text).data()), 1) << text;
+        CheckEveryLookup(document, sections, keys);
+        for (int store = 0; store < 30; ++store) {
+            const std::wstring& section = sections[random() % sections.size()];
+            const std::wstring& key = keys[random() % keys.size()];
+            const std::wstring value = L"stored" + std::to_wstring(store);
+            const Place expected = LinearSearch(document, section, key, false);
+            const TamselLong sectionsBefore = document.m_Sections.GetCount();
+            const TamselLong linesBefore =
+                expected.section < 0 ? 0 : document.m_Sections.GetAt(expected.section).pKeys->GetCount();
+            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), 1);
+            // Into the record the search picked, else a new line at the end of
+            // the section, else a new section at the end of the document.
+            const TamselLong at = expected.section < 0 ? sectionsBefore : expected.section;
+            const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(at).pKeys;
+            const TamselLong line = expected.line >= 0 ? expected.line : lines.GetCount() - 1;
+            ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore + (expected.section < 0 ? 1 : 0));
+            if (expected.section >= 0 && expected.line < 0) {
+                ASSERT_EQ(lines.GetCount(), linesBefore + 1);
+            }
+            ASSERT_STREQ(lines.GetAt(line).pszValue, value.c_str());
+        }
+        CheckEveryLookup(document, sections, keys);
+        // And once more after the document is read again from scratch.
+        document.Clear();
+        ASSERT_EQ(document.ParseText(WritableText(text).data()), 1);
+        CheckEveryLookup(document, sections, keys);
+    }
+}
+
+// Many keys of one section, and many sections: the table grows and keeps
+// the first of each name.
+TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
+    CTamsel document;
+    for (int i = 0; i < 3000; ++i) {
+        const std::wstring name = L"k" + std::to_wstring(i % 1000);
+        ASSERT_EQ(document.SetString(L"s", (i < 1000 ? name : L"K" + name.substr(1)).c_str(),
+                                     std::to_wstring(i).c_str()),
+                  1);
+        ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), 1);
+    }
+    const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(0).pKeys;
+    EXPECT_EQ(lines.GetCount(), 1000);
+    wchar_t buffer[16];
+    ASSERT_EQ(document.GetString(L"S", L"K999", nullptr, buffer, 16), 1);
+    EXPECT_STREQ(buffer, L"2999");
+    ASSERT_EQ(document.GetString(L"SECTION2999", L"k", nullptr, buffer, 16), 1);
+    EXPECT_EQ(document.m_Sections.GetCount(), 3001);
+}
+
+}  // namespace
