@@ -199,6 +199,9 @@ protected:
     TamselLong ReplaceItemAt(TamselLong index, void* item);
 
 private:
+    // The library's own records are appended and replaced knowing where
+    // their zeros lie.
+    friend struct CBaseArrayAccess;
     struct Storage;
     size_t ItemSize() const;
     void RetainStorage();
@@ -269,6 +272,7 @@ public:
     T GetAt(TamselLong index) const;
     // 1, or 0 for an index out of range.
     TamselLong ReplaceAt(TamselLong index, T item);
+
 };
 
 // One line of a section: a key line (non-empty name, non-null value) or a raw

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "Tamsel.h"
+#include "platform/BaseArrayAccess.h"
 
 namespace {
 
@@ -195,15 +196,28 @@ const unsigned char* Spread(unsigned char* to, const unsigned char* kept, size_t
 // words unless the element ends with the stretch.
 class Encoding {
 public:
-    Encoding(const void* item, size_t size) : bytes_(static_cast<const unsigned char*>(item)), size_(size) {
-        if (!SplitAtOneRun()) SplitAtEveryRun();
-        for (size_t i = 0; i < count_; ++i) {
-            Piece& piece = pieces_[i];
-            piece.shift = ShiftOf(bytes_ + piece.start, piece.length);
-            const size_t kept = piece.length >> piece.shift;
-            length_ += LengthBytes(kept * kShiftCodes + piece.shift) + kept;
-            if (piece.zeros) length_ += LengthBytes(piece.zeros / kWord);
+    // An element whose bytes [zeroBegin, zeroEnd) the caller knows are zero,
+    // none of which is then read; otherwise its runs are found.
+    Encoding(const void* item, size_t size, size_t zeroBegin, size_t zeroEnd)
+        : bytes_(static_cast<const unsigned char*>(item)), size_(size) {
+        const size_t runWord = (zeroBegin + kWord - 1) / kWord, backWord = zeroEnd / kWord;
+        if (size_ % kWord != 0 || zeroEnd > size_ || runWord >= backWord) {
+            if (!SplitAtOneRun()) SplitAtEveryRun();
+        } else {
+            // The few words after the known zeros may be zero too (a null
+            // pointer): they join the run, or make one at the end.
+            const size_t words = size_ / kWord;
+            size_t back = backWord, end = words;
+            while (back < end && WordAt(bytes_, back) == 0) ++back;
+            while (end > back && WordAt(bytes_, end - 1) == 0) --end;
+            if (back == end) {
+                Add(0, runWord, words - runWord);
+            } else {
+                Add(0, runWord, back - runWord);
+                Add(back, end, words - end);
+            }
         }
+        Measure();
     }
 
     size_t length() const { return length_; }
@@ -218,6 +232,16 @@ public:
     }
 
 private:
+    void Measure() {
+        for (size_t i = 0; i < count_; ++i) {
+            Piece& piece = pieces_[i];
+            piece.shift = ShiftOf(bytes_ + piece.start, piece.length);
+            const size_t kept = piece.length >> piece.shift;
+            length_ += LengthBytes(kept * kShiftCodes + piece.shift) + kept;
+            if (piece.zeros) length_ += LengthBytes(piece.zeros / kWord);
+        }
+    }
+
     struct Piece {
         size_t start, length, shift, zeros;
     };
@@ -416,15 +440,17 @@ size_t CBaseArray::ItemSize() const {
     return static_cast<size_t>(m_nItemSize);
 }
 
-TamselLong CBaseArray::AddItem(void* item) {
-    const size_t size = ItemSize();
-    if (m_nCount == INT32_MAX) throw std::bad_alloc();
-    if (!m_pStorage) m_pStorage = new Storage;
-    Storage& storage = *m_pStorage;
+TamselLong CBaseArray::AddItem(void* item) { return CBaseArrayAccess::AddKnowingZeros(*this, item, 0, 0); }
+
+TamselLong CBaseArrayAccess::AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd) {
+    const size_t size = array.ItemSize();
+    if (array.m_nCount == INT32_MAX) throw std::bad_alloc();
+    if (!array.m_pStorage) array.m_pStorage = new CBaseArray::Storage;
+    CBaseArray::Storage& storage = *array.m_pStorage;
     // A copy that removed elements or added its own may hold fewer or more
     // than this array counts; the element goes after this array's last.
-    const uint32_t index = std::min(static_cast<uint32_t>(m_nCount), storage.count);
-    const Encoding encoding(item, size);
+    const uint32_t index = std::min(static_cast<uint32_t>(array.m_nCount), storage.count);
+    const Encoding encoding(item, size, zeroBegin, zeroEnd);
     storage.Reserve(index + 1, encoding.length(), size);
     const uint32_t offset = storage.Append(encoding);
     if (index < storage.count)
@@ -432,7 +458,7 @@ TamselLong CBaseArray::AddItem(void* item) {
     else
         ++storage.count;
     storage.Offsets()[index] = offset;
-    m_nCount = static_cast<int32_t>(index) + 1;
+    array.m_nCount = static_cast<int32_t>(index) + 1;
     return 1;
 }
 
@@ -443,11 +469,16 @@ TamselLong CBaseArray::GetItemAt(TamselLong index, void* out) const {
 }
 
 TamselLong CBaseArray::ReplaceItemAt(TamselLong index, void* item) {
-    if (index < 0 || index >= m_nCount || static_cast<uint32_t>(index) >= m_pStorage->count) return 0;
-    Storage& storage = *m_pStorage;
-    const size_t size = ItemSize();
+    return CBaseArrayAccess::ReplaceKnowingZeros(*this, index, item, 0, 0);
+}
+
+TamselLong CBaseArrayAccess::ReplaceKnowingZeros(CBaseArray& array, TamselLong index, const void* item,
+                                                 size_t zeroBegin, size_t zeroEnd) {
+    if (index < 0 || index >= array.m_nCount || static_cast<uint32_t>(index) >= array.m_pStorage->count) return 0;
+    CBaseArray::Storage& storage = *array.m_pStorage;
+    const size_t size = array.ItemSize();
     const uint32_t at = static_cast<uint32_t>(index);
-    const Encoding encoding(item, size);
+    const Encoding encoding(item, size, zeroBegin, zeroEnd);
     const size_t oldLength = EncodedLength(storage.Element(at), size);
     if (encoding.length() <= oldLength) {
         encoding.WriteTo(storage.Element(at));

@@ -126,6 +126,18 @@ size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
     const char* const end = source + count;
     size_t units = 0;
     for (const char* at = source; at < end;) {
+        // Runs of ASCII, the common case, eight bytes at a time.
+        uint64_t eight;
+        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ull) == 0)) {
+            for (int i = 0; i < 8; ++i) destination[units + i] = static_cast<wchar_t>(at[i]);
+            units += 8;
+            at += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            destination[units++] = static_cast<wchar_t>(*at++);
+            continue;
+        }
         uint32_t code;
         const size_t length = Utf8Sequence(at, end, &code);
         // Not reached for well-formed text; a stray byte stays one unit.

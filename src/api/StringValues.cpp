@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "platform/BaseArrayAccess.h"
 #include "src/api/Registry.h"
 #include "src/document/StoreRefusal.h"
 
@@ -55,9 +56,10 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
         foundKey.pszValue = copy.get();
-        keys.ReplaceAt(index, foundKey);
+        ReplaceRecord(keys, index, foundKey, wcslen(foundKey.szName));
         copy.release();
-        delete[] old;
+        ++m_nStoredStrings;
+        ReleaseString(old);
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
         return 1;
@@ -66,8 +68,9 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     wcscpy(added.szName, key);
     added.pszValue = copy.get();
     ReserveLine(sectionIndex);
-    keys.Add(added);
+    AddRecord(keys, added, wcslen(key));
     copy.release();
+    ++m_nStoredStrings;
     IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
     return 1;
 }
@@ -79,7 +82,7 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = value.get();
-    keys->Add(added);
+    AddRecord(*keys, added, wcslen(key));
     LineNames names;
     names.named.Reserve();
     IndexLine(names, *keys, 0, added);
@@ -87,9 +90,10 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
     ReserveSection();
-    m_Sections.Add(record);
+    AddRecord(m_Sections, record, wcslen(section));
     keys.release();
     value.release();
+    ++m_nStoredStrings;
     IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 

@@ -1,25 +1,42 @@
 #include "src/document/Document.h"
 
-CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_bLineFeedBreaks(0), m_Encoding(kNewDocumentEncoding), m_bAsciiOnly(1), m_Refusal{ParseRefusal::None, 0}, m_nFileError(0) {
+CTamsel::CTamsel()
+    : m_ullFileParam(0),
+      m_bByteOrderMark(0),
+      m_bLineFeedBreaks(0),
+      m_Encoding(kNewDocumentEncoding),
+      m_bAsciiOnly(1),
+      m_Refusal{ParseRefusal::None, 0},
+      m_nFileError(0),
+      m_nStoredStrings(0) {
     m_szFilePath[0] = L'\0';
 }
 
 CTamsel::~CTamsel() { Clear(); }
 
 void CTamsel::Clear() {
+    const bool storedStrings = m_nStoredStrings > 0;
     for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) {
         const tag_IniSection section = m_Sections.GetAt(i);
         if (section.pKeys) {
-            for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
+            for (TamselLong j = 0; storedStrings && j < section.pKeys->GetCount(); ++j) {
                 const tag_IniKey line = section.pKeys->GetAt(j);
-                delete[] line.pszValue;
-                delete[] line.pszComment;
+                ReleaseString(line.pszValue);
+                ReleaseString(line.pszComment);
             }
             section.pKeys->RemoveAll();
             delete section.pKeys;
         }
-        delete[] section.pszComment;
+        ReleaseString(section.pszComment);
     }
     m_Sections.RemoveAll();
+    m_ParsedStrings.Clear();
+    m_nStoredStrings = 0;
     ClearIndex();
+}
+
+void CTamsel::ReleaseString(const wchar_t* string) {
+    if (!string || m_ParsedStrings.Holds(string)) return;
+    delete[] string;
+    if (m_nStoredStrings > 0) --m_nStoredStrings;
 }

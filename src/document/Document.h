@@ -14,6 +14,7 @@
 #include "Tamsel.h"
 #include "platform/Charset.h"
 #include "src/document/NameIndex.h"
+#include "src/document/StringArena.h"
 
 class TextSink;
 
@@ -49,6 +50,9 @@ public:
 
     // Releases every section, line and string; keeps the path and parameter.
     void Clear();
+    // Gives back a string a record held (null is none): one a store
+    // allocated is freed; one of the parse goes with the parse's blocks.
+    void ReleaseString(const wchar_t* string);
 
     // Fills the document from NUL-terminated 8-bit text, in place (the text
     // is written to). 1 when accepted; 0 when a line is refused, with every
@@ -118,17 +122,25 @@ private:
     static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
                           const tag_IniKey& line);
     void ClearIndex();
+    void NoteParsedLine(TamselLong index, const tag_IniKey& line);
+    void IndexParsedLines();
 
     // Appends a section from record, whose name is set, or a line to the
     // last section; both indexed. The caller keeps what record points to
     // until the call returns.
-    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment);
-    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record);
+    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
+    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength);
     void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     int Refuse(ParseRefusal reason, TamselU64 line);
 
+    // The parse's strings, and how many strings stores allocated on their
+    // own are held: without any, freeing the document skips its lines.
+    StringArena m_ParsedStrings;
+    size_t m_nStoredStrings;
+
     NameIndex m_SectionNames;
-    std::vector<LineNames> m_LineNames;  // one for each section, in order
+    std::vector<LineNames> m_LineNames;   // one for each section, in order
+    std::vector<uint64_t> m_ParsedLines;  // named lines of the section being parsed, not yet indexed
 };
 
 #endif

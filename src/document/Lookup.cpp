@@ -58,7 +58,27 @@ void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, Tam
                            [&](TamselLong other) { return name.Matches(keys.GetAt(other).szName); });
 }
 
+// A parse notes the lines of the section it reads and indexes them when the
+// section is complete, in one table of the right size.
+void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line) {
+    if (line.szName[0])
+        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName), index));
+    else
+        IndexLine(m_LineNames.back(), *m_Sections.GetAt(m_Sections.GetCount() - 1).pKeys, index, line);
+}
+
+void CTamsel::IndexParsedLines() {
+    if (m_ParsedLines.empty()) return;
+    const CDynArray<tag_IniKey>& keys = *m_Sections.GetAt(m_Sections.GetCount() - 1).pKeys;
+    m_LineNames.back().named.AddAllIfFirst(m_ParsedLines, [&](TamselLong earlier, TamselLong later) {
+        const tag_IniKey first = keys.GetAt(earlier);
+        return SoughtName(first.szName).Matches(keys.GetAt(later).szName);
+    });
+    m_ParsedLines.clear();
+}
+
 void CTamsel::ClearIndex() {
+    std::vector<uint64_t>().swap(m_ParsedLines);
     m_SectionNames.Clear();
     std::vector<LineNames>().swap(m_LineNames);
 }

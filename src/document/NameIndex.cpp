@@ -2,9 +2,8 @@
 
 namespace {
 
-// At most three quarters full; grown by half again, so that a table of many
-// entries wastes at most about half of its slots.
-size_t NeededSlots(size_t entries) { return entries + entries / 3 + 1; }
+// Grown by half again, so that a table of many entries wastes at most about
+// half of its slots.
 const size_t kSmallestTable = 4;
 
 }  // namespace

@@ -33,14 +33,22 @@ public:
     template <class IsName>
     void AddIfFirst(uint32_t hash, TamselLong index, IsName isName) {
         Reserve();
-        size_t slot = Home(hash, slots_.size());
-        for (;; slot = Next(slot)) {
-            const uint64_t entry = slots_[slot];
-            if (entry == 0) break;
-            if (HashOf(entry) == hash && isName(IndexOf(entry))) return;
+        Insert(hash, index, isName);
+    }
+
+    // The same for many Entry(hash, index), in order, in a table sized for
+    // them at once; isName(earlier, later) tells whether two indices name
+    // the same record.
+    template <class IsName>
+    void AddAllIfFirst(const std::vector<uint64_t>& entries, IsName isName) {
+        Rehash(NeededSlots(used_ + entries.size()));
+        for (uint64_t entry : entries) {
+            const TamselLong index = IndexOf(entry);
+            Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); });
         }
-        slots_[slot] = Entry(hash, index);
-        ++used_;
+    }
+    static uint64_t Entry(uint32_t hash, TamselLong index) {
+        return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
     }
 
     // Room for one more entry, so that the AddIfFirst after it cannot fail:
@@ -51,9 +59,19 @@ public:
     void ForgetFrom(TamselLong index);
 
 private:
-    static uint64_t Entry(uint32_t hash, TamselLong index) {
-        return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
+    template <class IsName>
+    void Insert(uint32_t hash, TamselLong index, IsName isName) {
+        size_t slot = Home(hash, slots_.size());
+        for (;; slot = Next(slot)) {
+            const uint64_t entry = slots_[slot];
+            if (entry == 0) break;
+            if (HashOf(entry) == hash && isName(IndexOf(entry))) return;
+        }
+        slots_[slot] = Entry(hash, index);
+        ++used_;
     }
+    // At most three quarters full.
+    static size_t NeededSlots(size_t entries) { return entries + entries / 3 + 1; }
     static uint32_t HashOf(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
     static TamselLong IndexOf(uint64_t entry) { return static_cast<TamselLong>(static_cast<uint32_t>(entry) - 1u); }
     // The hash scaled to the table: any size, no division.

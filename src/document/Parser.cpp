@@ -2,8 +2,10 @@
 // Every line becomes one record: a section for a header line, a line record
 // for a key line or a raw line (comments, blank lines, any other text).
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
+#include "platform/BaseArrayAccess.h"
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
@@ -63,10 +65,11 @@ char* TrimBlanksBefore(char* begin, char* end) {
 
 char* FindLineEnd(char* p) { return SkipUntil(p, kEndsLine); }
 
-// Turns stretches of the text into wide strings, in the document's encoding.
+// Turns stretches of the text into wide strings, in the document's
+// encoding; new strings come from the parse's blocks.
 class Stretches {
 public:
-    explicit Stretches(TextEncoding encoding) : encoding_(encoding) {}
+    Stretches(TextEncoding encoding, StringArena& strings) : encoding_(encoding), strings_(strings) {}
 
     // Converts [begin, end) into destination, which has room for its length
     // plus the terminator (no encoding makes more units than bytes); gives
@@ -74,17 +77,16 @@ public:
     size_t Into(wchar_t* destination, const char* begin, const char* end) const {
         return DecodeText(encoding_, destination, begin, static_cast<size_t>(end - begin));
     }
-    std::unique_ptr<wchar_t[]> New(const char* begin, const char* end) const {
-        std::unique_ptr<wchar_t[]> text(new wchar_t[static_cast<size_t>(end - begin) + 1]);
-        Into(text.get(), begin, end);
+    wchar_t* New(const char* begin, const char* end) const {
+        wchar_t* text = strings_.Take(static_cast<size_t>(end - begin) + 1);
+        Into(text, begin, end);
         return text;
     }
-    std::unique_ptr<wchar_t[]> NewOrNull(const char* begin, const char* end) const {
-        return begin == end ? nullptr : New(begin, end);
-    }
+    wchar_t* NewOrNull(const char* begin, const char* end) const { return begin == end ? nullptr : New(begin, end); }
 
 private:
     TextEncoding encoding_;
+    StringArena& strings_;
 };
 
 // A text is UTF-8 when its bytes are well-formed UTF-8 and either the byte
@@ -125,22 +127,20 @@ void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * size
 
 // Appends a section from record, whose name is set; its pointers are filled
 // in here. On success the section owns keys and comment and becomes current.
-CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, std::unique_ptr<wchar_t[]> comment) {
+CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment) {
+    IndexParsedLines();
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
     ReserveSection();
     record.pKeys = keys.get();
-    record.pszComment = comment.get();
-    m_Sections.Add(record);
-    comment.release();
+    record.pszComment = comment;
+    AddRecord(m_Sections, record, wcslen(record.szName));
     IndexSection(m_Sections.GetCount() - 1, record.szName);
     return keys.release();
 }
 
-void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record) {
-    const TamselLong section = m_Sections.GetCount() - 1;
-    ReserveLine(section);
-    keys.Add(record);
-    IndexLine(m_LineNames[static_cast<size_t>(section)], keys, keys.GetCount() - 1, record);
+void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength) {
+    AddRecord(keys, record, nameLength);
+    NoteParsedLine(keys.GetCount() - 1, record);
 }
 
 int CTamsel::ParseText(char* text) {
@@ -154,7 +154,7 @@ int CTamsel::ParseText(char* text) {
     bool asciiOnly;
     m_Encoding = EncodingOf(text, m_bByteOrderMark != 0, &asciiOnly);
     m_bAsciiOnly = asciiOnly;
-    const Stretches convert(m_Encoding);
+    const Stretches convert(m_Encoding, m_ParsedStrings);
     CDynArray<tag_IniKey>* current = nullptr;
     // Each record is passed to its array by value, a copy. It is built here,
     // zeroed once: a line writes only its name and pointers, and its name is
@@ -190,11 +190,9 @@ int CTamsel::ParseText(char* text) {
             if (rawByItsStart || (*first == '#' && !scan.hasEquals)) {
                 lineEnd = FindLineEnd(first);
                 CDynArray<tag_IniKey>* keys = currentSection();
-                std::unique_ptr<wchar_t[]> whole = convert.New(line, lineEnd);
                 record.pszValue = nullptr;
-                record.pszComment = whole.get();
-                AppendLine(*keys, record);
-                whole.release();
+                record.pszComment = convert.New(line, lineEnd);
+                AppendLine(*keys, record, 0);
             } else {
                 if (static_cast<size_t>(scan.nameEnd - first) > kMaxNameBytes)
                     return Refuse(ParseRefusal::KeyNameTooLong, lineNumber);
@@ -205,14 +203,10 @@ int CTamsel::ParseText(char* text) {
                 lineEnd = FindLineEnd(valueScanEnd);
 
                 CDynArray<tag_IniKey>* keys = currentSection();
-                std::unique_ptr<wchar_t[]> value = convert.New(valueBegin, valueEnd);
-                std::unique_ptr<wchar_t[]> trailing = convert.NewOrNull(valueEnd, lineEnd);
+                record.pszValue = convert.New(valueBegin, valueEnd);
+                record.pszComment = convert.NewOrNull(valueEnd, lineEnd);
                 const size_t nameLength = convert.Into(record.szName, first, scan.nameEnd);
-                record.pszValue = value.get();
-                record.pszComment = trailing.get();
-                AppendLine(*keys, record);
-                value.release();
-                trailing.release();
+                AppendLine(*keys, record, nameLength);
                 WipeName(record.szName, nameLength);
             }
         }
@@ -226,10 +220,13 @@ int CTamsel::ParseText(char* text) {
         // CR LF and LF CR end one line; CR CR and LF LF end two.
         if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
     }
+    IndexParsedLines();
     return 1;
 }
 
+// The lines read so far stay a document one can search.
 int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
+    IndexParsedLines();
     m_Refusal = TextRefusal{reason, line};
     return 0;
 }

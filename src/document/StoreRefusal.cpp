@@ -1,5 +1,7 @@
 #include "src/document/StoreRefusal.h"
 
+#include <stdint.h>
+
 #include <cwchar>
 
 #include "Tamsel.h"
@@ -11,21 +13,21 @@ namespace {
 // one pass that also measures it.
 enum Holding : unsigned { kLineBreak = 1, kBracket = 2, kSeparator = 4 };
 
+struct Holdings {
+    unsigned char of[0x60] = {};
+    constexpr Holdings() {
+        of[0x0D] = of[0x0A] = kLineBreak;       // CR, LF
+        of[0x5D] = kBracket;                    // "]"
+        of[0x09] = of[0x3D] = of[0x3B] = kSeparator;  // TAB, "=", ";"
+    }
+};
+constexpr Holdings kHoldings;
+
 unsigned Scan(const wchar_t* text, size_t* length) {
     unsigned held = 0;
     const wchar_t* at = text;
-    for (; *at; ++at) {
-        if (*at > L']') continue;
-        switch (*at) {
-            case L'\r':
-            case L'\n': held |= kLineBreak; break;
-            case L']': held |= kBracket; break;
-            case L'\t':
-            case L'=':
-            case L';': held |= kSeparator; break;
-            default: break;
-        }
-    }
+    for (; *at; ++at)
+        if (static_cast<uint32_t>(*at) < sizeof kHoldings.of) held |= kHoldings.of[static_cast<uint32_t>(*at)];
     *length = static_cast<size_t>(at - text);
     return held;
 }

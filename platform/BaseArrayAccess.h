@@ -1,0 +1,33 @@
+// What the library's own code may tell the array component beyond the
+// element: a record built by the library has zeros between the end of its
+// name and its pointers, so the component need not read a kilobyte of zeros
+// to learn it. Hosts append and replace through CDynArray, which says
+// nothing of the kind.
+#ifndef TAMSEL_PLATFORM_BASE_ARRAY_ACCESS_H
+#define TAMSEL_PLATFORM_BASE_ARRAY_ACCESS_H
+
+#include <stddef.h>
+
+#include "Tamsel.h"
+
+struct CBaseArrayAccess {
+    // As AddItem and ReplaceItemAt, for an item whose bytes [zeroBegin,
+    // zeroEnd) are zero; an empty range says nothing.
+    static TamselLong AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd);
+    static TamselLong ReplaceKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
+                                          size_t zeroEnd);
+};
+
+// The zeros of a record with a name field followed by its pointers: from the
+// name's terminator to the end of the field.
+template <class Record>
+TamselLong AddRecord(CDynArray<Record>& array, const Record& record, size_t nameLength) {
+    return CBaseArrayAccess::AddKnowingZeros(array, &record, nameLength * sizeof(wchar_t), sizeof record.szName);
+}
+template <class Record>
+TamselLong ReplaceRecord(CDynArray<Record>& array, TamselLong index, const Record& record, size_t nameLength) {
+    return CBaseArrayAccess::ReplaceKnowingZeros(array, index, &record, nameLength * sizeof(wchar_t),
+                                                 sizeof record.szName);
+}
+
+#endif
