@@ -69,13 +69,19 @@ char* FindLineEnd(char* p) { return SkipUntil(p, kEndsLine); }
 // encoding; new strings come from the parse's blocks.
 class Stretches {
 public:
-    Stretches(TextEncoding encoding, StringArena& strings) : encoding_(encoding), strings_(strings) {}
+    // A text of ASCII alone is the same in either encoding, and widened.
+    Stretches(TextEncoding encoding, bool asciiOnly, StringArena& strings)
+        : encoding_(encoding), asciiOnly_(asciiOnly), strings_(strings) {}
 
     // Converts [begin, end) into destination, which has room for its length
     // plus the terminator (no encoding makes more units than bytes); gives
     // the count of units.
     size_t Into(wchar_t* destination, const char* begin, const char* end) const {
-        return DecodeText(encoding_, destination, begin, static_cast<size_t>(end - begin));
+        const size_t count = static_cast<size_t>(end - begin);
+        if (!asciiOnly_) return DecodeText(encoding_, destination, begin, count);
+        for (size_t i = 0; i < count; ++i) destination[i] = static_cast<wchar_t>(begin[i]);
+        destination[count] = L'\0';
+        return count;
     }
     wchar_t* New(const char* begin, const char* end) const {
         wchar_t* text = strings_.Take(static_cast<size_t>(end - begin) + 1);
@@ -86,6 +92,7 @@ public:
 
 private:
     TextEncoding encoding_;
+    bool asciiOnly_;
     StringArena& strings_;
 };
 
@@ -154,7 +161,7 @@ int CTamsel::ParseText(char* text) {
     bool asciiOnly;
     m_Encoding = EncodingOf(text, m_bByteOrderMark != 0, &asciiOnly);
     m_bAsciiOnly = asciiOnly;
-    const Stretches convert(m_Encoding, m_ParsedStrings);
+    const Stretches convert(m_Encoding, asciiOnly, m_ParsedStrings);
     CDynArray<tag_IniKey>* current = nullptr;
     // Each record is passed to its array by value, a copy. It is built here,
     // zeroed once: a line writes only its name and pointers, and its name is
