@@ -21,20 +21,20 @@ struct TextSize {
 const TextSize kTextSizes[] = {{"2KB", "2 KB", 2 << 10}, {"200KB", "200 KB", 200 << 10}, {"10MB", "10 MB", 10 << 20}};
 const TextSize& LargestText();
 
-// Lookups and stores go to a document of 200 sections of 25 keys.
-const int kLookupSections = 200;
-const int kLookupKeys = 25;
+// Lookups go to the middle key of the middle section and to the last key of
+// the last section of a text; a set replaces the middle one.
 struct KeyPlace {
     const char* id;
-    int section;
-    int key;
+    bool last;
 };
-const KeyPlace kKeyPlaces[] = {{"middle", 100, 12}, {"last", 199, 24}};
-// Set stores into the middle key.
+const KeyPlace kKeyPlaces[] = {{"middle", false}, {"last", true}};
 const KeyPlace& SetPlace();
+// Calls a lookup's or set's benchmark makes in each repetition.
+const benchmark::IterationCount kKeyCalls = 500000;
+// "<text size>-<place>", the subject of a lookup's benchmark name.
+std::string LookupSubject(const TextSize& size, const KeyPlace& place);
 
 const std::string& GeneratedText(size_t bytes);
-const std::string& LookupText();
 // A writable NUL-terminated copy, as a parse in place needs.
 std::vector<char> WritableCopy(const std::string& text);
 
@@ -81,22 +81,24 @@ bool OpenText(Library& library, const std::string& text, benchmark::State& state
     return false;
 }
 
-template <class Library>
-void LookupBenchmark(benchmark::State& state, const KeyPlace& place) {
+// Looks up, or with kStore replaces, the key at place in the text, again and
+// again.
+template <class Library, bool kStore>
+void KeyBenchmark(benchmark::State& state, const TextSize& size, const KeyPlace& place) {
+    const std::string& text = GeneratedText(size.bytes);
     Library library;
-    if (!OpenText(library, LookupText(), state)) return;
-    const typename Library::Names names(GeneratedSectionName(place.section), GeneratedKeyName(place.key));
-    for (auto _ : state)
-        if (!library.Lookup(names)) state.SkipWithError("the key was not found");
-}
-
-template <class Library>
-void SetBenchmark(benchmark::State& state) {
-    Library library;
-    if (!OpenText(library, LookupText(), state)) return;
-    const typename Library::Names names(GeneratedSectionName(SetPlace().section), GeneratedKeyName(SetPlace().key));
-    for (auto _ : state)
-        if (!library.Set(names)) state.SkipWithError("the value was not stored");
+    if (!OpenText(library, text, state)) return;
+    const int sections = CountGeneratedSections(text);
+    const int section = place.last ? sections - 1 : sections / 2;
+    const int key = place.last ? kGeneratedKeysPerSection - 1 : kGeneratedKeysPerSection / 2;
+    const typename Library::Names names(GeneratedSectionName(section), GeneratedKeyName(key));
+    for (auto _ : state) {
+        if constexpr (kStore) {
+            if (!library.Set(names)) state.SkipWithError("the value was not stored");
+        } else if (!library.Lookup(names)) {
+            state.SkipWithError("the key was not found");
+        }
+    }
 }
 
 // Saves the document loaded from the text, with the library's own way of
@@ -122,7 +124,7 @@ size_t PeakBytesOfLoading(const std::string& text) {
     return PeakResidentBytes() - before;
 }
 
-std::string BenchmarkName(const char* operation, const char* library, const char* subject);
+std::string BenchmarkName(const char* operation, const char* library, const std::string& subject);
 
 template <class Library>
 void AddLibrary() {
@@ -132,10 +134,17 @@ void AddLibrary() {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     if constexpr (Library::kLooksUp) {
-        for (const KeyPlace& place : kKeyPlaces)
-            benchmark::RegisterBenchmark(BenchmarkName("lookup", Library::Id(), place.id).c_str(),
-                                         LookupBenchmark<Library>, place);
-        benchmark::RegisterBenchmark(BenchmarkName("set", Library::Id(), SetPlace().id).c_str(), SetBenchmark<Library>);
+        // A count fixed beforehand runs each repetition in one call, so that
+        // the text is opened once; it takes a fifth of a second at most.
+        for (const TextSize& size : kTextSizes) {
+            for (const KeyPlace& place : kKeyPlaces)
+                benchmark::RegisterBenchmark(BenchmarkName("lookup", Library::Id(), LookupSubject(size, place)).c_str(),
+                                             KeyBenchmark<Library, false>, size, place)
+                    ->Iterations(kKeyCalls);
+            benchmark::RegisterBenchmark(BenchmarkName("set", Library::Id(), size.id).c_str(),
+                                         KeyBenchmark<Library, true>, size, SetPlace())
+                ->Iterations(kKeyCalls);
+        }
     }
     if constexpr (Library::kSaves) {
         for (const TextSize& size : kTextSizes)
@@ -147,16 +156,6 @@ void AddLibrary() {
     Libraries().push_back(
         {Library::Id(), Library::Title(), Library::kLooksUp, Library::kSaves, PeakBytesOfLoading<Library>});
 }
-
-// The least a lookup in Tamsel can cost: the copies of the records its
-// search makes by value, measured as plain memcpy of as many records of the
-// same size. Registered as "floor/record-copies/<place>".
-const char kRecordCopies[] = "record-copies";
-struct RecordsSearched {
-    int sections, keys;
-};
-RecordsSearched CountRecordsSearched(const KeyPlace& place);
-void AddRecordCopyFloor();
 
 // The least a save that survives a crash costs on the disk the files go to:
 // the text written to a new file, flushed, renamed over the old one and the

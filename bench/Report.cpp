@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "Comparison.h"
-#include "Tamsel.h"
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
@@ -33,7 +32,7 @@ const double kMegabyte = 1 << 20;
 // The peers the goals are set against.
 const char kBareInih[] = "inih";
 const char kSimpleIni[] = "simpleini";
-const double kLookupOverFloorGoal = 1.5;
+const double kLookupGrowthGoal = 1.5;
 
 std::string Format(const char* format, double value) {
     char text[64];
@@ -64,11 +63,11 @@ class Figures {
 public:
     explicit Figures(const ReportInput& input) : input_(input) {}
 
-    double MegabytesPerSecond(const char* operation, const std::string& library, const char* subject) const {
+    double MegabytesPerSecond(const char* operation, const std::string& library, const std::string& subject) const {
         const Measurement* measurement = Find(operation, library, subject);
         return measurement ? measurement->bytesPerSecond / kMegabyte : 0;
     }
-    double Nanoseconds(const char* operation, const std::string& library, const char* subject) const {
+    double Nanoseconds(const char* operation, const std::string& library, const std::string& subject) const {
         const Measurement* measurement = Find(operation, library, subject);
         return measurement ? measurement->secondsPerIteration * 1e9 : 0;
     }
@@ -78,7 +77,7 @@ public:
     }
 
 private:
-    const Measurement* Find(const char* operation, const std::string& library, const char* subject) const {
+    const Measurement* Find(const char* operation, const std::string& library, const std::string& subject) const {
         const auto& results = input_.measured->results();
         const auto found = results.find(BenchmarkName(operation, library.c_str(), subject));
         return found == results.end() ? nullptr : &found->second;
@@ -200,33 +199,21 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
                         }});
     out << LibraryTable("text", all, all, rows) << "\n";
 
-    const RecordsSearched middle = CountRecordsSearched(kKeyPlaces[0]);
-    out << "## Lookup and set\n\nns per call, lower is better, in a document of " << kLookupSections << " sections of "
-        << kLookupKeys << " keys (" << LookupText().size() / 1024
-        << " KB of text). The record-copy floor is what Tamsel's search cannot do without: it copies by value "
-           "every section record up to the match and every key record of that section up to the key ("
-        << middle.sections << " section records and " << middle.keys << " key records for the middle key, of "
-        << sizeof(tag_IniSection) << " and " << sizeof(tag_IniKey)
-        << " bytes), measured as `memcpy` of as many records.\n\n";
+    out << "## Lookup and set\n\nns per call, lower is better, in the document of each text; the middle key is the "
+           "middle one of the middle section, the last key the last one of the last section, and the set replaces "
+           "the middle key's value.\n\n";
     rows.clear();
-    for (const KeyPlace& place : kKeyPlaces)
-        rows.push_back({std::string("lookup, ") + place.id + " key", [&figures, &place](const std::string& library) {
-                            return figures.Nanoseconds("lookup", library, place.id);
+    for (const TextSize& size : kTextSizes) {
+        for (const KeyPlace& place : kKeyPlaces)
+            rows.push_back({std::string("lookup, ") + place.id + " key, " + size.title,
+                            [&figures, &size, &place](const std::string& library) {
+                                return figures.Nanoseconds("lookup", library, LookupSubject(size, place));
+                            }});
+        rows.push_back({std::string("set, ") + size.title, [&figures, &size](const std::string& library) {
+                            return figures.Nanoseconds("set", library, size.id);
                         }});
-    rows.push_back({std::string("set, ") + SetPlace().id + " key", [&figures](const std::string& library) {
-                        return figures.Nanoseconds("set", library, SetPlace().id);
-                    }});
-    out << LibraryTable("operation", lookingUp, lookingUp, rows) << "\n";
-    out << Header({"record-copy floor", "records copied", "floor", "Tamsel", "Tamsel ÷ floor"});
-    for (const KeyPlace& place : kKeyPlaces) {
-        const RecordsSearched searched = CountRecordsSearched(place);
-        const double floor = figures.Nanoseconds("floor", kRecordCopies, place.id);
-        out << Row({std::string(place.id) + " key",
-                    std::to_string(searched.sections) + " + " + std::to_string(searched.keys), Figure(floor),
-                    Figure(figures.Nanoseconds("lookup", subject, place.id)),
-                    Ratio(figures.Nanoseconds("lookup", subject, place.id), floor)});
     }
-
+    out << LibraryTable("operation", lookingUp, lookingUp, rows) << "\n";
     out << "\n## Save\n\nMB/s of the text the document was loaded from, higher is better. Tamsel's figure "
            "includes writing beside the target, `fsync` and the rename.\n\n";
     rows.clear();
@@ -264,12 +251,16 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
         out << Goal(std::string("save of the ") + size.title + " text at least as fast as SimpleIni",
                     Format("%.2f×", ratio), ratio >= 1.0);
     }
+    const TextSize& typical = kTextSizes[1];
     for (const KeyPlace& place : kKeyPlaces) {
-        const double ratio =
-            figures.Nanoseconds("lookup", subject, place.id) / figures.Nanoseconds("floor", kRecordCopies, place.id);
-        out << Goal(std::string("lookup of the ") + place.id + " key within " + Format("%.1f", kLookupOverFloorGoal) +
-                        "× the record-copy floor",
-                    Format("%.2f×", ratio), ratio <= kLookupOverFloorGoal);
+        const double ours = figures.Nanoseconds("lookup", subject, LookupSubject(typical, place));
+        const double ratio = ours / figures.Nanoseconds("lookup", kSimpleIni, LookupSubject(typical, place));
+        out << Goal(std::string("lookup of the ") + place.id + " key, " + typical.title + " text, at most SimpleIni's",
+                    Format("%.2f×", ratio), ratio <= 1.0);
+        const double growth = figures.Nanoseconds("lookup", subject, LookupSubject(LargestText(), place)) / ours;
+        out << Goal(std::string("lookup of the ") + place.id + " key, " + LargestText().title + " text, at most " +
+                        Format("%.1f", kLookupGrowthGoal) + "× its " + typical.title + " time",
+                    Format("%.2f×", growth), growth <= kLookupGrowthGoal);
     }
     const double memoryRatio = figures.PeakMegabytes(subject) / figures.PeakMegabytes(kSimpleIni);
     out << Goal(std::string("peak memory after loading the ") + LargestText().title + " text no more than SimpleIni's",
@@ -298,9 +289,10 @@ void WriteChartData(const ReportInput& input, const std::string& path) {
     block(std::string("Save of the ") + LargestText().title + " text, MB/s (higher is better)", bars);
     bars.clear();
     for (const LibraryEntry& library : Libraries())
-        if (library.looksUp) bars.push_back({library.title, figures.Nanoseconds("lookup", library.id, "middle")});
-    bars.push_back({"record-copy floor", figures.Nanoseconds("floor", kRecordCopies, "middle")});
-    block("Lookup of the middle key, ns (lower is better)", bars);
+        if (library.looksUp)
+            bars.push_back(
+                {library.title, figures.Nanoseconds("lookup", library.id, LookupSubject(kTextSizes[1], kKeyPlaces[0]))});
+    block(std::string("Lookup of the middle key, ") + kTextSizes[1].title + " text, ns (lower is better)", bars);
     bars.clear();
     for (const LibraryEntry& library : Libraries()) bars.push_back({library.title, figures.PeakMegabytes(library.id)});
     block(std::string("Peak memory loading the ") + LargestText().title + " text, MB (lower is better)", bars);
