@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,22 +56,34 @@ struct LibraryEntry {
 };
 std::vector<LibraryEntry>& Libraries();
 
-// Only the parse is timed: the text is copied fresh before it and the
-// document released after it. One buffer serves every round, so that the
-// allocator is in the same state for each.
+// Seconds a document took to be released after its parse, the mean of the
+// parse benchmark's rounds.
+const char kReleaseCounter[] = "free_seconds";
+
+// The parse is timed, and then the release of the document it built, as
+// the kReleaseCounter; the text is copied fresh before each round. One
+// buffer serves every round, so that the allocator is in the same state for
+// each.
 template <class Library>
 void ParseBenchmark(benchmark::State& state, const TextSize& size) {
+    using Clock = std::chrono::steady_clock;
     const std::string& text = GeneratedText(size.bytes);
     std::vector<char> buffer = WritableCopy(text);
+    Clock::duration releasing{};
     for (auto _ : state) {
         std::memcpy(buffer.data(), text.c_str(), buffer.size());
-        Library library;
-        const auto start = std::chrono::steady_clock::now();
-        const bool opened = library.Open(buffer.data(), text.size());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::optional<Library> library(std::in_place);
+        const auto start = Clock::now();
+        const bool opened = library->Open(buffer.data(), text.size());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (!opened) state.SkipWithError("the text was refused");
+        const auto release = Clock::now();
+        library.reset();
+        releasing += Clock::now() - release;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters[kReleaseCounter] = benchmark::Counter(std::chrono::duration<double>(releasing).count(),
+                                                         benchmark::Counter::kAvgIterations);
 }
 
 template <class Library>

@@ -21,8 +21,8 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
         if (run.repetitions > repetitions_) repetitions_ = run.repetitions;
         Measurement& measurement = results_[name];
         measurement.secondsPerIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        const auto bytes = run.counters.find("bytes_per_second");
-        measurement.bytesPerSecond = bytes == run.counters.end() ? 0 : double(bytes->second);
+        measurement.counters.clear();
+        for (const auto& [counter, value] : run.counters) measurement.counters[counter] = value;
     }
 }
 
@@ -64,8 +64,14 @@ public:
     explicit Figures(const ReportInput& input) : input_(input) {}
 
     double MegabytesPerSecond(const char* operation, const std::string& library, const std::string& subject) const {
+        return Counter(operation, library, subject, "bytes_per_second") / kMegabyte;
+    }
+    double Counter(const char* operation, const std::string& library, const std::string& subject,
+                   const std::string& counter) const {
         const Measurement* measurement = Find(operation, library, subject);
-        return measurement ? measurement->bytesPerSecond / kMegabyte : 0;
+        if (!measurement) return 0;
+        const auto found = measurement->counters.find(counter);
+        return found == measurement->counters.end() ? 0 : found->second;
     }
     double Nanoseconds(const char* operation, const std::string& library, const std::string& subject) const {
         const Measurement* measurement = Find(operation, library, subject);
@@ -214,6 +220,15 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
                         }});
     }
     out << LibraryTable("operation", lookingUp, lookingUp, rows) << "\n";
+
+    out << "## Free\n\nµs to release the document just parsed from the text (ConfigCloseIni, the destructor), "
+           "lower is better.\n\n";
+    rows.clear();
+    for (const TextSize& size : kTextSizes)
+        rows.push_back({size.title, [&figures, &size](const std::string& library) {
+                            return figures.Counter("parse", library, size.id, kReleaseCounter) * 1e6;
+                        }});
+    out << LibraryTable("text", lookingUp, lookingUp, rows) << "\n";
     out << "\n## Save\n\nMB/s of the text the document was loaded from, higher is better. Tamsel's figure "
            "includes writing beside the target, `fsync` and the rename.\n\n";
     rows.clear();
@@ -262,6 +277,10 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
                         Format("%.1f", kLookupGrowthGoal) + "× its " + typical.title + " time",
                     Format("%.2f×", growth), growth <= kLookupGrowthGoal);
     }
+    const double freeRatio = figures.Counter("parse", subject, LargestText().id, kReleaseCounter) /
+                             figures.Counter("parse", kSimpleIni, LargestText().id, kReleaseCounter);
+    out << Goal(std::string("free of the ") + LargestText().title + " document at most SimpleIni's",
+                Format("%.2f×", freeRatio), freeRatio <= 1.0);
     const double memoryRatio = figures.PeakMegabytes(subject) / figures.PeakMegabytes(kSimpleIni);
     out << Goal(std::string("peak memory after loading the ") + LargestText().title + " text no more than SimpleIni's",
                 Format("%.2f×", memoryRatio), memoryRatio <= 1.0);

@@ -11,7 +11,7 @@
 
 struct Measurement {
     double secondsPerIteration = 0;
-    double bytesPerSecond = 0;  // 0 unless the benchmark counts bytes
+    std::map<std::string, double> counters;  // "bytes_per_second" when it counts bytes
 };
 
 // Shows the run on the console and keeps every benchmark's result: the
