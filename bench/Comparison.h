@@ -35,6 +35,15 @@ const benchmark::IterationCount kKeyCalls = 500000;
 // "<text size>-<place>", the subject of a lookup's benchmark name.
 std::string LookupSubject(const TextSize& size, const KeyPlace& place);
 
+// Documents built by stores from an empty text, section by section and key
+// by key, each section of kGeneratedKeysPerSection keys.
+struct BuildSize {
+    const char* id;
+    int sections;
+};
+const BuildSize kBuildSizes[] = {{"10000", 400}, {"100000", 4000}};
+inline int KeysOf(const BuildSize& size) { return size.sections * kGeneratedKeysPerSection; }
+
 const std::string& GeneratedText(size_t bytes);
 // A writable NUL-terminated copy, as a parse in place needs.
 std::vector<char> WritableCopy(const std::string& text);
@@ -114,6 +123,30 @@ void KeyBenchmark(benchmark::State& state, const TextSize& size, const KeyPlace&
     }
 }
 
+// Only the stores are timed: the names are made beforehand and the document
+// is released after the round.
+template <class Library>
+void BuildBenchmark(benchmark::State& state, const BuildSize& size) {
+    std::vector<typename Library::Names> names;
+    names.reserve(static_cast<size_t>(KeysOf(size)));
+    for (int section = 0; section < size.sections; ++section)
+        for (int key = 0; key < kGeneratedKeysPerSection; ++key)
+            names.emplace_back(GeneratedSectionName(section), GeneratedKeyName(key));
+    for (auto _ : state) {
+        char emptyText[] = "";
+        Library library;
+        if (!library.Open(emptyText, 0)) {
+            state.SkipWithError("the empty text was refused");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        bool stored = true;
+        for (const auto& name : names) stored = library.Set(name) && stored;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!stored) state.SkipWithError("a value was not stored");
+    }
+}
+
 // Saves the document loaded from the text, with the library's own way of
 // writing a file.
 template <class Library>
@@ -158,6 +191,11 @@ void AddLibrary() {
                                          KeyBenchmark<Library, true>, size, SetPlace())
                 ->Iterations(kKeyCalls);
         }
+        for (const BuildSize& size : kBuildSizes)
+            benchmark::RegisterBenchmark(BenchmarkName("build", Library::Id(), size.id).c_str(),
+                                         BuildBenchmark<Library>, size)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
     if constexpr (Library::kSaves) {
         for (const TextSize& size : kTextSizes)

@@ -33,6 +33,7 @@ const double kMegabyte = 1 << 20;
 const char kBareInih[] = "inih";
 const char kSimpleIni[] = "simpleini";
 const double kLookupGrowthGoal = 1.5;
+const double kBuildGrowthGoal = 1.5;
 
 std::string Format(const char* format, double value) {
     char text[64];
@@ -221,6 +222,20 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
     }
     out << LibraryTable("operation", lookingUp, lookingUp, rows) << "\n";
 
+    out << "## Building a document\n\nms to store every key into a document opened from an empty text, section "
+           "by section, lower is better; then µs a key.\n\n";
+    rows.clear();
+    for (const BuildSize& size : kBuildSizes)
+        rows.push_back({std::to_string(KeysOf(size)) + " keys in " + std::to_string(size.sections) + " sections",
+                        [&figures, &size](const std::string& library) {
+                            return figures.Nanoseconds("build", library, size.id) / 1e6;
+                        }});
+    for (const BuildSize& size : kBuildSizes)
+        rows.push_back({"a key, of " + std::to_string(KeysOf(size)), [&figures, &size](const std::string& library) {
+                            return figures.Nanoseconds("build", library, size.id) / 1e3 / KeysOf(size);
+                        }});
+    out << LibraryTable("keys", lookingUp, lookingUp, rows) << "\n";
+
     out << "## Free\n\nµs to release the document just parsed from the text (ConfigCloseIni, the destructor), "
            "lower is better.\n\n";
     rows.clear();
@@ -277,6 +292,17 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
                         Format("%.1f", kLookupGrowthGoal) + "× its " + typical.title + " time",
                     Format("%.2f×", growth), growth <= kLookupGrowthGoal);
     }
+    const BuildSize& fewer = kBuildSizes[0];
+    const BuildSize& more = kBuildSizes[1];
+    const double buildGrowth = figures.Nanoseconds("build", subject, more.id) / KeysOf(more) /
+                               (figures.Nanoseconds("build", subject, fewer.id) / KeysOf(fewer));
+    out << Goal("building " + std::to_string(KeysOf(more)) + " keys: a key at most " +
+                    Format("%.1f", kBuildGrowthGoal) + "× a key of " + std::to_string(KeysOf(fewer)),
+                Format("%.2f×", buildGrowth), buildGrowth <= kBuildGrowthGoal);
+    const double buildRatio =
+        figures.Nanoseconds("build", subject, more.id) / figures.Nanoseconds("build", kSimpleIni, more.id);
+    out << Goal("building " + std::to_string(KeysOf(more)) + " keys at most SimpleIni's time",
+                Format("%.2f×", buildRatio), buildRatio <= 1.0);
     const double freeRatio = figures.Counter("parse", subject, LargestText().id, kReleaseCounter) /
                              figures.Counter("parse", kSimpleIni, LargestText().id, kReleaseCounter);
     out << Goal(std::string("free of the ") + LargestText().title + " document at most SimpleIni's",
