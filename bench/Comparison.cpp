@@ -8,8 +8,6 @@
 #include <cstring>
 #include <map>
 
-#include "Libraries.h"
-#include "src/document/Document.h"
 
 const TextSize& LargestText() { return kTextSizes[sizeof kTextSizes / sizeof kTextSizes[0] - 1]; }
 
@@ -19,11 +17,6 @@ const std::string& GeneratedText(size_t bytes) {
     static std::map<size_t, std::string> texts;
     std::string& text = texts[bytes];
     if (text.empty()) text = GenerateIni(bytes);
-    return text;
-}
-
-const std::string& LookupText() {
-    static const std::string text = GenerateSections(kLookupSections, kLookupKeys);
     return text;
 }
 
@@ -73,52 +66,13 @@ std::vector<LibraryEntry>& Libraries() {
     return libraries;
 }
 
-std::string BenchmarkName(const char* operation, const char* library, const char* subject) {
+std::string LookupSubject(const TextSize& size, const KeyPlace& place) {
+    return std::string(size.id) + "-" + place.id;
+}
+
+std::string BenchmarkName(const char* operation, const char* library, const std::string& subject) {
     return std::string(operation) + "/" + library + "/" + subject;
 }
-
-RecordsSearched CountRecordsSearched(const KeyPlace& place) {
-    std::vector<char> buffer = WritableCopy(LookupText());
-    CTamsel document;
-    document.ParseText(buffer.data());
-    const std::wstring section = Widen<wchar_t>(GeneratedSectionName(place.section));
-    const std::wstring key = Widen<wchar_t>(GeneratedKeyName(place.key));
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        const tag_IniSection record = document.m_Sections.GetAt(i);
-        if (section != record.szName) continue;
-        for (TamselLong j = 0; j < record.pKeys->GetCount(); ++j)
-            if (key == record.pKeys->GetAt(j).szName) return {i + 1, j + 1};
-    }
-    return {0, 0};
-}
-
-namespace {
-
-void RecordCopyFloor(benchmark::State& state, const KeyPlace& place) {
-    const RecordsSearched searched = CountRecordsSearched(place);
-    const std::vector<tag_IniSection> sections(static_cast<size_t>(searched.sections));
-    const std::vector<tag_IniKey> keys(static_cast<size_t>(searched.keys));
-    tag_IniSection section;
-    tag_IniKey key;
-    // Sizes the compiler cannot see make each copy a call of the C library's
-    // memcpy, its fastest, rather than an inlined string move.
-    size_t sectionBytes = sizeof section, keyBytes = sizeof key;
-    benchmark::DoNotOptimize(sectionBytes);
-    benchmark::DoNotOptimize(keyBytes);
-    for (auto _ : state) {
-        for (const tag_IniSection& source : sections) {
-            std::memcpy(&section, &source, sectionBytes);
-            benchmark::DoNotOptimize(section);
-        }
-        for (const tag_IniKey& source : keys) {
-            std::memcpy(&key, &source, keyBytes);
-            benchmark::DoNotOptimize(key);
-        }
-    }
-    state.counters["records"] = searched.sections + searched.keys;
-}
-
-}  // namespace
 
 namespace {
 
@@ -153,9 +107,4 @@ void AddDurableReplaceFloor() {
                                      size)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
-}
-
-void AddRecordCopyFloor() {
-    for (const KeyPlace& place : kKeyPlaces)
-        benchmark::RegisterBenchmark(BenchmarkName("floor", kRecordCopies, place.id).c_str(), RecordCopyFloor, place);
 }

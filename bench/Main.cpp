@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     AddLibrary<BareInih>();
     AddLibrary<InihHashMap>();
     AddLibrary<SimpleIniWide>();
-    AddRecordCopyFloor();
     AddDurableReplaceFloor();
 
     if (argc == 2 && std::strncmp(argv[1], kPeakMemoryFlag, std::strlen(kPeakMemoryFlag)) == 0)

@@ -1,5 +1,5 @@
-// The comparison's report: a Markdown page with the figures and the ratios
-// side by side, and the data for its chart.
+// The comparison's report: a Markdown page for someone choosing a library,
+// with every figure beside the peers', and the data for its chart.
 #ifndef TAMSEL_BENCH_REPORT_H
 #define TAMSEL_BENCH_REPORT_H
 
@@ -11,7 +11,7 @@
 
 struct Measurement {
     double secondsPerIteration = 0;
-    double bytesPerSecond = 0;  // 0 unless the benchmark counts bytes
+    std::map<std::string, double> counters;  // "bytes_per_second" when it counts bytes
 };
 
 // Shows the run on the console and keeps every benchmark's result: the
@@ -35,7 +35,8 @@ struct ReportInput {
 };
 
 void WriteMarkdownReport(const ReportInput& input, const std::string& path);
-// Blocks for gnuplot, one per panel of the chart: "label" value.
+// Blocks for gnuplot (bench/benchmarks.gp), one per panel of the chart: an
+// operation's cost for each library, over the lowest of each case.
 void WriteChartData(const ReportInput& input, const std::string& path);
 
 #endif

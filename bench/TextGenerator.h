@@ -3,22 +3,23 @@
 #ifndef TAMSEL_BENCH_TEXT_GENERATOR_H
 #define TAMSEL_BENCH_TEXT_GENERATOR_H
 
-#include <cstdint>
 #include <string>
+
+const int kGeneratedKeysPerSection = 25;
 
 // The name of section number `section` in a generated text.
 inline std::string GeneratedSectionName(int section) { return "module" + std::to_string(section); }
 inline std::string GeneratedKeyName(int key) { return "key" + std::to_string(key); }
 
-// Sections of keysPerSection keys until the text reaches targetBytes or holds
-// maxSections sections, whichever comes first.
-inline std::string GenerateIni(size_t targetBytes, int keysPerSection = 25, int maxSections = INT32_MAX) {
+// Whole sections of kGeneratedKeysPerSection keys until the text reaches
+// targetBytes, so that every section holds the same keys.
+inline std::string GenerateIni(size_t targetBytes) {
     std::string text;
-    text.reserve(targetBytes < SIZE_MAX - 256 ? targetBytes + 256 : 0);
-    for (int section = 0; section < maxSections && text.size() < targetBytes; ++section) {
+    text.reserve(targetBytes + 1024);
+    for (int section = 0; text.size() < targetBytes; ++section) {
         text += "; settings of module " + std::to_string(section) + "\r\n";
         text += "[" + GeneratedSectionName(section) + "] ; generated\r\n";
-        for (int key = 0; key < keysPerSection && text.size() < targetBytes; ++key) {
+        for (int key = 0; key < kGeneratedKeysPerSection; ++key) {
             const std::string name = GeneratedKeyName(key);
             if (key % 5 == 0)
                 text += name + " = \"quoted value " + std::to_string(key) + "\" ; note\r\n";
@@ -30,9 +31,11 @@ inline std::string GenerateIni(size_t targetBytes, int keysPerSection = 25, int 
     return text;
 }
 
-// Exactly `sections` sections of keysPerSection keys.
-inline std::string GenerateSections(int sections, int keysPerSection) {
-    return GenerateIni(SIZE_MAX, keysPerSection, sections);
+// How many sections GenerateIni wrote: each header starts a line with "[".
+inline int CountGeneratedSections(const std::string& text) {
+    int sections = 0;
+    for (size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1)) ++sections;
+    return sections;
 }
 
 #endif
