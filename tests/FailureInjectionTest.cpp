@@ -107,7 +107,8 @@ long SweepAllocationFailures(Attempt attempt, Unchanged unchanged) {
 
 std::vector<void*> OpenHandles() {
     std::vector<void*> handles;
-    for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i) handles.push_back(g_DocRegistry.GetAt(i));
+    for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i)
+        if (CTamsel* document = g_DocRegistry.GetAt(i)) handles.push_back(document);
     return handles;
 }
 

@@ -725,22 +725,22 @@ TEST_F(FileDocumentTest, ByteOrderMarkSurvivesLoadAndSave) {
 // ---------------------------------------------------------------------------
 
 TEST_F(FileDocumentTest, AbsentFileOpensNothing) {
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni((folder_ / "absent.ini").wstring().c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni((folder_ / "missing" / "absent.ini").wstring().c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(folder_.wstring().c_str(), 0), nullptr);  // a folder
     EXPECT_EQ(ConfigOpenIni(L"", 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(static_cast<const wchar_t*>(nullptr), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
     EXPECT_TRUE(Entries(folder_).empty());
 }
 
 TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
     const stdfs::path target = folder_ / "refused.ini";
     Store(target, "[s]\r\nno equals here\r\n");
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 5), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
 
     CTamsel document;
     EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 5), 0);
@@ -810,9 +810,9 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         std::error_code error;
         stdfs::resize_file(target, size, error);
         if (error || stdfs::file_size(target) != size) GTEST_SKIP() << "no file of " << size << " bytes here";
-        const TamselLong open = g_DocRegistry.GetCount();
+        const TamselLong open = OpenDocumentCount();
         EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-        EXPECT_EQ(g_DocRegistry.GetCount(), open);
+        EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
         EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 0), 0);
         EXPECT_EQ(document.m_Sections.GetCount(), 0);
@@ -851,10 +851,10 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
 
     // 260: refused though the file is there, and not stored by the save.
     Store(tooLong, "[s]\r\nk=other\r\n");
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(tooLong.c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(muchTooLong.c_str(), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
     ASSERT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"changed"), 1);
     EXPECT_EQ(ConfigSaveIni(handle, tooLong.c_str(), 4), 0);
     EXPECT_EQ(ConfigSaveIni(handle, muchTooLong.c_str(), 4), 0);
@@ -1042,7 +1042,7 @@ TEST_F(FileDocumentTest, LoadThatRunsOutOfMemoryOpensNothing) {
     const stdfs::path target = folder_ / "settings.ini";
     Store(target, LargeText(20000));
     const std::wstring path = target.wstring();
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     long failures = 0;
     for (long allocation = 0;; ++allocation) {
         ArmAllocationFailure(allocation);
@@ -1060,7 +1060,7 @@ TEST_F(FileDocumentTest, LoadThatRunsOutOfMemoryOpensNothing) {
         }
         ++failures;
         ASSERT_TRUE(threw) << allocation;
-        ASSERT_EQ(g_DocRegistry.GetCount(), open);
+        ASSERT_EQ(OpenDocumentCount(), open);
         // Skip ahead through the document's many allocations.
         if (allocation > 50) allocation += 97;
     }
@@ -1158,9 +1158,9 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
 TEST_F(FileDocumentTest, FifoIsNotLoaded) {
     const stdfs::path target = folder_ / "pipe.ini";
     ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
 }
 
 // Run in a child process: writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ
