@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 CDynArray<CTamsel*> g_DocRegistry;
@@ -44,9 +46,8 @@ public:
         ++count_;
     }
 
-    // False when the address is not in the set.
-    bool Erase(const void* address) {
-        if (!Contains(address)) return false;
+    // The address must be in the set.
+    void Erase(const void* address) {
         size_t hole = HomeOf(address);
         while (slots_[hole] != address) hole = Next(hole);
         for (size_t slot = Next(hole); slots_[slot]; slot = Next(slot)) {
@@ -58,7 +59,6 @@ public:
         }
         slots_[hole] = nullptr;
         --count_;
-        return true;
     }
 
     void Free() {
@@ -83,14 +83,19 @@ private:
     size_t count_ = 0;
 };
 
+std::mutex g_RegistryLock;
+// Under g_RegistryLock, as is all below.
 AddressSet g_OpenAddresses;
 // The null entries closes left in g_DocRegistry.
 TamselLong g_ClosedEntries = 0;
+// Set by the teardown: from then on no handle is open and no open succeeds.
+bool g_Unloaded = false;
 
 RegisteredDocument* Registered(CTamsel* document) { return static_cast<RegisteredDocument*>(document); }
 
 RegisteredDocument* OpenDocumentAt(void* handle) {
-    return g_OpenAddresses.Contains(handle) ? Registered(static_cast<CTamsel*>(handle)) : nullptr;
+    if (g_Unloaded || !g_OpenAddresses.Contains(handle)) return nullptr;
+    return Registered(static_cast<CTamsel*>(handle));
 }
 
 // Rebuilds the entries without the nulls once these outnumber the open
@@ -107,12 +112,37 @@ void DropClosedEntries() {
     for (TamselLong i = 0; i < open.GetCount(); ++i) Registered(open.GetAt(i))->entry = i;
 }
 
-// Constructed after g_DocRegistry and the set, and so destroyed before them:
-// at library unload (dlclose, FreeLibrary) or process exit, whichever comes
-// first.
+// Lets go of one hold; the last releases the closed document.
+void LetGo(RegisteredDocument* document) {
+    bool last;
+    {
+        std::lock_guard<std::mutex> registry(g_RegistryLock);
+        last = --document->holds == 0;
+    }
+    if (last) delete document;
+}
+
+// Constructed after the registry's state and so destroyed before it: at
+// library unload (dlclose, FreeLibrary) or process exit, whichever comes
+// first. It never waits for a lock: at process exit Windows stops the other
+// threads first, and a lock one of them held stays held. So it tries the
+// registry lock a while (a running thread holds it for a moment only) and
+// then gives up, leaving everything to the system; and a document with a call
+// at work or waiting on it is left to that call's thread.
 struct RegistryTeardown {
     ~RegistryTeardown() {
-        for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i) delete Registered(g_DocRegistry.GetAt(i));
+        std::unique_lock<std::mutex> registry(g_RegistryLock, std::defer_lock);
+        for (int attempt = 0; !registry.try_lock(); ++attempt) {
+            if (attempt == 1000) return;
+            std::this_thread::yield();
+        }
+        g_Unloaded = true;
+        for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i) {
+            RegisteredDocument* document = Registered(g_DocRegistry.GetAt(i));
+            if (!document || document->holds > 1 || !document->work.try_lock()) continue;
+            document->work.unlock();
+            delete document;
+        }
         g_DocRegistry.RemoveAll();
         g_OpenAddresses.Free();
         g_ClosedEntries = 0;
@@ -121,11 +151,19 @@ struct RegistryTeardown {
 
 }  // namespace
 
-TamselLong OpenDocumentCount() { return static_cast<TamselLong>(g_OpenAddresses.Count()); }
+TamselLong OpenDocumentCount() {
+    std::lock_guard<std::mutex> registry(g_RegistryLock);
+    return static_cast<TamselLong>(g_OpenAddresses.Count());
+}
 
-CTamsel* DocumentFor(void* handle) { return OpenDocumentAt(handle); }
+CTamsel* DocumentFor(void* handle) {
+    std::lock_guard<std::mutex> registry(g_RegistryLock);
+    return OpenDocumentAt(handle);
+}
 
 void* RegisterDocument(std::unique_ptr<RegisteredDocument> document) {
+    std::lock_guard<std::mutex> registry(g_RegistryLock);
+    if (g_Unloaded) return nullptr;
     DropClosedEntries();
     g_OpenAddresses.Reserve();
     document->entry = g_DocRegistry.GetCount();
@@ -135,16 +173,51 @@ void* RegisterDocument(std::unique_ptr<RegisteredDocument> document) {
     return registered;
 }
 
+DocumentCall::DocumentCall(void* handle) {
+    RegisteredDocument* document;
+    {
+        std::lock_guard<std::mutex> registry(g_RegistryLock);
+        document = OpenDocumentAt(handle);
+        if (!document) return;
+        // Taken here, the lock comes before any close's: the document is open.
+        work_ = std::unique_lock<std::mutex>(document->work, std::try_to_lock);
+        if (work_) {
+            document_ = document;
+            return;
+        }
+        ++document->holds;
+        hold_.document = document;
+    }
+    work_ = std::unique_lock<std::mutex>(document->work);
+    if (!document->closed) document_ = document;
+}
+
+DocumentCall::Hold::~Hold() {
+    if (document) LetGo(document);
+}
+
 void* ConfigOpenIni(char* text) {
     if (!text) return nullptr;
     return OpenDocument([text](CTamsel& document) { return document.ParseText(text); });
 }
 
 int ConfigCloseIni(void* handle) {
-    if (!g_OpenAddresses.Erase(handle)) return 0;
-    RegisteredDocument* document = Registered(static_cast<CTamsel*>(handle));
-    g_DocRegistry.ReplaceAt(document->entry, nullptr);
-    ++g_ClosedEntries;
-    delete document;
+    RegisteredDocument* document;
+    {
+        std::lock_guard<std::mutex> registry(g_RegistryLock);
+        document = OpenDocumentAt(handle);
+        if (!document) return 0;
+        g_OpenAddresses.Erase(handle);
+        g_DocRegistry.ReplaceAt(document->entry, nullptr);
+        ++g_ClosedEntries;
+    }
+    {
+        // After the call at work, if any; the calls still waiting find the
+        // document closed.
+        std::lock_guard<std::mutex> work(document->work);
+        document->closed = true;
+        document->Clear();
+    }
+    LetGo(document);
     return 1;
 }
