@@ -3,7 +3,10 @@
 #include <Tamsel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,6 +232,42 @@ TEST(Handles, StayOpenUntilClosedInAnyOrder) {
         }
         if (step % 2000 == 1999) {
             for (const Open& o : open) ASSERT_EQ(ConfigGetLongValue(o.handle, L"", L"k", -1), o.number);
+        }
+    }
+    for (const Open& o : open) EXPECT_EQ(ConfigCloseIni(o.handle), 1);
+}
+
+// A handle closed twice or used after its close reaches no document opened
+// after it: no new document gets the address of one of the last 64 closed.
+TEST(Handles, ClosedHandlesStayClosed) {
+    const size_t kKeptClosed = 64;
+    struct Open {
+        void* handle;
+        std::wstring value;  // never one a call on a closed handle stores
+    };
+    std::vector<Open> open;
+    std::deque<void*> closed;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const size_t length = 2 + random() % 200;
+        std::string text = "[s]\r\nk=" + std::string(length, 'v') + "\r\n";
+        void* handle = ConfigOpenIni(&text[0]);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(std::find(closed.begin(), closed.end(), handle), closed.end())
+            << "a new document has the address of a closed one, step " << step;
+        open.push_back({handle, std::wstring(length, L'v')});
+        if (!closed.empty()) ExpectClosed(closed[random() % closed.size()]);
+        for (const Open& o : open) {
+            wchar_t buffer[256];
+            ASSERT_EQ(ConfigGetStringValue(o.handle, L"s", L"k", nullptr, buffer, 256), 1);
+            ASSERT_EQ(buffer, o.value) << "a call on a closed handle changed an open document, step " << step;
+        }
+        if (open.size() > random() % 5) {
+            const size_t victim = random() % open.size();
+            ASSERT_EQ(ConfigCloseIni(open[victim].handle), 1);
+            closed.push_back(open[victim].handle);
+            if (closed.size() > kKeptClosed) closed.pop_front();
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(victim));
         }
     }
     for (const Open& o : open) EXPECT_EQ(ConfigCloseIni(o.handle), 1);

@@ -115,8 +115,8 @@ TEST_F(Threads, ShareOneHandle) {
 
 // Every thread calls every function on one handle and tries to close it at a
 // point of its own. Each call either does its work or finds the handle
-// closed, and once a thread has found it closed, it stays closed. Exactly one
-// close succeeds.
+// closed, and once a thread has found it closed, it stays closed, also for a
+// document the thread opens after. Exactly one close succeeds.
 TEST_F(Threads, CloseRacesCallsOnTheSameHandle) {
     for (int round = 0; round < 40; ++round) {
         void* handle = OpenText("[s]\r\nk=v\r\nn=7\r\n");
@@ -146,6 +146,12 @@ TEST_F(Threads, CloseRacesCallsOnTheSameHandle) {
                     closed = true;
                 }
             }
+            void* fresh = OpenText("[s]\r\nk=fresh\r\n");
+            if (!fresh) return "open refused";
+            const int stale = ConfigSetStringValue(handle, L"s", L"k", L"stale") + ConfigCloseIni(handle);
+            const bool freshIntact = Read(fresh, L"s", L"k") == L"fresh";
+            ConfigCloseIni(fresh);
+            if (stale || !freshIntact) return "a call on the closed handle reached a newer document";
             return "";
         }));
         EXPECT_EQ(closes, 1);

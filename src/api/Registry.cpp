@@ -83,11 +83,39 @@ private:
     size_t count_ = 0;
 };
 
+// The last documents closed, emptied, whose memory stays taken so that no
+// new document gets their addresses: a handle closed twice or used after its
+// close finds a closed handle, not a newer document. Each is freed when it is
+// pushed out, or at unload.
+class ClosedDocuments {
+public:
+    // Keeps the document; gives the one it pushes out, or null.
+    RegisteredDocument* Keep(RegisteredDocument* document) {
+        RegisteredDocument* pushedOut = kept_[next_];
+        kept_[next_] = document;
+        next_ = (next_ + 1) % kKept;
+        return pushedOut;
+    }
+
+    void FreeAll() {
+        for (RegisteredDocument*& document : kept_) {
+            delete document;
+            document = nullptr;
+        }
+    }
+
+private:
+    static const size_t kKept = 64;
+    RegisteredDocument* kept_[kKept] = {};
+    size_t next_ = 0;
+};
+
 std::mutex g_RegistryLock;
 // Under g_RegistryLock, as is all below.
 AddressSet g_OpenAddresses;
 // The null entries closes left in g_DocRegistry.
 TamselLong g_ClosedEntries = 0;
+ClosedDocuments g_Closed;
 // Set by the teardown: from then on no handle is open and no open succeeds.
 bool g_Unloaded = false;
 
@@ -112,14 +140,11 @@ void DropClosedEntries() {
     for (TamselLong i = 0; i < open.GetCount(); ++i) Registered(open.GetAt(i))->entry = i;
 }
 
-// Lets go of one hold; the last releases the closed document.
+// Lets go of one hold; the last gives the closed document to g_Closed.
 void LetGo(RegisteredDocument* document) {
-    bool last;
-    {
-        std::lock_guard<std::mutex> registry(g_RegistryLock);
-        last = --document->holds == 0;
-    }
-    if (last) delete document;
+    std::unique_ptr<RegisteredDocument> freed;  // once the registry lock is released
+    std::lock_guard<std::mutex> registry(g_RegistryLock);
+    if (--document->holds == 0) freed.reset(g_Unloaded ? document : g_Closed.Keep(document));
 }
 
 // Constructed after the registry's state and so destroyed before it: at
@@ -146,6 +171,7 @@ struct RegistryTeardown {
         g_DocRegistry.RemoveAll();
         g_OpenAddresses.Free();
         g_ClosedEntries = 0;
+        g_Closed.FreeAll();
     }
 } g_RegistryTeardown;
 

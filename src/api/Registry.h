@@ -8,19 +8,25 @@
 // its address is in a set of open addresses beside the entries, checked in
 // constant time without following the handle.
 //
+// A handle is a document's address, so a host that closes a handle twice or
+// uses it after its close would reach the next document opened at that
+// address. The last 64 documents closed keep their memory, emptied, so that
+// no new document gets their addresses and such a call finds its handle
+// closed; each is freed when pushed out, or at unload.
+//
 // Every exported function may be called from any thread, on any handle, at
-// any time. The registry lock guards the entries, the set and each
-// document's count of holds; it is held only to find or change these, never
-// while a document works, so that a long save stalls no other handle. Each
-// document has a lock of its own, held by the one call at work on it. A call
-// finds its document under the registry lock and takes the document's lock
-// there when it is free, without waiting; when it is not, the call counts
-// itself in as a hold and waits once the registry lock is released. A close
-// takes the handle out of the registry at once, then waits for the call at
-// work, if any, and empties the document: the calls that were waiting find
-// it closed and give 0, and the last hold to go releases it. No lock is ever
-// waited for while another is held. The unload's teardown never waits
-// either (see Registry.cpp).
+// any time. The registry lock guards the entries, the set, the closed
+// documents kept and each document's count of holds; it is held only to find
+// or change these, never while a document works, so that a long save stalls
+// no other handle. Each document has a lock of its own, held by the one call
+// at work on it. A call finds its document under the registry lock and takes
+// the document's lock there when it is free, without waiting; when it is not,
+// the call counts itself in as a hold and waits once the registry lock is
+// released. A close takes the handle out of the registry at once, then waits
+// for the call at work, if any, and empties the document: the calls that were
+// waiting find it closed and give 0, and the last hold to go hands it to the
+// closed documents kept. No lock is ever waited for while another is held.
+// The unload's teardown never waits either (see Registry.cpp).
 #ifndef TAMSEL_API_REGISTRY_H
 #define TAMSEL_API_REGISTRY_H
 
