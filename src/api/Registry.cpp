@@ -140,6 +140,17 @@ void DropClosedEntries() {
     for (TamselLong i = 0; i < open.GetCount(); ++i) Registered(open.GetAt(i))->entry = i;
 }
 
+// The last entry goes at once, which costs no more than a null: documents
+// closed in the reverse order of their opening leave no nulls behind.
+void DropEntry(TamselLong entry) {
+    if (entry == g_DocRegistry.GetCount() - 1) {
+        g_DocRegistry.RemoveAt(entry);
+    } else {
+        g_DocRegistry.ReplaceAt(entry, nullptr);
+        ++g_ClosedEntries;
+    }
+}
+
 // Lets go of one hold; the last gives the closed document to g_Closed.
 void LetGo(RegisteredDocument* document) {
     std::unique_ptr<RegisteredDocument> freed;  // once the registry lock is released
@@ -234,8 +245,7 @@ int ConfigCloseIni(void* handle) {
         document = OpenDocumentAt(handle);
         if (!document) return 0;
         g_OpenAddresses.Erase(handle);
-        g_DocRegistry.ReplaceAt(document->entry, nullptr);
-        ++g_ClosedEntries;
+        DropEntry(document->entry);
     }
     {
         // After the call at work, if any; the calls still waiting find the

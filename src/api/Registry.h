@@ -1,12 +1,13 @@
 // The registry of open documents, shared by every thread.
 //
 // g_DocRegistry holds the open documents in the order they were opened, the
-// order in which the library's unload releases them. A close leaves a null
-// entry in its place; once the nulls outnumber the open documents, the next
-// open rebuilds the entries without them, so that each close costs constant
-// time and pays once for its entry's removal. A handle is open exactly while
-// its address is in a set of open addresses beside the entries, checked in
-// constant time without following the handle.
+// order in which the library's unload releases them. A close removes the last
+// entry, and leaves a null in the place of any other; once the nulls
+// outnumber the open documents, the next open rebuilds the entries without
+// them, so that each close costs constant time and pays once for its entry's
+// removal. A handle is open exactly while its address is in a set of open
+// addresses beside the entries, checked in constant time without following
+// the handle.
 //
 // A handle is a document's address, so a host that closes a handle twice or
 // uses it after its close would reach the next document opened at that
