@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(accepted == (direct.m_Refusal.reason == ParseRefusal::None));
     FUZZ_REQUIRE(accepted == (direct.m_Refusal.line == 0));
 
-    const TamselLong openBefore = g_DocRegistry.GetCount();
+    const TamselLong openBefore = OpenDocumentCount();
     void* opened = ConfigOpenIni(text.data());
     FUZZ_REQUIRE((opened != nullptr) == accepted);
-    FUZZ_REQUIRE(g_DocRegistry.GetCount() == openBefore + (accepted ? 1 : 0));
+    FUZZ_REQUIRE(OpenDocumentCount() == openBefore + (accepted ? 1 : 0));
     if (!opened) return 0;
     const CTamsel& document = *DocumentFor(opened);
     const std::string records = DumpDocument(document);
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_REQUIRE(ConfigCloseIni(opened) == 1);
     FUZZ_REQUIRE(ConfigCloseIni(reloaded) == 1);
-    FUZZ_REQUIRE(g_DocRegistry.GetCount() == openBefore);
+    FUZZ_REQUIRE(OpenDocumentCount() == openBefore);
     return 0;
 }

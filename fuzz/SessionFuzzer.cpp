@@ -569,9 +569,9 @@ void UseNoHandle(Session& session, Choices& choices) {
 }
 
 void OpenMissingFile(Session&, Choices&) {
-    const TamselLong before = g_DocRegistry.GetCount();
+    const TamselLong before = OpenDocumentCount();
     FUZZ_REQUIRE(ConfigOpenIni(Files().File("missing.ini").c_str(), 0) == nullptr);
-    FUZZ_REQUIRE(g_DocRegistry.GetCount() == before);
+    FUZZ_REQUIRE(OpenDocumentCount() == before);
 }
 
 }  // namespace
@@ -585,12 +585,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session session;
     while (choices.Left()) {
         operations[choices.Below(operationCount)](session, choices);
-        FUZZ_REQUIRE(g_DocRegistry.GetCount() == static_cast<TamselLong>(session.open.size()));
+        FUZZ_REQUIRE(OpenDocumentCount() == static_cast<TamselLong>(session.open.size()));
     }
     for (Document& document : session.open) {
         CheckAllReads(document);
         FUZZ_REQUIRE(ConfigCloseIni(document.handle) == 1);
     }
-    FUZZ_REQUIRE(g_DocRegistry.GetCount() == 0);
+    FUZZ_REQUIRE(OpenDocumentCount() == 0);
     return 0;
 }

@@ -7,6 +7,10 @@ case " $* " in
     # clang, llvm and lld name, link and check the DLL as Microsoft's tools see it.
     *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64 clang llvm lld" ;;
 esac
+# g++'s ThreadSanitizer run-time.
+case " $* " in
+    *" tsan "*) needed="$needed libtsan2" ;;
+esac
 # clang with libFuzzer and its sanitizer run-times, for the fuzz targets.
 case " $* " in
     *" fuzz "*) needed="$needed clang libclang-rt-14-dev" ;;

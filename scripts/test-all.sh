@@ -1,13 +1,13 @@
 #!/bin/sh
-# Builds the three builds and runs every test in each: Linux release, Linux
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and Windows x64
-# cross-built with mingw-w64 and run under wine. Then each fuzz target runs
-# for a minute.
+# Builds the four builds and runs every test in each: Linux release, Linux
+# with AddressSanitizer and UndefinedBehaviorSanitizer, Linux with
+# ThreadSanitizer, and Windows x64 cross-built with mingw-w64 and run under
+# wine. Then each fuzz target runs for a minute.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-dependencies.sh windows fuzz
+sh scripts/install-dependencies.sh windows fuzz tsan
 
-for preset in linux-release linux-asan; do
+for preset in linux-release linux-asan linux-tsan; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"

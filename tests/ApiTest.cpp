@@ -3,7 +3,11 @@
 #include <Tamsel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,22 @@ TEST(StringValues, RefusesWhatTheTextCannotCarry) {
     EXPECT_EQ(document.Set(L"[s", L"k]", L"=\"v\";x"), 1);  // what a header or key line can still hold
 }
 
+// Every function given a handle that is not open gives 0 and writes nothing.
+void ExpectClosed(void* handle) {
+    wchar_t buffer[8] = {L'#'};
+    EXPECT_EQ(ConfigGetStringValue(handle, L"s", L"k", L"d", buffer, 8), 0);
+    EXPECT_EQ(buffer[0], L'#');
+    EXPECT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"v"), 0);
+    EXPECT_EQ(ConfigGetLongValue(handle, L"s", L"k", 5), 0);
+    EXPECT_EQ(ConfigGetU64Value(handle, L"s", L"k", 5), 0u);
+    EXPECT_EQ(ConfigGetDwordValue(handle, L"s", L"k", 5), 0u);
+    EXPECT_EQ(ConfigSetLongValue(handle, L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSetU64Value(handle, L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSetDwordValue(handle, L"s", L"k", 1), 0);
+    EXPECT_EQ(ConfigSaveIni(handle, nullptr, 0), 0);
+    EXPECT_EQ(ConfigCloseIni(handle), 0);
+}
+
 TEST(Handles, Lifecycle) {
     EXPECT_EQ(ConfigCloseIni(nullptr), 0);
     EXPECT_EQ(ConfigOpenIni(static_cast<char*>(nullptr)), nullptr);
@@ -169,19 +189,9 @@ TEST(Handles, Lifecycle) {
     }
     EXPECT_NE(handles[0], handles[1]);
     EXPECT_EQ(ConfigCloseIni(handles[0]), 1);
-    EXPECT_EQ(ConfigCloseIni(handles[0]), 0);
-    wchar_t buffer[8] = {L'#'};
-    EXPECT_EQ(ConfigGetStringValue(handles[0], L"s", L"k", L"d", buffer, 8), 0);
-    EXPECT_EQ(buffer[0], L'#');
-    EXPECT_EQ(ConfigSetStringValue(handles[0], L"s", L"k", L"v"), 0);
-    EXPECT_EQ(ConfigGetLongValue(handles[0], L"s", L"k", 5), 0);
-    EXPECT_EQ(ConfigGetU64Value(handles[0], L"s", L"k", 5), 0u);
-    EXPECT_EQ(ConfigGetDwordValue(handles[0], L"s", L"k", 5), 0u);
-    EXPECT_EQ(ConfigSetLongValue(handles[0], L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSetU64Value(handles[0], L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSetDwordValue(handles[0], L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSaveIni(handles[0], nullptr, 0), 0);
+    ExpectClosed(handles[0]);
 
+    wchar_t buffer[8];
     EXPECT_EQ(ConfigSetStringValue(handles[1], L"s", L"k", L"changed"), 1);
     for (size_t i = 2; i < handles.size(); ++i) {
         EXPECT_EQ(ConfigGetStringValue(handles[i], L"s", L"k", nullptr, buffer, 8), 1);
@@ -194,6 +204,72 @@ TEST(Handles, Lifecycle) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(ConfigGetLongValue(none, L"s", L"k", 9), 9);
     EXPECT_EQ(ConfigCloseIni(none), 1);
+}
+
+// Thousands of documents opened and closed in no order, the open ones
+// growing and shrinking by turns: each open handle still reaches its own
+// document.
+TEST(Handles, StayOpenUntilClosedInAnyOrder) {
+    struct Open {
+        void* handle;
+        TamselLong number;
+    };
+    std::vector<Open> open;
+    std::mt19937 random(20240601);
+    for (TamselLong step = 0; step < 16000; ++step) {
+        const bool growing = step / 2000 % 2 == 0;
+        if (open.empty() || random() % 4 < (growing ? 3u : 1u)) {
+            std::string text = "k=" + std::to_string(step);
+            void* handle = ConfigOpenIni(&text[0]);
+            ASSERT_NE(handle, nullptr);
+            open.push_back({handle, step});
+        } else {
+            const size_t victim = random() % open.size();
+            ASSERT_EQ(ConfigCloseIni(open[victim].handle), 1);
+            open[victim] = open.back();
+            open.pop_back();
+        }
+        if (step % 2000 == 1999) {
+            for (const Open& o : open) ASSERT_EQ(ConfigGetLongValue(o.handle, L"", L"k", -1), o.number);
+        }
+    }
+    for (const Open& o : open) EXPECT_EQ(ConfigCloseIni(o.handle), 1);
+}
+
+// A handle closed twice or used after its close reaches no document opened
+// after it: no new document gets the address of one of the last 64 closed.
+TEST(Handles, ClosedHandlesStayClosed) {
+    const size_t kKeptClosed = 64;
+    struct Open {
+        void* handle;
+        std::wstring value;  // never one a call on a closed handle stores
+    };
+    std::vector<Open> open;
+    std::deque<void*> closed;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const size_t length = 2 + random() % 200;
+        std::string text = "[s]\r\nk=" + std::string(length, 'v') + "\r\n";
+        void* handle = ConfigOpenIni(&text[0]);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(std::find(closed.begin(), closed.end(), handle), closed.end())
+            << "a new document has the address of a closed one, step " << step;
+        open.push_back({handle, std::wstring(length, L'v')});
+        if (!closed.empty()) ExpectClosed(closed[random() % closed.size()]);
+        for (const Open& o : open) {
+            wchar_t buffer[256];
+            ASSERT_EQ(ConfigGetStringValue(o.handle, L"s", L"k", nullptr, buffer, 256), 1);
+            ASSERT_EQ(buffer, o.value) << "a call on a closed handle changed an open document, step " << step;
+        }
+        if (open.size() > random() % 5) {
+            const size_t victim = random() % open.size();
+            ASSERT_EQ(ConfigCloseIni(open[victim].handle), 1);
+            closed.push_back(open[victim].handle);
+            if (closed.size() > kKeptClosed) closed.pop_front();
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+    }
+    for (const Open& o : open) EXPECT_EQ(ConfigCloseIni(o.handle), 1);
 }
 
 TEST(NumericValues, SignedReader) {

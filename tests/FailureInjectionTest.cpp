@@ -34,7 +34,8 @@ using testfiles::Store;
 
 std::vector<void*> OpenHandles() {
     std::vector<void*> handles;
-    for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i) handles.push_back(g_DocRegistry.GetAt(i));
+    for (TamselLong i = 0; i < g_DocRegistry.GetCount(); ++i)
+        if (CTamsel* document = g_DocRegistry.GetAt(i)) handles.push_back(document);
     return handles;
 }
 

@@ -130,22 +130,22 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
 // ---------------------------------------------------------------------------
 
 TEST_F(FileDocumentTest, AbsentFileOpensNothing) {
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni((folder_ / "absent.ini").wstring().c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni((folder_ / "missing" / "absent.ini").wstring().c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(folder_.wstring().c_str(), 0), nullptr);  // a folder
     EXPECT_EQ(ConfigOpenIni(L"", 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(static_cast<const wchar_t*>(nullptr), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
     EXPECT_TRUE(Entries(folder_).empty());
 }
 
 TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
     const stdfs::path target = folder_ / "refused.ini";
     Store(target, "[s]\r\nno equals here\r\n");
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 5), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
 
     CTamsel document;
     EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 5), 0);
@@ -215,9 +215,9 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         std::error_code error;
         stdfs::resize_file(target, size, error);
         if (error || stdfs::file_size(target) != size) GTEST_SKIP() << "no file of " << size << " bytes here";
-        const TamselLong open = g_DocRegistry.GetCount();
+        const TamselLong open = OpenDocumentCount();
         EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-        EXPECT_EQ(g_DocRegistry.GetCount(), open);
+        EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
         EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 0), 0);
         EXPECT_EQ(document.m_Sections.GetCount(), 0);
@@ -256,10 +256,10 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
 
     // 260: refused though the file is there, and not stored by the save.
     Store(tooLong, "[s]\r\nk=other\r\n");
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(tooLong.c_str(), 0), nullptr);
     EXPECT_EQ(ConfigOpenIni(muchTooLong.c_str(), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
     ASSERT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"changed"), 1);
     EXPECT_EQ(ConfigSaveIni(handle, tooLong.c_str(), 4), 0);
     EXPECT_EQ(ConfigSaveIni(handle, muchTooLong.c_str(), 4), 0);
@@ -476,9 +476,9 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
 TEST_F(FileDocumentTest, FifoIsNotLoaded) {
     const stdfs::path target = folder_ / "pipe.ini";
     ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
-    const TamselLong open = g_DocRegistry.GetCount();
+    const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+    EXPECT_EQ(OpenDocumentCount(), open);
 }
 
 // A document of about `bytes` bytes of text, in sections of short keys.

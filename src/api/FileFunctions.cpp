@@ -6,6 +6,5 @@ void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
 }
 
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
-    CTamsel* document = DocumentFor(handle);
-    return document ? document->SaveFile(path, fileParam) : 0;
+    return WithDocument(handle, [path, fileParam](CTamsel& document) { return document.SaveFile(path, fileParam); });
 }

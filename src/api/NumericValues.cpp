@@ -58,43 +58,39 @@ TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 
 }
 
 TamselLong ConfigGetLongValue(void* handle, const wchar_t* section, const wchar_t* key, TamselLong defaultValue) {
-    const CTamsel* document = DocumentFor(handle);
-    if (!document) return 0;
-    wchar_t buffer[kSignedReadChars] = {};
-    document->GetString(section, key, nullptr, buffer, kSignedReadChars);
-    if (!buffer[0]) return defaultValue;
-    bool negative;
-    const TamselU64 largest = static_cast<TamselU64>(std::numeric_limits<int32_t>::max());
-    const TamselU64 number = ReadDecimal(buffer, largest + 1, &negative);
-    if (negative) return static_cast<TamselLong>(0 - static_cast<int64_t>(number));
-    return static_cast<TamselLong>(number > largest ? largest : number);
+    return WithDocument(handle, [&](const CTamsel& document) {
+        wchar_t buffer[kSignedReadChars] = {};
+        document.GetString(section, key, nullptr, buffer, kSignedReadChars);
+        if (!buffer[0]) return defaultValue;
+        bool negative;
+        const TamselU64 largest = static_cast<TamselU64>(std::numeric_limits<int32_t>::max());
+        const TamselU64 number = ReadDecimal(buffer, largest + 1, &negative);
+        if (negative) return static_cast<TamselLong>(0 - static_cast<int64_t>(number));
+        return static_cast<TamselLong>(number > largest ? largest : number);
+    });
 }
 
 TamselU64 ConfigGetU64Value(void* handle, const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) {
-    const CTamsel* document = DocumentFor(handle);
-    return document ? document->GetU64(section, key, defaultValue) : 0;
+    return WithDocument(handle, [&](const CTamsel& document) { return document.GetU64(section, key, defaultValue); });
 }
 
 TamselDword ConfigGetDwordValue(void* handle, const wchar_t* section, const wchar_t* key, TamselDword defaultValue) {
-    const CTamsel* document = DocumentFor(handle);
-    return document ? static_cast<TamselDword>(document->GetU64(section, key, defaultValue) & 0xFFFFFFFFu) : 0;
+    return WithDocument(handle, [&](const CTamsel& document) {
+        return static_cast<TamselDword>(document.GetU64(section, key, defaultValue) & 0xFFFFFFFFu);
+    });
 }
 
 int ConfigSetLongValue(void* handle, const wchar_t* section, const wchar_t* key, TamselLong value) {
-    CTamsel* document = DocumentFor(handle);
-    if (!document) return 0;
     wchar_t text[16];
     const int64_t wide = value;
     FormatDecimal(text, wide < 0, static_cast<TamselU64>(wide < 0 ? -wide : wide));
-    return document->SetString(section, key, text);
+    return ConfigSetStringValue(handle, section, key, text);
 }
 
 int ConfigSetU64Value(void* handle, const wchar_t* section, const wchar_t* key, TamselU64 value) {
-    CTamsel* document = DocumentFor(handle);
-    if (!document) return 0;
     wchar_t text[64];
     FormatDecimal(text, false, value);
-    return document->SetString(section, key, text);
+    return ConfigSetStringValue(handle, section, key, text);
 }
 
 int ConfigSetDwordValue(void* handle, const wchar_t* section, const wchar_t* key, TamselDword value) {

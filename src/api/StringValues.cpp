@@ -99,11 +99,11 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
 
 int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
                          wchar_t* buffer, TamselU64 bufferChars) {
-    const CTamsel* document = DocumentFor(handle);
-    return document ? document->GetString(section, key, defaultValue, buffer, bufferChars) : 0;
+    return WithDocument(handle, [&](const CTamsel& document) {
+        return document.GetString(section, key, defaultValue, buffer, bufferChars);
+    });
 }
 
 int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    CTamsel* document = DocumentFor(handle);
-    return document ? document->SetString(section, key, value) : 0;
+    return WithDocument(handle, [&](CTamsel& document) { return document.SetString(section, key, value); });
 }
