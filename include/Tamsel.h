@@ -30,11 +30,17 @@
 // the name in document order is the only one searched, and in it the first
 // key line of the name wins.
 //
-// Threads: the library takes no locks, and every handle lives in one registry
-// shared by all documents. The host must serialise every call into the
-// library (no two calls may overlap, on the same handle or on different
-// ones) and make none while the library is being unloaded (dlclose,
-// FreeLibrary or process exit), when the documents still open are released.
+// Threads: every function may be called from any thread, on separate handles
+// or on the same handle at once. Calls on one document take turns; a call
+// never waits for work on another document. A call that races
+// ConfigCloseIni on its handle either completes before the close or finds the
+// handle closed and returns 0; once ConfigCloseIni has returned, no call is
+// at work on that document. A handle closed twice, or used after its close,
+// returns 0 and reaches no other document as long as fewer than 64 other
+// documents have been closed since. Process exit while other threads still
+// call neither hangs nor crashes (calls after the library's teardown find
+// every handle closed); unloading with dlclose or FreeLibrary while calls are
+// running remains the host's error.
 //
 // Memory: when memory runs out, std::bad_alloc is thrown and no function
 // catches it; it reaches the caller of whichever function ran out. A store
