@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "src/api/Registry.h"
+#include "src/document/LastError.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TamselDword ConfigGetDwordValue(void* handle, const wchar_t* section, const wcha
 
 int ConfigSetLongValue(void* handle, const wchar_t* section, const wchar_t* key, TamselLong value) {
     CTamsel* document = DocumentFor(handle);
-    if (!document) return 0;
+    if (!document) return NoSuchHandle();
     wchar_t text[16];
     const int64_t wide = value;
     FormatDecimal(text, wide < 0, static_cast<TamselU64>(wide < 0 ? -wide : wide));
@@ -91,7 +92,7 @@ int ConfigSetLongValue(void* handle, const wchar_t* section, const wchar_t* key,
 
 int ConfigSetU64Value(void* handle, const wchar_t* section, const wchar_t* key, TamselU64 value) {
     CTamsel* document = DocumentFor(handle);
-    if (!document) return 0;
+    if (!document) return NoSuchHandle();
     wchar_t text[64];
     FormatDecimal(text, false, value);
     return document->SetString(section, key, text);

@@ -5,16 +5,11 @@
 #include <memory>
 
 #include "src/api/Registry.h"
+#include "src/document/CallerBuffer.h"
+#include "src/document/LastError.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
-
-bool CopyIfFits(const wchar_t* text, wchar_t* buffer, TamselU64 bufferChars) {
-    const size_t length = wcslen(text);
-    if (length >= bufferChars) return false;
-    std::memcpy(buffer, text, (length + 1) * sizeof(wchar_t));
-    return true;
-}
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -41,7 +36,13 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // section's key array) stays owned here until the document holds it, and
 // room in the index is made before the arrays change.
 int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value || WhyNotStorable(section, key, value, m_Encoding) != StoreRefusal::None) return 0;
+    if (!section || !key || !value) {
+        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
+        return 0;
+    }
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    RecordLastError(ErrorCodeOf(refusal));
+    if (refusal != StoreRefusal::None) return 0;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
@@ -101,5 +102,5 @@ int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* ke
 
 int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     CTamsel* document = DocumentFor(handle);
-    return document ? document->SetString(section, key, value) : 0;
+    return document ? document->SetString(section, key, value) : NoSuchHandle();
 }

@@ -7,19 +7,21 @@ CTamsel::CTamsel() : m_ullFileParam(0), m_bByteOrderMark(0), m_bLineFeedBreaks(0
 CTamsel::~CTamsel() { Clear(); }
 
 void CTamsel::Clear() {
-    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = m_Sections.GetAt(i);
-        if (section.pKeys) {
-            for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
-                const tag_IniKey line = section.pKeys->GetAt(j);
-                delete[] line.pszValue;
-                delete[] line.pszComment;
-            }
-            section.pKeys->RemoveAll();
-            delete section.pKeys;
-        }
-        delete[] section.pszComment;
-    }
+    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) Release(m_Sections.GetAt(i));
     m_Sections.RemoveAll();
     ClearIndex();
+}
+
+void CTamsel::Release(const tag_IniKey& line) {
+    delete[] line.pszValue;
+    delete[] line.pszComment;
+}
+
+void CTamsel::Release(const tag_IniSection& section) {
+    if (section.pKeys) {
+        for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) Release(section.pKeys->GetAt(j));
+        section.pKeys->RemoveAll();
+        delete section.pKeys;
+    }
+    delete[] section.pszComment;
 }

@@ -7,6 +7,7 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
+#include "src/document/LastError.h"
 
 namespace {
 
@@ -226,10 +227,12 @@ int CTamsel::ParseText(char* text) {
         // CR LF and LF CR end one line; CR CR and LF LF end two.
         if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
     }
+    RecordLastError(TAMSEL_ERROR_NONE);
     return 1;
 }
 
 int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
     m_Refusal = TextRefusal{reason, line};
+    RecordLastError(ErrorCodeOf(reason), line);
     return 0;
 }
