@@ -1,8 +1,9 @@
-// A session of opens, reads, stores, saves and closes, chosen by the fuzz
-// input and checked call by call against a model of what each value must be:
-// the first section and the first key whose names match once A to Z are
-// folded, the names and values SetString refuses, and what a save carries to
-// the file and a load brings back.
+// A session of opens, reads, stores, listings, deletions, saves and closes,
+// chosen by the fuzz input and checked call by call against a model of what
+// each value must be: the first section and the first key whose names match
+// once A to Z are folded, the names and values SetString refuses (and the
+// last error that says so), the sections and keys in order, and what a save
+// carries to the file and a load brings back.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -391,6 +392,11 @@ void OpenText(Session& session, Choices& choices) {
     model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : kNewDocumentEncoding;
     model.handle = ConfigOpenIni(WritableText(text).data());
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
+    TamselU64 line = 0;
+    const TamselLong error = ConfigGetLastError(&line);
+    FUZZ_REQUIRE(refused ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS &&
+                               line > 0
+                         : error == TAMSEL_ERROR_NONE && line == 0);
     if (!model.handle) return;
     FUZZ_REQUIRE(DocumentFor(model.handle)->m_Encoding == model.encoding);
     session.open.push_back(model);
@@ -438,7 +444,67 @@ void Write(Session& session, Choices& choices) {
     const std::wstring value = PickValue(choices);
     const bool refused = Refused(section, key, value, document.encoding);
     FUZZ_REQUIRE(ConfigSetStringValue(document.handle, section.c_str(), key.c_str(), value.c_str()) == !refused);
+    FUZZ_REQUIRE((ConfigGetLastError(nullptr) != TAMSEL_ERROR_NONE) == refused);
     if (!refused) Store(document, section, key, value);
+}
+
+// Every section in order, and in each every key line: a value under the empty
+// name where the store put it (in a raw line's place, or last), every other
+// key in the model's order.
+void CheckListing(Document& document) {
+    FUZZ_REQUIRE(ConfigGetSectionCount(document.handle) == static_cast<TamselLong>(document.sections.size()));
+    wchar_t text[1024];
+    for (size_t i = 0; i < document.sections.size(); ++i) {
+        const TamselLong section = static_cast<TamselLong>(i);
+        const Section& model = document.sections[i];
+        FUZZ_REQUIRE(ConfigGetSectionName(document.handle, section, text, 1024) == 1 && model.name == text);
+        FUZZ_REQUIRE(ConfigGetKeyCount(document.handle, section) == static_cast<TamselLong>(model.keys.size()));
+        size_t next = 0;
+        for (TamselLong key = 0; key < ConfigGetKeyCount(document.handle, section); ++key) {
+            FUZZ_REQUIRE(ConfigGetKeyName(document.handle, section, key, text, 1024) == 1);
+            if (!text[0]) continue;
+            while (next < model.keys.size() && model.keys[next].name.empty()) ++next;
+            FUZZ_REQUIRE(next < model.keys.size());
+            const Key& expected = model.keys[next++];
+            FUZZ_REQUIRE(expected.name == text);
+            FUZZ_REQUIRE(ConfigGetKeyValue(document.handle, section, key, text, 1024) == 1);
+            FUZZ_REQUIRE(!expected.known || expected.value == text);
+        }
+    }
+    const TamselLong past = static_cast<TamselLong>(document.sections.size());
+    FUZZ_REQUIRE(ConfigGetSectionName(document.handle, past, text, 1024) == 0);
+    FUZZ_REQUIRE(ConfigGetKeyCount(document.handle, past) == 0);
+}
+
+void List(Session& session, Choices& choices) {
+    if (session.open.empty()) return;
+    Document& document = PickOpen(session, choices);
+    CheckListing(document);
+    if (document.sections.empty()) return;
+    // A name that does not fit the buffer with its terminator leaves it as it was.
+    const size_t section = choices.Below(document.sections.size());
+    const TamselU64 bufferChars = choices.From(kBufferChars);
+    std::vector<wchar_t> buffer(static_cast<size_t>(bufferChars) + 1, L'#');
+    const std::wstring& name = document.sections[section].name;
+    const int got =
+        ConfigGetSectionName(document.handle, static_cast<TamselLong>(section), buffer.data(), bufferChars);
+    FUZZ_REQUIRE(got == (name.size() < bufferChars ? 1 : 0));
+    FUZZ_REQUIRE(got ? name == buffer.data() : buffer[0] == L'#');
+}
+
+void Delete(Session& session, Choices& choices) {
+    if (session.open.empty()) return;
+    const auto [document, section, key] = PickNames(session, choices);
+    std::vector<Section>& sections = document.sections;
+    Section* found = FirstNamed(sections, section);
+    if (choices.OneIn(3)) {
+        FUZZ_REQUIRE(ConfigDeleteSection(document.handle, section.c_str()) == (found ? 1 : 0));
+        if (found) sections.erase(sections.begin() + (found - sections.data()));
+        return;
+    }
+    Key* line = found ? FirstNamed(found->keys, key) : nullptr;
+    FUZZ_REQUIRE(ConfigDeleteKey(document.handle, section.c_str(), key.c_str()) == (line ? 1 : 0));
+    if (line) found->keys.erase(found->keys.begin() + (line - found->keys.data()));
 }
 
 enum class NumberKind { Long, U64, Dword };
@@ -473,6 +539,7 @@ void WriteNumber(Session& session, Choices& choices) {
     }
     const bool refused = Refused(section, key, text, document.encoding);
     FUZZ_REQUIRE(stored == !refused);
+    FUZZ_REQUIRE((ConfigGetLastError(nullptr) != TAMSEL_ERROR_NONE) == refused);
     if (!refused) Store(document, section, key, text);
 }
 
@@ -540,6 +607,7 @@ void Save(Session& session, Choices& choices) {
     loaded.handle = handle;
     loaded.path = path;
     CheckAllReads(loaded);
+    CheckListing(loaded);
     session.open.push_back(loaded);
 }
 
@@ -564,7 +632,12 @@ void UseNoHandle(Session& session, Choices& choices) {
     FUZZ_REQUIRE(ConfigSetU64Value(handle, L"s", L"k", 5) == 0);
     FUZZ_REQUIRE(ConfigGetDwordValue(handle, L"s", L"k", 5) == 0);
     FUZZ_REQUIRE(ConfigSetDwordValue(handle, L"s", L"k", 5) == 0);
+    FUZZ_REQUIRE(ConfigGetLastError(nullptr) == TAMSEL_ERROR_NO_SUCH_HANDLE);
     FUZZ_REQUIRE(ConfigSaveIni(handle, Files().File("none.ini").c_str(), 0) == 0);
+    FUZZ_REQUIRE(ConfigGetSectionCount(handle) == 0 && ConfigGetKeyCount(handle, 0) == 0);
+    FUZZ_REQUIRE(ConfigGetSectionName(handle, 0, buffer, 8) == 0 && ConfigGetKeyName(handle, 0, 0, buffer, 8) == 0 &&
+                 ConfigGetKeyValue(handle, 0, 0, buffer, 8) == 0 && buffer[0] == L'#');
+    FUZZ_REQUIRE(ConfigDeleteKey(handle, L"s", L"k") == 0 && ConfigDeleteSection(handle, L"s") == 0);
     FUZZ_REQUIRE(ConfigCloseIni(handle) == 0);
 }
 
@@ -578,8 +651,9 @@ void OpenMissingFile(Session&, Choices&) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reads and stores come twice as often as the other calls.
-    void (*const operations[])(Session&, Choices&) = {OpenText,   Read, Read,  Write,       Write,          WriteNumber,
-                                                      ReadNumber, Save, Close, UseNoHandle, OpenMissingFile};
+    void (*const operations[])(Session&, Choices&) = {OpenText, Read,  Read,        Write,          Write,
+                                                      WriteNumber, ReadNumber, List, Delete, Save,
+                                                      Close,    UseNoHandle, OpenMissingFile};
     const size_t operationCount = sizeof(operations) / sizeof(operations[0]);
     Choices choices(data, size);
     Session session;
@@ -589,6 +663,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (Document& document : session.open) {
         CheckAllReads(document);
+        CheckListing(document);
         FUZZ_REQUIRE(ConfigCloseIni(document.handle) == 1);
     }
     FUZZ_REQUIRE(OpenDocumentCount() == 0);

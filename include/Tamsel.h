@@ -43,9 +43,10 @@
 // running remains the host's error.
 //
 // Memory: when memory runs out, std::bad_alloc is thrown and no function
-// catches it; it reaches the caller of whichever function ran out. A store
-// that throws leaves the document as it was, a save that throws leaves the
-// old file as it was.
+// declared here catches it; it reaches the caller of whichever function ran
+// out. A store or deletion that throws leaves the document as it was, a save
+// that throws leaves the old file as it was. The C names of tamsel_c.h catch
+// it instead and return 0 or null.
 //
 // On Windows, Tamsel.dll exports each function twice: under the name
 // mingw-w64 g++ gives it and under the decorated name Microsoft's compiler
@@ -68,22 +69,18 @@
 #include <stdint.h>
 #include <wchar.h>
 
+// TAMSEL_API, the codes of ConfigGetLastError, and every function once more
+// under a C name.
+#include "tamsel_c.h"
+
 #if defined(_WIN32)
 typedef long TamselLong;
 typedef unsigned long TamselDword;
 typedef unsigned long long TamselU64;
-// The DLL exports exactly the names its module-definition file lists, so the
-// library's own code marks nothing for export: a dllexport would add names.
-#if defined(TAMSEL_BUILDING_LIBRARY) || defined(TAMSEL_STATIC)
-#define TAMSEL_API
-#else
-#define TAMSEL_API __declspec(dllimport)
-#endif
 #else
 typedef int32_t TamselLong;
 typedef uint32_t TamselDword;
 typedef uint64_t TamselU64;
-#define TAMSEL_API __attribute__((visibility("default")))
 #endif
 
 // Capacity of a record's name field, terminator included: names hold at most
@@ -178,6 +175,46 @@ TAMSEL_API int ConfigSetU64Value(void* handle, const wchar_t* section, const wch
 TAMSEL_API TamselDword ConfigGetDwordValue(void* handle, const wchar_t* section, const wchar_t* key,
                                            TamselDword defaultValue);
 TAMSEL_API int ConfigSetDwordValue(void* handle, const wchar_t* section, const wchar_t* key, TamselDword value);
+
+// --- Sections and keys by position -------------------------------------------
+//
+// Sections are counted in document order from 0, every one of them: the
+// nameless section (the lines above the first header, or a "[]" header) and
+// every duplicate too, so that a host reaches each. In a section only its key
+// lines count, from 0 in order; comments, blank lines and other raw lines
+// never do. A key line's name may be empty (a value stored under an empty
+// key name). A name or value is copied into buffer by the rule of
+// ConfigGetStringValue: 1 when it fits there with its terminator, else 0 and
+// buffer as it was. An index out of range, a null buffer and a handle that is
+// not open give 0.
+
+TAMSEL_API TamselLong ConfigGetSectionCount(void* handle);
+TAMSEL_API int ConfigGetSectionName(void* handle, TamselLong section, wchar_t* buffer, TamselU64 bufferChars);
+TAMSEL_API TamselLong ConfigGetKeyCount(void* handle, TamselLong section);
+TAMSEL_API int ConfigGetKeyName(void* handle, TamselLong section, TamselLong key, wchar_t* buffer,
+                                TamselU64 bufferChars);
+TAMSEL_API int ConfigGetKeyValue(void* handle, TamselLong section, TamselLong key, wchar_t* buffer,
+                                 TamselU64 bufferChars);
+
+// --- Deleting ---------------------------------------------------------------
+//
+// Each returns 1 when it deleted something, else 0 (nothing matches, a null
+// name, a handle that is not open), and matches names as the getters do.
+// ConfigDeleteKey deletes the line of the first matching key of the first
+// matching section, that line alone: comments around it stay.
+// ConfigDeleteSection deletes the first matching section with all its lines.
+
+TAMSEL_API int ConfigDeleteKey(void* handle, const wchar_t* section, const wchar_t* key);
+TAMSEL_API int ConfigDeleteSection(void* handle, const wchar_t* section);
+
+// --- Why a call failed ------------------------------------------------------
+
+// The calling thread's last failure: 0 when its last open or store succeeded,
+// else a code listed in tamsel_c.h (TAMSEL_ERROR_...); *line (when not null)
+// gets the 1-based line of a refused text, else 0. Every ConfigOpenIni and
+// every store (ConfigSet...) sets it, except a function that throws
+// std::bad_alloc, whose exception is the reason. Per thread, like errno.
+TAMSEL_API TamselLong ConfigGetLastError(TamselU64* line);
 
 // ---------------------------------------------------------------------------
 // Array component: elements of GetItemSize() bytes kept by value; the base of

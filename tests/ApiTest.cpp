@@ -12,34 +12,9 @@
 #include <vector>
 
 // Found beside this file: the include path holds the public header alone.
-#include "WritableText.h"
+#include "ApiDocument.h"
 
 namespace {
-
-// An open document that closes itself.
-class Document {
-public:
-    explicit Document(const std::string& text) : handle_(ConfigOpenIni(WritableText(text).data())) {}
-    ~Document() { ConfigCloseIni(handle_); }
-    void* handle() const { return handle_; }
-
-    // The text read, or "<none>" when the call gives 0.
-    std::wstring Get(const wchar_t* section, const wchar_t* key, const wchar_t* fallback = nullptr,
-                     TamselU64 size = 64) const {
-        std::vector<wchar_t> buffer(size + 1, L'#');
-        if (!ConfigGetStringValue(handle_, section, key, fallback, buffer.data(), size)) {
-            EXPECT_EQ(buffer[0], L'#') << "a failed read wrote to the buffer";
-            return L"<none>";
-        }
-        return buffer.data();
-    }
-    int Set(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-        return ConfigSetStringValue(handle_, section, key, value);
-    }
-
-private:
-    void* handle_;
-};
 
 const char kSample[] =
     "top=0\r\n"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,86 @@ TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
         }
         EXPECT_EQ(ConfigCloseIni(document), 1);
     }
+}
+
+TEST_F(FailureInjection, DeletingRunsOutOfMemory) {
+    const struct {
+        const char* name;
+        const wchar_t* section;
+        const wchar_t* key;  // null: the whole section
+    } cases[] = {
+        {"a key of many", L"big", L"key500"},
+        {"the first of two sections of a name", L"w", nullptr},
+        {"a section of many keys", L"BIG", nullptr},
+    };
+    const std::string text = kSample + ManyKeys(1000) + kWitnessText + kWitnessText;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        void* document = OpenText(text);
+        ASSERT_NE(document, nullptr);
+        const std::string dump = Dump(document);
+        const std::vector<void*> before = OpenHandles();
+        int deleted = 0;
+        const long failures = SweepAllocationFailures(
+            [&] {
+                deleted = test.key ? ConfigDeleteKey(document, test.section, test.key)
+                                   : ConfigDeleteSection(document, test.section);
+            },
+            [&] {
+                EXPECT_EQ(Dump(document), dump);
+                EXPECT_EQ(Read(document, L"big", L"key999"), L"value of key 999");
+                ExpectOpenHandles(before);
+            });
+        if (failures >= 0) {
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(deleted, 1);
+            EXPECT_EQ(Read(document, L"big", L"key999"), test.section[0] == L'B' ? L"<none>" : L"value of key 999");
+            EXPECT_EQ(Read(document, L"w", L"key"), L"witness value");
+        }
+        EXPECT_EQ(ConfigCloseIni(document), 1);
+    }
+}
+
+// The C names stop std::bad_alloc: each failure gives 0 or null and the
+// out-of-memory code, never an exception.
+TEST_F(FailureInjection, TheCFunctionsReportRunningOutOfMemory) {
+    void* document = OpenText(kSample + ManyKeys(100));
+    ASSERT_NE(document, nullptr);
+    const std::vector<char> sample = WritableText(kSample);
+    std::vector<char> text = sample;
+    const struct {
+        const char* name;
+        std::function<bool()> call;  // true when it succeeded
+    } cases[] = {
+        {"open a text",
+         [&] {
+             std::copy(sample.begin(), sample.end(), text.begin());
+             void* opened = tamsel_open_text(text.data());
+             return opened && tamsel_close(opened) == 1;
+         }},
+        {"store a value", [&] { return tamsel_set_string(document, L"new", L"k", L"v") == 1; }},
+        {"delete a key", [&] { return tamsel_delete_key(document, L"big", L"key50") == 1; }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (long failing = 1;; ++failing) {
+            allocation_failures::FailAllocationNumber(failing);
+            bool succeeded = false;
+            try {
+                succeeded = test.call();
+            } catch (...) {
+                ADD_FAILURE() << "an exception left a C function at allocation " << failing;
+            }
+            if (!allocation_failures::StopFailing()) {
+                EXPECT_TRUE(succeeded);
+                EXPECT_GT(failing, 1);
+                break;
+            }
+            ASSERT_FALSE(succeeded) << "allocation " << failing;
+            ASSERT_EQ(tamsel_last_error(nullptr), TAMSEL_ERROR_OUT_OF_MEMORY) << "allocation " << failing;
+        }
+    }
+    EXPECT_EQ(ConfigCloseIni(document), 1);
 }
 
 // std::bad_alloc reaches the caller of CTamsel::SaveFile and of ConfigSaveIni

@@ -217,6 +217,7 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         if (error || stdfs::file_size(target) != size) GTEST_SKIP() << "no file of " << size << " bytes here";
         const TamselLong open = OpenDocumentCount();
         EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
+        EXPECT_EQ(ConfigGetLastError(nullptr), TAMSEL_ERROR_FILE_TOO_LARGE);
         EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
         EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 0), 0);

@@ -1,8 +1,8 @@
 // The index over the names against a plain linear search, over many
 // documents with duplicate and case-folded names, raw lines, empty names and
 // the nameless section: every lookup must find the record the search finds,
-// and every store must change the record the search picks, also after many
-// stores have changed the document.
+// every store must change the record the search picks and every deletion
+// remove it, also after many stores and deletions have changed the document.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -88,6 +88,26 @@ void CheckEveryLookup(const CTamsel& document, const std::vector<std::wstring>& 
     }
 }
 
+// Deletes the section, or the key in it, and checks that the record the
+// search picks went and nothing else did.
+void Delete(CTamsel& document, const std::wstring& section, const std::wstring& key, bool wholeSection) {
+    const Place expected = LinearSearch(document, section, key, true);
+    const TamselLong sectionsBefore = document.m_Sections.GetCount();
+    if (wholeSection) {
+        ASSERT_EQ(document.DeleteSection(section.c_str()), expected.section >= 0 ? 1 : 0);
+        ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore - (expected.section >= 0 ? 1 : 0));
+        return;
+    }
+    const TamselLong linesBefore =
+        expected.section < 0 ? 0 : document.m_Sections.GetAt(expected.section).pKeys->GetCount();
+    ASSERT_EQ(document.DeleteKey(section.c_str(), key.c_str()), expected.line >= 0 ? 1 : 0);
+    ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore);
+    if (expected.section >= 0) {
+        ASSERT_EQ(document.m_Sections.GetAt(expected.section).pKeys->GetCount(),
+                  linesBefore - (expected.line >= 0 ? 1 : 0));
+    }
+}
+
 TEST(Lookup, IndexAgreesWithALinearSearch) {
     std::mt19937 random(2026);
     std::vector<std::wstring> sections, keys;
@@ -104,6 +124,10 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
         for (int store = 0; store < 30; ++store) {
             const std::wstring& section = sections[random() % sections.size()];
             const std::wstring& key = keys[random() % keys.size()];
+            if (random() % 3 == 0) {
+                ASSERT_NO_FATAL_FAILURE(Delete(document, section, key, random() % 4 == 0));
+                continue;
+            }
             const std::wstring value = L"stored" + std::to_wstring(store);
             const Place expected = LinearSearch(document, section, key, false);
             const TamselLong sectionsBefore = document.m_Sections.GetCount();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "src/api/Registry.h"
+#include "src/document/LastError.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Handles, the open sequence, closing, and the release of documents still
 // open when the library is unloaded.
 #include "src/api/Registry.h"
+#include "src/document/LastError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -234,7 +235,10 @@ DocumentCall::Hold::~Hold() {
 }
 
 void* ConfigOpenIni(char* text) {
-    if (!text) return nullptr;
+    if (!text) {
+        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
+        return nullptr;
+    }
     return OpenDocument([text](CTamsel& document) { return document.ParseText(text); });
 }
 

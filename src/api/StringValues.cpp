@@ -6,16 +6,11 @@
 
 #include "platform/BaseArrayAccess.h"
 #include "src/api/Registry.h"
+#include "src/document/CallerBuffer.h"
+#include "src/document/LastError.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
-
-bool CopyIfFits(const wchar_t* text, wchar_t* buffer, TamselU64 bufferChars) {
-    const size_t length = wcslen(text);
-    if (length >= bufferChars) return false;
-    std::memcpy(buffer, text, (length + 1) * sizeof(wchar_t));
-    return true;
-}
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -42,7 +37,13 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // section's key array) stays owned here until the document holds it, and
 // room in the index is made before the arrays change.
 int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value || WhyNotStorable(section, key, value, m_Encoding) != StoreRefusal::None) return 0;
+    if (!section || !key || !value) {
+        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
+        return 0;
+    }
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    RecordLastError(ErrorCodeOf(refusal));
+    if (refusal != StoreRefusal::None) return 0;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
@@ -62,6 +63,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         ReleaseString(old);
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
+        ++m_nChanges;
         return 1;
     }
     tag_IniKey added = {};
@@ -72,6 +74,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     copy.release();
     ++m_nStoredStrings;
     IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
+    ++m_nChanges;
     return 1;
 }
 
@@ -105,5 +108,6 @@ int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* ke
 }
 
 int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    return WithDocument(handle, [&](CTamsel& document) { return document.SetString(section, key, value); });
+    DocumentCall call(handle);
+    return call.document() ? call.document()->SetString(section, key, value) : NoSuchHandle();
 }

@@ -16,23 +16,25 @@ CTamsel::~CTamsel() { Clear(); }
 
 void CTamsel::Clear() {
     const bool storedStrings = m_nStoredStrings > 0;
-    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = m_Sections.GetAt(i);
-        if (section.pKeys) {
-            for (TamselLong j = 0; storedStrings && j < section.pKeys->GetCount(); ++j) {
-                const tag_IniKey line = section.pKeys->GetAt(j);
-                ReleaseString(line.pszValue);
-                ReleaseString(line.pszComment);
-            }
-            section.pKeys->RemoveAll();
-            delete section.pKeys;
-        }
-        ReleaseString(section.pszComment);
-    }
+    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) Release(m_Sections.GetAt(i), storedStrings);
     m_Sections.RemoveAll();
     m_ParsedStrings.Clear();
     m_nStoredStrings = 0;
     ClearIndex();
+}
+
+void CTamsel::Release(const tag_IniKey& line) {
+    ReleaseString(line.pszValue);
+    ReleaseString(line.pszComment);
+}
+
+void CTamsel::Release(const tag_IniSection& section, bool lines) {
+    if (section.pKeys) {
+        for (TamselLong j = 0; lines && j < section.pKeys->GetCount(); ++j) Release(section.pKeys->GetAt(j));
+        section.pKeys->RemoveAll();
+        delete section.pKeys;
+    }
+    ReleaseString(section.pszComment);
 }
 
 void CTamsel::ReleaseString(const wchar_t* string) {

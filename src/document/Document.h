@@ -70,6 +70,24 @@ public:
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
 
+    // Sections by position, every one counted; in a section its key lines
+    // (records with a value) alone, raw lines never (src/document/Enumeration.cpp).
+    // A name or value is copied into buffer when it fits with its
+    // terminator: 1; else 0 and buffer as it was. 0 for an index out of range
+    // and a null buffer.
+    TamselLong SectionCount() const;
+    int SectionName(TamselLong section, wchar_t* buffer, TamselU64 bufferChars) const;
+    TamselLong KeyCount(TamselLong section) const;
+    int KeyName(TamselLong section, TamselLong key, wchar_t* buffer, TamselU64 bufferChars) const;
+    int KeyValue(TamselLong section, TamselLong key, wchar_t* buffer, TamselU64 bufferChars) const;
+
+    // Delete the line of the first matching key (as reading finds it) of
+    // the first matching section, or the first matching section with its
+    // lines, and free what they own (src/document/Deletion.cpp). 1 when
+    // something was deleted; running out of memory changes nothing.
+    int DeleteKey(const wchar_t* section, const wchar_t* key);
+    int DeleteSection(const wchar_t* section);
+
     // The index of the first section whose name matches, with a copy of it
     // in *found; -1 when there is none.
     TamselLong FindSection(const wchar_t* name, tag_IniSection* found) const;
@@ -124,6 +142,20 @@ private:
     void ClearIndex();
     void NoteParsedLine(TamselLong index, const tag_IniKey& line);
     void IndexParsedLines();
+    // The indices as they are to be once the record at removed is gone, made
+    // before it goes: the index of a section's lines, whose key array is
+    // keys, and the index of the section names.
+    static LineNames LineIndexWithout(const CDynArray<tag_IniKey>& keys, TamselLong removed);
+    NameIndex SectionIndexWithout(TamselLong removed) const;
+
+    // The key line at position key among the key lines of the section at
+    // index section; false when there is none.
+    bool KeyLineAt(TamselLong section, TamselLong key, tag_IniKey* found) const;
+    // Frees what a record owns.
+    void Release(const tag_IniKey& line);
+    // Its lines' strings only when stores may have put strings of their own
+    // there (the parse's go with its blocks).
+    void Release(const tag_IniSection& section, bool lines = true);
 
     // Appends a section from record, whose name is set, or a line to the
     // last section; both indexed. The caller keeps what record points to
@@ -137,6 +169,16 @@ private:
     // own are held: without any, freeing the document skips its lines.
     StringArena m_ParsedStrings;
     size_t m_nStoredStrings;
+
+    // Bumped by every change of which records stand where.
+    unsigned long long m_nChanges = 0;
+    // The count of key lines of one section and the last one found by
+    // position, while m_nChanges is what it was (src/document/Enumeration.cpp).
+    struct KeyLinePlace {
+        TamselLong section, position, record, count;
+        unsigned long long changes;
+    };
+    mutable KeyLinePlace m_LastKeyLine = {-1, -1, -1, -1, 0};
 
     NameIndex m_SectionNames;
     std::vector<LineNames> m_LineNames;   // one for each section, in order

@@ -5,6 +5,33 @@
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
+namespace {
+
+// Records position at under name unless an earlier record of the name is
+// there; recordAt gives the record at a position already in the index.
+template <class RecordAt>
+void AddFirstOfName(NameIndex& index, const wchar_t (&name)[TAMSEL_NAME_CHARS], TamselLong at, RecordAt recordAt) {
+    const SoughtName sought(name);
+    index.AddIfFirst(sought.hash(), at, [&](TamselLong other) { return sought.Matches(recordAt(other).szName); });
+}
+
+template <class RecordAt>
+void AddLine(LineNames& names, const tag_IniKey& line, TamselLong at, RecordAt recordAt) {
+    if (!line.szName[0]) {
+        if (names.firstUnnamed < 0 || at < names.firstUnnamed) names.firstUnnamed = at;
+        if (line.pszValue && (names.firstUnnamedValue < 0 || at < names.firstUnnamedValue))
+            names.firstUnnamedValue = at;
+        return;
+    }
+    AddFirstOfName(names.named, line.szName, at, recordAt);
+}
+
+// Where the record now at position after stood before the one at removed
+// was taken out.
+TamselLong PositionBefore(TamselLong after, TamselLong removed) { return after < removed ? after : after + 1; }
+
+}  // namespace
+
 TamselLong CTamsel::FindSection(const wchar_t* name, tag_IniSection* found) const {
     const SoughtName sought(name);
     return m_SectionNames.Find(sought.hash(), [&](TamselLong index) {
@@ -37,25 +64,32 @@ void CTamsel::ReserveSection() {
 }
 
 void CTamsel::IndexSection(TamselLong index, const wchar_t (&sectionName)[TAMSEL_NAME_CHARS], LineNames lines) {
-    const SoughtName name(sectionName);
-    m_SectionNames.AddIfFirst(name.hash(), index,
-                              [&](TamselLong other) { return name.Matches(m_Sections.GetAt(other).szName); });
+    AddFirstOfName(m_SectionNames, sectionName, index, [&](TamselLong other) { return m_Sections.GetAt(other); });
     m_LineNames.push_back(std::move(lines));
+    ++m_nChanges;
 }
 
 void CTamsel::ReserveLine(TamselLong section) { m_LineNames[static_cast<size_t>(section)].named.Reserve(); }
 
 void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
                         const tag_IniKey& line) {
-    if (!line.szName[0]) {
-        if (names.firstUnnamed < 0 || index < names.firstUnnamed) names.firstUnnamed = index;
-        if (line.pszValue && (names.firstUnnamedValue < 0 || index < names.firstUnnamedValue))
-            names.firstUnnamedValue = index;
-        return;
-    }
-    const SoughtName name(line.szName);
-    names.named.AddIfFirst(name.hash(), index,
-                           [&](TamselLong other) { return name.Matches(keys.GetAt(other).szName); });
+    AddLine(names, line, index, [&](TamselLong other) { return keys.GetAt(other); });
+}
+
+LineNames CTamsel::LineIndexWithout(const CDynArray<tag_IniKey>& keys, TamselLong removed) {
+    LineNames names;
+    const auto lineAt = [&](TamselLong after) { return keys.GetAt(PositionBefore(after, removed)); };
+    for (TamselLong after = 0; after < keys.GetCount() - 1; ++after)
+        AddLine(names, lineAt(after), after, lineAt);
+    return names;
+}
+
+NameIndex CTamsel::SectionIndexWithout(TamselLong removed) const {
+    NameIndex names;
+    const auto sectionAt = [&](TamselLong after) { return m_Sections.GetAt(PositionBefore(after, removed)); };
+    for (TamselLong after = 0; after < m_Sections.GetCount() - 1; ++after)
+        AddFirstOfName(names, sectionAt(after).szName, after, sectionAt);
+    return names;
 }
 
 // A parse notes the lines of the section it reads and indexes them when the
@@ -78,6 +112,7 @@ void CTamsel::IndexParsedLines() {
 }
 
 void CTamsel::ClearIndex() {
+    ++m_nChanges;
     std::vector<uint64_t>().swap(m_ParsedLines);
     m_SectionNames.Clear();
     std::vector<LineNames>().swap(m_LineNames);

@@ -9,6 +9,7 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
+#include "src/document/LastError.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ int CTamsel::ParseText(char* text) {
         if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
     }
     IndexParsedLines();
+    RecordLastError(TAMSEL_ERROR_NONE);
     return 1;
 }
 
@@ -235,5 +237,6 @@ int CTamsel::ParseText(char* text) {
 int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
     IndexParsedLines();
     m_Refusal = TextRefusal{reason, line};
+    RecordLastError(ErrorCodeOf(reason), line);
     return 0;
 }

@@ -26,7 +26,7 @@ fail() {
     status=1
 }
 cmake_dir=$libdir/cmake/Tamsel
-expected="include/Tamsel.h $cmake_dir/TamselConfig.cmake $cmake_dir/TamselConfigVersion.cmake $cmake_dir/TamselTargets.cmake"
+expected="include/Tamsel.h include/tamsel_c.h $cmake_dir/TamselConfig.cmake $cmake_dir/TamselConfigVersion.cmake $cmake_dir/TamselTargets.cmake"
 if [ -n "$toolchain" ]; then
     expected="$expected bin/Tamsel.dll bin/tamsel.exe $libdir/libTamsel.dll.a $libdir/Tamsel.lib $libdir/Tamsel.def"
 else
@@ -40,7 +40,8 @@ done
 # The licence must travel with the library, and be the project's own.
 cmp -s "$here/../../LICENSE" "$prefix/share/doc/tamsel/LICENSE" ||
     fail "share/doc/tamsel/LICENSE is not installed, or is not the project's LICENSE"
-[ "$(ls "$prefix/include")" = Tamsel.h ] || fail "include/ holds more than Tamsel.h: $(ls "$prefix/include")"
+[ "$(LC_ALL=C ls "$prefix/include" | tr '\n' ' ')" = "Tamsel.h tamsel_c.h " ] ||
+    fail "include/ holds more than Tamsel.h and tamsel_c.h: $(ls "$prefix/include")"
 private=$(find "$prefix" -name '*TamselCore*' -o -name '*TamselObjects*' -o -name '*gtest*' -o -name '*_tests*')
 [ -z "$private" ] || fail "installed but private: $private"
 

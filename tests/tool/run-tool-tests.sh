@@ -4,7 +4,7 @@
 #
 #   sh run-tool-tests.sh GROUP FIXTURES TOOL...
 #
-# GROUP picks the cases (usage, get, set, check, list, dump, fmt); TOOL... is
+# GROUP picks the cases (usage, get, set, del, merge, check, list, dump, fmt); TOOL... is
 # the command that runs the tool, e.g. "sh cmake/wine-run.sh tamsel.exe".
 # TAMSEL_VERSION is the version the tool should print.
 set -u
@@ -117,6 +117,7 @@ fresh() { rm -rf ./* && cp "$fixtures"/*.ini .; }
 repeat() { awk -v n="$2" -v s="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
 
 usage_line() { printf 'usage: tamsel %s\\n' "$1"; }
+get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]')
 
 cases_usage() {
     fresh
@@ -125,22 +126,26 @@ cases_usage() {
     # Help and version are text: on Windows their line breaks are CR LF.
     expect 0 "~tamsel $TAMSEL_VERSION" '' --version
     for help in "--help" "help"; do
-        expect 0 '~tamsel get FILE SECTION KEY [--default TEXT]' '' $help
+        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]' '' $help
+        expect 0 '~tamsel del FILE SECTION [KEY]' '' $help
+        expect 0 '~tamsel merge FILE OTHER' '' $help
         expect 0 '~tamsel fmt FILE [--in-place]' '' $help
     done
-    for command in get set check list dump fmt; do
+    for command in get set del merge check list dump fmt; do
         expect 0 "~usage: tamsel $command" '' help $command
         expect 0 "~usage: tamsel $command" '' $command --help
     done
     expect 2 '' '~tamsel: help takes one command name' help frobnicate
     expect 2 '' '~tamsel: help takes one command name' help get set
     # Wrong operands and options, each with the command's usage line.
-    expect 2 '' "tamsel: too few arguments\n$(usage_line 'get FILE SECTION KEY [--default TEXT]')" get service.ini server
+    expect 2 '' "tamsel: too few arguments\n$get_usage" get service.ini
+    expect 2 '' "tamsel: too many arguments\n$get_usage" get service.ini server host port
+    expect 2 '' "tamsel: too few arguments\n$(usage_line 'del FILE SECTION [KEY]')" del service.ini
+    expect 2 '' "tamsel: too many arguments\n$(usage_line 'merge FILE OTHER')" merge service.ini a b
     expect 2 '' "tamsel: too many arguments\n$(usage_line 'list FILE [SECTION]')" list service.ini a b
     expect 2 '' "tamsel: too few arguments\n$(usage_line 'check FILE...')" check
     expect 2 '' "tamsel: unknown option --json\n$(usage_line 'list FILE [SECTION]')" list service.ini --json
-    expect 2 '' "tamsel: --default needs a value\n$(usage_line 'get FILE SECTION KEY [--default TEXT]')" \
-        get service.ini server nope --default
+    expect 2 '' "tamsel: --default needs a value\n$get_usage" get service.ini server nope --default
     expect 2 '' "tamsel: --json takes no value\n$(usage_line 'dump FILE [--json]')" dump service.ini --json=yes
     # Options stand anywhere; after "--" every argument is an operand.
     expect 0 'x\n' '' get --default x service.ini server nope
@@ -182,6 +187,40 @@ cases_get() {
     long=$(repeat 0123456789 2000)
     printf '[s]\nk = %s\n' "$long" >long.ini
     expect 0 "$long\n" '' get long.ini s k
+    # Without KEY: every key of the first matching section, each name once
+    # with the value get gives for it.
+    expect 0 'host = example.org\nPort = 8080\npath = C:\\srv\\www\nempty = \n' '' get service.ini SERVER
+    expect 0 'name = top-level\n' '' get service.ini ''
+    expect 0 '' '' get service.ini empty
+    expect 0 '{}\n' '' get service.ini empty --json
+    expect 1 '' '' get service.ini nope
+    expect 1 '' '' get service.ini nope --json
+    expect 0 "host='example.org'\nPort='8080'\npath='C:\\srv\\www'\nempty=''\n" '' get service.ini server --format=sh
+    expect 0 '{\n  "host": "example.org",\n  "Port": "8080",\n  "path": "C:\\\\srv\\\\www",\n  "empty": ""\n}\n' '' \
+        get service.ini server --json
+    from service.ini expect 0 'root = /srv\n' '' get - paths
+    # What a shell reads back is the value, whatever it holds.
+    printf "[s]\nquote = it's \$HOME \`x\` \\\\n\n" >shell.ini
+    sh "$scratch/tamsel" get shell.ini s --format=sh >shell.out
+    case_args="eval of get shell.ini s --format=sh"
+    # shellcheck disable=SC2016
+    [ "$(. ./shell.out && printf '%s' "$quote")" = 'it'"'"'s $HOME `x` \n' ] || fail "$(cat shell.out)"
+    printf '[s]\nok = 1\nnot-a-name = 2\n' >shell.ini
+    expect 1 '' 'tamsel: shell.ini: the key "not-a-name" of [s] is no shell variable name\n' get shell.ini s --format=sh
+    expect 0 'ok = 1\nnot-a-name = 2\n' '' get shell.ini s
+    rm shell.ini shell.out
+    expect 2 '' "tamsel: --format takes sh, not csv\n$get_usage" get service.ini server --format=csv
+    expect 2 '' "tamsel: --format and --json exclude each other\n$get_usage" get service.ini server --format=sh --json
+    expect 2 '' "tamsel: --default needs a KEY\n$get_usage" get service.ini server --default x
+    expect 2 '' "tamsel: --json and --format print a whole section: give no KEY\n$get_usage" \
+        get service.ini server host --json
+    # Names and values of a section come out as UTF-8, in a file of either encoding.
+    printf '[s]\nk = \351\n' >latin.ini
+    # The file's bytes, as every command prints them; JSON reads a byte that
+    # is no UTF-8 as Windows-1252.
+    expect 0 'k = \351\n' '' get latin.ini s
+    expect 0 '{\n  "k": "\\u00e9"\n}\n' '' get latin.ini s --json
+    rm latin.ini
     # Bytes pass through both ways: a UTF-8 name and value, and a byte that is not UTF-8.
     printf '[caf\303\251]\nk\303\251y = \342\202\254 \351\n' >bytes.ini
     expect 0 '\342\202\254 \351\n' '' get bytes.ini "$(printf 'caf\303\251')" "$(printf 'k\303\251y')"
@@ -289,6 +328,70 @@ cases_set() {
     cmp -s holds-nul.ini holds-nul.orig || fail "holds-nul.ini was changed"
     rm holds-nul.ini holds-nul.orig
     only_files bad-key.ini service.ini
+}
+
+cases_del() {
+    fresh
+    printf '; c\ntop = 0\n[s]\n; about k\nk = 1 ; note\n\nK = 2\n[t]\nx = 1\n[S]\nk = 3\n' >small.ini
+    # The first matching key goes, its line alone; then the next one counts.
+    expect 0 '' '' del small.ini S k
+    file_is small.ini '; c\ntop = 0\n[s]\n; about k\n\nK = 2\n[t]\nx = 1\n[S]\nk = 3\n'
+    expect 0 '2\n' '' get small.ini s k
+    # A whole section, with its lines; then a later one of the name counts.
+    expect 0 '' '' del small.ini s
+    file_is small.ini '; c\ntop = 0\n[t]\nx = 1\n[S]\nk = 3\n'
+    expect 0 '3\n' '' get small.ini s k
+    expect 0 '' '' del small.ini '' top
+    file_is small.ini '; c\n[t]\nx = 1\n[S]\nk = 3\n'
+    # Deleting what is absent exits with 1, like git config --unset, and
+    # leaves the file as it was.
+    cp small.ini small.orig
+    expect 1 '' '' del small.ini t nope
+    expect 1 '' '' del small.ini nope k
+    expect 1 '' '' del small.ini nope
+    expect 1 '' '' del small.ini t '; c'
+    case_args="(absent)"
+    cmp -s small.ini small.orig || fail "small.ini was changed"
+    rm small.orig
+    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' del missing.ini s k
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' del bad-key.ini server host
+    expect 2 '' "tamsel: del writes a file, not standard input\n$(usage_line 'del FILE SECTION [KEY]')" del - s
+    printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
+    expect 1 '' 'tamsel: holds-nul.ini not changed: it holds a NUL byte at offset 8, and only the text before it is read\n' \
+        del holds-nul.ini s k
+    rm holds-nul.ini
+    only_files bad-key.ini service.ini small.ini
+}
+
+cases_merge() {
+    fresh
+    printf '; c\n[s]\na = 1 ; note\n[t]\n' >target.ini
+    printf 'top = 0\n[S]\nA = 2\nb = two words\nA = ignored\n[new]\nk = v\n[s]\nc = never read\n' >other.ini
+    # Each value OTHER gives lands where set would put it, in one save.
+    expect 0 '' '' merge target.ini other.ini
+    file_is target.ini '; c\ntop = 0\n[s]\na = 2 ; note\nb = two words\n[t]\n[new]\nk = v\n'
+    from other.ini expect 0 '' '' merge created.ini -
+    file_is created.ini 'top = 0\r\n[S]\r\nA = 2\r\nb = two words\r\n[new]\r\nk = v\r\n'
+    # A value the file would read back otherwise leaves it as it was.
+    printf '[s]\nq = a"b\n' >quoted.ini
+    printf '[s]\nq = "x" ; c\n' >quoting.ini
+    cp quoting.ini quoting.orig
+    expect 1 '' 'tamsel: quoting.ini not changed: the value of [s] q would read back as "a"\n' merge quoting.ini quoted.ini
+    cp target.ini target.orig
+    # A name too long for a UTF-8 file, though not for the other's encoding.
+    printf '[%s]\nk = v\n' "$(repeat '\351' 200)" >long.ini
+    printf '[s]\nk = \342\202\254\n' >utf8.ini
+    expect 1 '' "~tamsel: utf8.ini not changed: a section name cannot hold" merge utf8.ini long.ini
+    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' merge target.ini missing.ini
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
+    expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini
+    case_args="(refused)"
+    cmp -s target.ini target.orig || fail "target.ini was changed"
+    cmp -s quoting.ini quoting.orig || fail "quoting.ini was changed"
+    cmp -s utf8.ini "$(printf '[s]\nk = \342\202\254\n' >utf8.expected && echo utf8.expected)" || fail "utf8.ini was changed"
+    expect 2 '' "tamsel: merge writes FILE, not standard input\n$(usage_line 'merge FILE OTHER')" merge - other.ini
+    rm target.orig utf8.expected quoted.ini quoting.ini quoting.orig long.ini
+    only_files bad-key.ini created.ini other.ini service.ini target.ini utf8.ini
 }
 
 # check_text TEXT LINE REASON: TEXT (printf %b) is refused at LINE, read from

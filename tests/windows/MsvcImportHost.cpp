@@ -70,6 +70,25 @@ void Run() {
     Check(ConfigGetU64Value(document, L"host", L"u64", 0) == 0xFFFFFFFFFFFFFFFFull, "read the u64 value back");
     Check(ConfigCloseIni(document) == 1, "close the reopened document");
     DeleteFileW(path);
+
+    char listed[] = "top = 1\r\n[host]\r\n; kept\r\nname = first\r\n[gone]\r\nk = v\r\n";
+    document = ConfigOpenIni(listed);
+    Check(ConfigGetLastError(nullptr) == TAMSEL_ERROR_NONE, "no failure after an open");
+    Check(ConfigGetSectionCount(document) == 3, "count the sections");
+    wchar_t name[32];
+    Check(ConfigGetSectionName(document, 1, name, 32) == 1 && Same(name, L"host"), "name a section");
+    Check(ConfigGetKeyCount(document, 1) == 1, "count the keys of a section");
+    Check(ConfigGetKeyName(document, 1, 0, name, 32) == 1 && Same(name, L"name"), "name a key");
+    Check(ConfigGetKeyValue(document, 1, 0, name, 32) == 1 && Same(name, L"first"), "read a key by position");
+    Check(ConfigDeleteKey(document, L"host", L"name") == 1 && ConfigGetKeyCount(document, 1) == 0, "delete a key");
+    Check(ConfigDeleteSection(document, L"gone") == 1 && ConfigGetSectionCount(document) == 2, "delete a section");
+    Check(ConfigSetStringValue(document, L"a]b", L"k", L"v") == 0, "refuse a store");
+    Check(ConfigGetLastError(nullptr) == TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, "say why a store was refused");
+    Check(ConfigCloseIni(document) == 1, "close the listed document");
+    char refused[] = "[host]\r\nno equals\r\n";
+    unsigned long long line = 0;
+    Check(ConfigOpenIni(refused) == nullptr, "refuse a text");
+    Check(ConfigGetLastError(&line) == TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS && line == 2, "say why a text was refused");
 }
 
 }  // namespace

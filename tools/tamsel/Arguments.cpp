@@ -1,6 +1,6 @@
 #include "tools/tamsel/Arguments.h"
 
-#include "tools/tamsel/Encoding.h"
+#include "tools/tamsel/Utf8.h"
 
 #if defined(_WIN32)
 

@@ -1,89 +1,14 @@
 #include "tools/tamsel/Commands.h"
 
-#include <cwchar>
-#include <vector>
+#include <memory>
 
 #include "src/document/Document.h"
-#include "src/document/StoreRefusal.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Encoding.h"
+#include "tools/tamsel/HostCommands.h"
 #include "tools/tamsel/Output.h"
 
 namespace {
-
-// A line record with a value is a key line; one without is a raw line.
-bool IsKey(const tag_IniKey& line) { return line.pszValue != nullptr; }
-
-bool HasKeys(const tag_IniSection& section) {
-    for (TamselLong i = 0; i < section.pKeys->GetCount(); ++i)
-        if (IsKey(section.pKeys->GetAt(i))) return true;
-    return false;
-}
-
-// A section without a name or keys (comments above the first header) is
-// not listed: only its keys would make it worth a line.
-bool IsListed(const tag_IniSection& section) { return section.szName[0] || HasKeys(section); }
-
-template <class Visit>
-void ForEachListedSection(const CTamsel& document, Visit visit) {
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = document.m_Sections.GetAt(i);
-        if (IsListed(section)) visit(section);
-    }
-}
-
-template <class Visit>
-void ForEachKey(const tag_IniSection& section, Visit visit) {
-    for (TamselLong i = 0; i < section.pKeys->GetCount(); ++i) {
-        const tag_IniKey line = section.pKeys->GetAt(i);
-        if (IsKey(line)) visit(line);
-    }
-}
-
-// GetString copies only a value that fits: one more character than this
-// (the terminator) fits every value of the document.
-size_t LongestValue(const CTamsel& document) {
-    size_t longest = 0;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i)
-        ForEachKey(document.m_Sections.GetAt(i), [&](const tag_IniKey& line) {
-            const size_t length = wcslen(line.pszValue);
-            if (length > longest) longest = length;
-        });
-    return longest;
-}
-
-std::string WhyNotStored(StoreRefusal refusal) {
-    switch (refusal) {
-        case StoreRefusal::SectionNameTooLong:
-        case StoreRefusal::SectionNameHoldsLineBreak:
-        case StoreRefusal::SectionNameHoldsBracket:
-            return "a section name cannot hold a line break or \"]\", or be longer than 255 characters";
-        case StoreRefusal::KeyNameTooLong:
-        case StoreRefusal::KeyNameHoldsLineBreak:
-        case StoreRefusal::KeyNameHoldsSeparator:
-        case StoreRefusal::KeyNameStartsWithBracket:
-        case StoreRefusal::KeyNameHasOuterBlank:
-            return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
-                   "blank, or be longer than 255 characters";
-        case StoreRefusal::ValueHoldsLineBreak: return "a value cannot hold a line break";
-        case StoreRefusal::None: break;
-    }
-    return "refused";
-}
-
-// What a stored value reads back as once the document is written and read
-// again by the library's own writer and parser; false when it is not found.
-bool ReadBack(const CTamsel& document, const std::wstring& section, const std::wstring& key, std::wstring* value) {
-    std::string text;
-    StringSink sink(text);
-    document.WriteText(sink);
-    CTamsel reread;
-    if (!reread.ParseText(&text[0])) return false;
-    std::vector<wchar_t> buffer(LongestValue(reread) + 1);
-    if (!reread.GetString(section.c_str(), key.c_str(), nullptr, buffer.data(), buffer.size())) return false;
-    *value = buffer.data();
-    return true;
-}
 
 // The section, key and value operands of set in the document's wide form.
 // A document of ASCII alone reads the same in either encoding: operands that
@@ -102,14 +27,16 @@ bool ArgumentsAsDocumentText(CTamsel* document, const Invocation& call, std::wst
 }
 
 int RunGet(const Invocation& call) {
+    if (call.operands.size() == 2) return RunGetSection(call);
+    if (call.Option("--json") || call.Option("--format"))
+        return UsageError(FindCommand("get"), "--json and --format print a whole section: give no KEY");
     CTamsel document;
     if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
     // Names that are not text of the document's encoding name nothing in it.
-    std::wstring section, key;
-    std::vector<wchar_t> value(LongestValue(document) + 1);
+    std::wstring section, key, value;
     if (DocumentText(document, call.operands[1].text, &section) && DocumentText(document, call.operands[2].text, &key) &&
-        document.GetString(section.c_str(), key.c_str(), nullptr, value.data(), value.size())) {
-        WriteData(FileBytes(document, value.data()) + "\n");
+        ValueOf(document, section, key, &value)) {
+        WriteData(FileBytes(document, value.c_str()) + "\n");
         return kSuccess;
     }
     if (const Argument* fallback = call.Option("--default")) {
@@ -134,16 +61,15 @@ int RunSet(const Invocation& call) {
         Report(file.text + " not changed: it is UTF-8 text, and the names and value given are not");
         return kFailure;
     }
-    const StoreRefusal refusal = WhyNotStorable(section.c_str(), key.c_str(), value.c_str(), document.m_Encoding);
-    if (refusal != StoreRefusal::None) {
-        Report(file.text + " not changed: " + WhyNotStored(refusal));
+    if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
+        Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)));
         return kFailure;
     }
-    document.SetString(section.c_str(), key.c_str(), value.c_str());
     // The library keeps such a value in memory, but the file would say
     // something else: a ";" starts a comment, blanks at the ends are dropped.
+    const std::unique_ptr<CTamsel> reread = ReadAgain(document);
     std::wstring readBack;
-    if (!ReadBack(document, section, key, &readBack)) {
+    if (!reread || !ValueOf(*reread, section, key, &readBack)) {
         Report(file.text + " not changed: the value would not read back");
         return kFailure;
     }
@@ -167,62 +93,6 @@ int RunCheck(const Invocation& call) {
     return status;
 }
 
-int RunList(const Invocation& call) {
-    CTamsel document;
-    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
-    if (call.operands.size() == 1) {
-        ForEachListedSection(document, [&](const tag_IniSection& section) {
-            WriteData(FileBytes(document, section.szName) + "\n");
-        });
-        return kSuccess;
-    }
-    std::wstring name;
-    tag_IniSection section;
-    if (!DocumentText(document, call.operands[1].text, &name) || document.FindSection(name.c_str(), &section) < 0)
-        return kFailure;
-    ForEachKey(section, [&](const tag_IniKey& line) { WriteData(FileBytes(document, line.szName) + "\n"); });
-    return kSuccess;
-}
-
-void DumpText(const CTamsel& document) {
-    ForEachListedSection(document, [&](const tag_IniSection& section) {
-        const std::string header = "[" + FileBytes(document, section.szName) + "]";
-        if (!HasKeys(section)) WriteData(header + "\n");
-        ForEachKey(section, [&](const tag_IniKey& line) {
-            WriteData(header + " " + FileBytes(document, line.szName) + " = " + FileBytes(document, line.pszValue) +
-                      "\n");
-        });
-    });
-}
-
-void DumpJson(const CTamsel& document) {
-    const char* sectionSeparator = "\n";
-    WriteData("[");
-    ForEachListedSection(document, [&](const tag_IniSection& section) {
-        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(FileBytes(document, section.szName)) +
-                  ", \"keys\": [");
-        sectionSeparator = ",\n";
-        const char* keySeparator = "\n";
-        ForEachKey(section, [&](const tag_IniKey& line) {
-            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(FileBytes(document, line.szName)) +
-                      ", \"value\": " + JsonString(FileBytes(document, line.pszValue)) + "}");
-            keySeparator = ",\n";
-        });
-        WriteData(HasKeys(section) ? "\n  ]}" : "]}");
-    });
-    WriteData(*sectionSeparator == ',' ? "\n]\n" : "]\n");
-}
-
-int RunDump(const Invocation& call) {
-    CTamsel document;
-    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
-    if (call.Option("--json"))
-        DumpJson(document);
-    else
-        DumpText(document);
-    return kSuccess;
-}
-
 int RunFmt(const Invocation& call) {
     const Argument& file = call.operands[0];
     const bool inPlace = call.Option("--in-place") != nullptr;
@@ -243,12 +113,19 @@ const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists t
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"get", "FILE SECTION KEY [--default TEXT]",
+        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]",
          "Prints the value of KEY in SECTION and a line break. When there is no such\n"
          "key, prints TEXT if --default is given, else nothing and exits with 1.\n"
          "Names match ignoring the case of A to Z; the first match counts. The\n"
-         "section \"\" holds the keys above the first section header.\n",
-         3, 3, {{"--default", true}}, RunGet},
+         "section \"\" holds the keys above the first section header.\n"
+         "\n"
+         "Without KEY, prints every key of SECTION as \"KEY = VALUE\" lines, each name\n"
+         "once with the value get would print for it, in the order of the file\n"
+         "(exit status 1 when there is no such section); names and values are\n"
+         "printed as UTF-8. --format=sh prints KEY='VALUE' lines quoted for a POSIX\n"
+         "shell's eval (exit status 1, and nothing printed, when a key name is no\n"
+         "shell variable name); --json prints one object of \"KEY\": \"VALUE\" members.\n",
+         2, 3, {{"--default", true}, {"--format", true}, {"--json", false}}, RunGet},
         {"set", "FILE SECTION KEY VALUE",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
@@ -260,17 +137,32 @@ const std::vector<Command>& AllCommands() {
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
          "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
          1, static_cast<size_t>(-1), {}, RunCheck},
+        {"del", "FILE SECTION [KEY]",
+         "Deletes the line of KEY in SECTION (comments around it stay), or without\n"
+         "KEY the whole SECTION with all its lines, and saves FILE in one step. Only\n"
+         "the first match goes: a later key or section of the name then counts.\n"
+         "Exits with 1, FILE as it was, when there is no such key or section (as\n"
+         "git config --unset does), or FILE does not read as INI text.\n",
+         2, 3, {}, RunDel},
+        {"merge", "FILE OTHER",
+         "Stores every value OTHER gives (each key that get would find in it) into\n"
+         "FILE, as set would, and saves FILE in one step; creates FILE when it does\n"
+         "not exist. OTHER may be - for standard input. A name or value FILE cannot\n"
+         "carry as given leaves FILE as it was and exits with 1.\n",
+         2, 2, {}, RunMerge},
         {"list", "FILE [SECTION]",
          "Prints the section names in order, one a line, or the key names of\n"
-         "SECTION (exit status 1 when there is no such section). A section \"\"\n"
-         "(keys above the first header) is listed as an empty line when it has keys.\n",
+         "SECTION (exit status 1 when there is no such section), as UTF-8. A\n"
+         "section \"\" (keys above the first header) is listed as an empty line when\n"
+         "it has keys.\n",
          1, 2, {}, RunList},
         {"dump", "FILE [--json]",
          "Prints every key as \"[SECTION] KEY = VALUE\", a section without keys as\n"
          "\"[SECTION]\". With --json, prints an array of {\"section\", \"keys\"} objects,\n"
          "\"keys\" an array of {\"key\", \"value\"} objects, in the order of the file;\n"
-         "the keys above the first header are in the section \"\". Bytes that are not\n"
-         "UTF-8 are read as Windows-1252.\n",
+         "the keys above the first header are in the section \"\". Names and values\n"
+         "are printed as UTF-8 of what the library reads: a file that is not UTF-8\n"
+         "throughout is read as Windows-1252.\n",
          1, 1, {{"--json", false}}, RunDump},
         {"fmt", "FILE [--in-place]",
          "Writes FILE as the library saves it (key lines as \"KEY = VALUE\", every\n"

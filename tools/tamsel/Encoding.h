@@ -1,5 +1,5 @@
-// Conversions between the bytes a file holds, the document's wide strings and
-// UTF-8, through the library's character-set component.
+// Conversions between the bytes a file holds and the document's wide strings,
+// through the library's character-set component.
 #ifndef TAMSEL_TOOLS_TAMSEL_ENCODING_H
 #define TAMSEL_TOOLS_TAMSEL_ENCODING_H
 
@@ -13,10 +13,5 @@
 bool DocumentText(const CTamsel& document, const std::string& bytes, std::wstring* text);
 // The file bytes of a document's wide text.
 std::string FileBytes(const CTamsel& document, const wchar_t* text);
-
-// UTF-8 of a wide text; a lone surrogate becomes "?".
-std::string EncodeUtf8(const wchar_t* text);
-// Wide form of a UTF-8 text; false when it is not well-formed UTF-8.
-bool DecodeUtf8(const std::string& utf8, std::wstring* wide);
 
 #endif

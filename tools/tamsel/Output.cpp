@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Charset.h"
+#include "src/document/TextSink.h"
 #include "tools/tamsel/System.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "src/document/TextSink.h"
+class TextSink;
 
 // Standard output as a sink: what the tool prints of a document (values,
 // names, whole documents) goes there as the bytes it is.

@@ -2,13 +2,16 @@
 
 #include <cstring>
 
-#include "tools/tamsel/Encoding.h"
+#include "tools/tamsel/Utf8.h"
 
 #if defined(_WIN32)
 
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
+
+int ProcessId() { return _getpid(); }
 
 void SetBinaryMode(std::FILE* stream, bool binary) {
     std::fflush(stream);
@@ -40,6 +43,8 @@ std::string SystemErrorText(int code) {
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+int ProcessId() { return static_cast<int>(getpid()); }
 
 void SetBinaryMode(std::FILE*, bool) {}
 

@@ -1,0 +1,62 @@
+#include "src/document/LastError.h"
+
+namespace {
+
+struct Failure {
+    TamselLong code;
+    TamselU64 line;
+};
+
+// Plain data, so that no thread of a host pays for a constructor or a
+// destructor of it.
+thread_local Failure t_LastFailure = {TAMSEL_ERROR_NONE, 0};
+
+// What the reason's 8 bits leave a system error in a code that stays
+// positive.
+const int kLargestSystemError = (1 << 23) - 1;
+
+}  // namespace
+
+void RecordLastError(TamselLong code, TamselU64 line) { t_LastFailure = Failure{code, line}; }
+
+TamselLong LastError(TamselU64* line) {
+    if (line) *line = t_LastFailure.line;
+    return t_LastFailure.code;
+}
+
+int NoSuchHandle() {
+    RecordLastError(TAMSEL_ERROR_NO_SUCH_HANDLE);
+    return 0;
+}
+
+TamselLong ErrorCodeOf(ParseRefusal refusal) {
+    switch (refusal) {
+        case ParseRefusal::None: break;
+        case ParseRefusal::HeaderNotClosed: return TAMSEL_ERROR_HEADER_NOT_CLOSED;
+        case ParseRefusal::SectionNameTooLong: return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
+        case ParseRefusal::KeyNameTooLong: return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
+        case ParseRefusal::KeyLineWithoutEquals: return TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS;
+    }
+    return TAMSEL_ERROR_NONE;
+}
+
+TamselLong ErrorCodeOf(StoreRefusal refusal) {
+    switch (refusal) {
+        case StoreRefusal::None: break;
+        case StoreRefusal::SectionNameTooLong: return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
+        case StoreRefusal::SectionNameHoldsLineBreak: return TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK;
+        case StoreRefusal::SectionNameHoldsBracket: return TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET;
+        case StoreRefusal::KeyNameTooLong: return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
+        case StoreRefusal::KeyNameHoldsLineBreak: return TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK;
+        case StoreRefusal::KeyNameHoldsSeparator: return TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR;
+        case StoreRefusal::KeyNameStartsWithBracket: return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
+        case StoreRefusal::KeyNameHasOuterBlank: return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
+        case StoreRefusal::ValueHoldsLineBreak: return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
+    }
+    return TAMSEL_ERROR_NONE;
+}
+
+TamselLong FileNotReadable(int systemError) {
+    const int kept = systemError > 0 && systemError <= kLargestSystemError ? systemError : 0;
+    return TAMSEL_ERROR_FILE_NOT_READABLE | static_cast<TamselLong>(kept) << 8;
+}
