@@ -32,7 +32,8 @@ struct Replacement {
     uint64_t targetMode;     // permission bits taken from the replaced file (0 if none, and on Windows)
 };
 
-// Opens an existing regular file for reading and gives its size.
+// Opens an existing regular file for reading and gives the size the system
+// reports, which may be less than the file holds (files of /proc report 0).
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size);
 // Reads at most count bytes, as many as one call of the system gives; *got
 // tells how many, 0 at the end of the file.

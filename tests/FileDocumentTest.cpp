@@ -225,6 +225,46 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
     }
 }
 
+// What is no file on a disk opens nothing, as a folder does not: a device
+// (which Windows finds under its name in any folder) or a FIFO.
+TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
+#if defined(_WIN32)
+    const std::wstring paths[] = {L"NUL", L"COM1", (folder_ / "NUL").wstring()};
+#else
+    const stdfs::path fifo = folder_ / "pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::wstring paths[] = {L"/dev/null", fifo.wstring()};
+#endif
+    const TamselLong open = g_DocRegistry.GetCount();
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ConfigOpenIni(path.c_str(), 0), nullptr);
+        CTamsel document;
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0), 0);
+        EXPECT_NE(document.m_nFileError, 0);
+    }
+    EXPECT_EQ(g_DocRegistry.GetCount(), open);
+}
+
+#if !defined(_WIN32)
+
+// Files of /proc report a size of 0, and are read whole all the same.
+TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
+    // Its bytes read as they would from any file.
+    CTamsel fromFile;
+    CTamsel fromBytes;
+    const int loaded = fromFile.LoadFile(L"/proc/self/environ", 0);
+    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()));
+    EXPECT_EQ(DumpDocument(fromFile), DumpDocument(fromBytes));
+    // Its first line, "Name: ...", is no key line: refused, not empty.
+    CTamsel status;
+    EXPECT_EQ(status.LoadFile(L"/proc/self/status", 0), 0);
+    EXPECT_EQ(status.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(status.m_Refusal.line, 1u);
+}
+
+#endif
+
 // ---------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------
@@ -471,14 +511,6 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
     EXPECT_TRUE(stdfs::is_fifo(target));
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pipe.ini"});
     EXPECT_EQ(ConfigCloseIni(handle), 1);
-}
-
-TEST_F(FileDocumentTest, FifoIsNotLoaded) {
-    const stdfs::path target = folder_ / "pipe.ini";
-    ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
-    const TamselLong open = g_DocRegistry.GetCount();
-    EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-    EXPECT_EQ(g_DocRegistry.GetCount(), open);
 }
 
 // A document of about `bytes` bytes of text, in sections of short keys.

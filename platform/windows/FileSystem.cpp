@@ -56,8 +56,10 @@ int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(handle, &bytes)) {
-        const int error = LastError();
+    // NUL, COM1 and other devices open as files do, in any folder.
+    int error = GetFileType(handle) == FILE_TYPE_DISK ? 0 : static_cast<int>(ERROR_NOT_SUPPORTED);
+    if (!error && !GetFileSizeEx(handle, &bytes)) error = LastError();
+    if (error) {
         CloseHandle(handle);
         return error;
     }

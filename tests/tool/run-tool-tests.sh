@@ -328,6 +328,17 @@ cases_check() {
     check_text "[s]\n$(repeat k 256)=1\n" 2 'key name longer than 255 characters'
     printf '[%s]\n%s=1\n' "$(repeat s 255)" "$(repeat k 255)" >longest.ini
     expect 0 'longest.ini: valid\n' '' check longest.ini
+    # What is there is read, not what the system reports; a device is no file.
+    if [ "$windows" = no ]; then
+        expect 1 '' '/proc/self/status:1: key line has no "="\n' check /proc/self/status
+        expect 1 '' 'tamsel: cannot read /dev/null: Invalid argument\n' check /dev/null
+    else
+        mkdir sub
+        for device in NUL COM1 'sub\NUL'; do
+            expect 1 '' "~tamsel: cannot read $device: " check "$device"
+        done
+        rmdir sub
+    fi
     # Every file is checked; one failure makes the status 1.
     expect 1 'service.ini: valid\nlongest.ini: valid\n' \
         'bad-key.ini:5: key line has no "="\ntamsel: cannot read missing.ini: no such file\n' \
