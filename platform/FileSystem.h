@@ -46,10 +46,12 @@ void Close(Handle file);
 // symbolic link target points to) and leaves target itself untouched. May
 // throw std::bad_alloc, and then leaves no file behind.
 int BeginReplacement(const wchar_t* target, Replacement* replacement);
-// Puts the new file in the target's place, on stable storage. When it fails
-// before the new file is in place, the new file is removed and the target is
-// unchanged. Closes the file in every case.
-int CommitReplacement(const Replacement& replacement);
+// Puts the new file in the target's place, its bytes on stable storage, and
+// closes it in every case. 0 once the new file is in place; *folderSyncError
+// then tells whether the folder, which holds the rename, failed to reach
+// stable storage (0 also where it could not be opened to be synced). On any
+// other result the new file is removed and the target is as it was.
+int CommitReplacement(const Replacement& replacement, int* folderSyncError);
 // Closes and removes the new file.
 void DiscardReplacement(const Replacement& replacement);
 

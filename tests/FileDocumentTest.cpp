@@ -448,13 +448,13 @@ TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
 const uid_t kNobody = 65534;
 
 // Runs in a child process, as the user nobody when this one is root (root
-// writes where permission bits forbid it), and reports the save's result on
-// standard error as "save=<result>".
+// writes where permission bits forbid it), and reports the save's result and
+// the document's error on standard error as "save=<result> error=<error>".
 [[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
     void* handle = OpenText(text);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
-    fprintf(stderr, "save=%d\n", result);
+    fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
 }
 
@@ -465,6 +465,19 @@ void GiveToAnotherUser(const stdfs::path& path) {
 
 // Lets the child of SaveAsAnotherUser reach what the test folder holds.
 void LetAnotherUserIn(const stdfs::path& folder) { stdfs::permissions(folder, stdfs::perms(0755)); }
+
+// A file "[old]\r\n" of the child of SaveAsAnotherUser, in a folder of
+// theirs in base; gives the file's path.
+stdfs::path OldFileOfAnotherUser(const stdfs::path& base, const std::string& folderName) {
+    LetAnotherUserIn(base);
+    const stdfs::path folder = base / folderName;
+    stdfs::create_directory(folder);
+    GiveToAnotherUser(folder);
+    const stdfs::path target = folder / "settings.ini";
+    Store(target, "[old]\r\n");
+    GiveToAnotherUser(target);
+    return target;
+}
 
 TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
     LetAnotherUserIn(folder_);
@@ -487,17 +500,11 @@ TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
 // replaced: the rename would allow it, but opening the file for writing would
 // not.
 TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "writable";
-    stdfs::create_directory(folder);
-    GiveToAnotherUser(folder);
-    const stdfs::path target = folder / "settings.ini";
-    Store(target, "[old]\r\n");
-    GiveToAnotherUser(target);
+    const stdfs::path target = OldFileOfAnotherUser(folder_, "writable");
     stdfs::permissions(target, stdfs::perms(0444));
     EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=0");
     EXPECT_EQ(Contents(target), "[old]\r\n");
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 // A FIFO (or, for root, a device such as /dev/null) is not renamed away and
@@ -570,6 +577,19 @@ TEST_F(FileDocumentTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
     EXPECT_EQ(stdfs::status(target).permissions() & stdfs::perms::mask, stdfs::perms(0640));
     EXPECT_EQ(Entries(data), std::vector<std::string>{"settings.ini"});
     EXPECT_EQ(ConfigCloseIni(handle), 1);
+}
+
+// A folder its owner may write but not read (0333) cannot be opened to be
+// synced: the save, whose new file is in place, still succeeds, and with no
+// error to tell.
+TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
+    const stdfs::path target = OldFileOfAnotherUser(folder_, "write-only");
+    const stdfs::path folder = target.parent_path();
+    stdfs::permissions(folder, stdfs::perms(0333));
+    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1 error=0");
+    stdfs::permissions(folder, stdfs::perms(0755));
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
 }
 
 #endif

@@ -88,17 +88,20 @@ void MakeTemporaryName(const std::string& target, char* name) {
     std::memcpy(at, ".tmp", 5);
 }
 
-// Takes no heap memory, so that CloseFile cannot throw.
+// The rename reaches the disk only with the folder. Best effort where the
+// folder cannot be opened (one its owner may write but not read): the new
+// file is in place all the same. Takes no heap memory, so that CloseFile
+// cannot throw.
 int SyncFolderOf(const char* path) {
     char name[PATH_MAX] = ".";
     if (const char* slash = std::strrchr(path, '/')) {
         const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-        if (length >= sizeof name) return ENAMETOOLONG;
+        if (length >= sizeof name) return 0;
         std::memcpy(name, path, length);
         name[length] = '\0';
     }
     const int folder = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return errno;
+    if (folder < 0) return 0;
     const int error = fsync(folder) == 0 ? 0 : errno;
     close(folder);
     return error;
@@ -190,7 +193,8 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     return 0;
 }
 
-int CommitReplacement(const Replacement& replacement) {
+int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
+    *folderSyncError = 0;
     int error = fsync(Descriptor(replacement.file)) == 0 ? 0 : errno;
     if (close(Descriptor(replacement.file)) != 0 && !error) error = errno;
     if (!error && rename(replacement.tempPath, replacement.targetPath) != 0) error = errno;
@@ -198,8 +202,8 @@ int CommitReplacement(const Replacement& replacement) {
         unlink(replacement.tempPath);
         return error;
     }
-    // The rename itself reaches the disk only with the folder.
-    return SyncFolderOf(replacement.targetPath);
+    *folderSyncError = SyncFolderOf(replacement.targetPath);
+    return 0;
 }
 
 void DiscardReplacement(const Replacement& replacement) {

@@ -114,7 +114,10 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     return 0;
 }
 
-int CommitReplacement(const Replacement& replacement) {
+int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
+    // The rename's own record on the disk is the file system's: there is no
+    // folder to sync on Windows.
+    *folderSyncError = 0;
     int error = FlushFileBuffers(Win32Handle(replacement.file)) ? 0 : LastError();
     if (!CloseHandle(Win32Handle(replacement.file)) && !error) error = LastError();
     // WRITE_THROUGH: the move returns once it is on the disk.

@@ -7,6 +7,8 @@
 # GROUP picks the cases (usage, get, set, check, list, dump, fmt); TOOL... is
 # the command that runs the tool, e.g. "sh cmake/wine-run.sh tamsel.exe".
 # TAMSEL_VERSION is the version the tool should print.
+# TAMSEL_FAILING_FOLDER_SYNC, when set, is a library to preload into the tool
+# that makes its folder syncs fail.
 set -u
 group=$1
 fixtures=$(cd "$2" && pwd)
@@ -289,6 +291,15 @@ cases_set() {
     cmp -s holds-nul.ini holds-nul.orig || fail "holds-nul.ini was changed"
     rm holds-nul.ini holds-nul.orig
     only_files bad-key.ini service.ini
+    if [ -n "${TAMSEL_FAILING_FOLDER_SYNC:-}" ]; then
+        # The new file is in place when the folder fails to sync: a warning, and success.
+        LD_PRELOAD=$TAMSEL_FAILING_FOLDER_SYNC
+        export LD_PRELOAD
+        expect 0 '' 'tamsel: warning: service.ini was saved, but its folder failed to sync: Input/output error\n' \
+            set service.ini server host synced.example
+        unset LD_PRELOAD
+        expect 0 'synced.example\n' '' get service.ini server host
+    fi
 }
 
 # check_text TEXT LINE REASON: TEXT (printf %b) is refused at LINE, read from

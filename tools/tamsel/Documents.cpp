@@ -109,7 +109,13 @@ bool SaveDocument(CTamsel* document, const Argument& file) {
             return false;
         }
     }
-    if (document->SaveFile(file.path.c_str(), 0)) return true;
+    if (document->SaveFile(file.path.c_str(), 0)) {
+        // The new file is in place, but a crash may yet bring the old one back.
+        if (document->m_nFileError)
+            Report("warning: " + file.text + " was saved, but its folder failed to sync" +
+                   BecauseOf(document->m_nFileError));
+        return true;
+    }
     Report("cannot write " + file.text + BecauseOf(document->m_nFileError) + "; the file is as it was");
     return false;
 }

@@ -18,7 +18,8 @@ enum class IfMissing { Fail, StartEmpty };
 // failure reports why (a refused line as FILE:LINE: reason) and gives false.
 bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document);
 // Saves the document to the file in one step, as ConfigSaveIni does; on
-// failure reports why and gives false, the file as it was.
+// failure reports why and gives false, the file as it was. A saved file whose
+// folder failed to sync is reported as a warning.
 bool SaveDocument(CTamsel* document, const Argument& file);
 // Writes the bytes a save would write to standard output.
 void WriteDocumentToOutput(const CTamsel& document);
