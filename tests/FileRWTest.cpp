@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Tamsel.h"
+#include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 
 #if !defined(_WIN32)
@@ -41,6 +42,14 @@ int OpenToWrite(CFileRW& file, const stdfs::path& path) {
 
 int OpenToRead(CFileRW& file, const stdfs::path& path) {
     return file.CreateFileW(0, path.wstring().c_str(), TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING);
+}
+
+// Writes bytes in one piece; returns what CloseFile returns.
+int Save(const stdfs::path& path, const std::string& bytes) {
+    CFileRW file;
+    if (!OpenToWrite(file, path)) return 0;
+    if (!file.WriteFile(bytes.data(), static_cast<TamselDword>(bytes.size()), nullptr)) return 0;
+    return file.CloseFile();
 }
 
 class FileRWTest : public ::testing::Test {
@@ -200,9 +209,12 @@ TEST_F(FileRWTest, TargetIsReplacedOnlyByCloseFile) {
     CFileRW file;
     ASSERT_EQ(OpenToWrite(file, target), 1);
     ASSERT_EQ(file.WriteFile("new", 3, nullptr), 1);
-    // The bytes go to a new file beside the target.
+    // The bytes go to a new file beside the target, under a temporary name.
     EXPECT_EQ(Contents(target), "old");
-    EXPECT_EQ(Entries(folder_).size(), 2u);
+    std::vector<std::string> others = Entries(folder_);
+    others.erase(std::remove(others.begin(), others.end(), "settings.ini"), others.end());
+    EXPECT_EQ(others.size(), 1u);
+    for (const std::string& name : others) EXPECT_TRUE(IsTemporaryName(name)) << name;
     ASSERT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(Contents(target), "new");
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
@@ -281,6 +293,59 @@ TEST_F(FileRWTest, NonAsciiNameIsKept) {
 #endif
 }
 
+// The temporary name is as long whatever the target's: a target whose name
+// is as long as the system allows is saved, here in a path longer than
+// Windows takes without its \\?\ form.
+TEST_F(FileRWTest, NameAsLongAsTheSystemAllowsIsSaved) {
+    for (size_t length : {235, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".ini";
+        const stdfs::path target = folder_ / name;
+        for (const char* text : {"first", "second"}) {
+            ASSERT_EQ(Save(target, text), 1);
+            EXPECT_EQ(Contents(target), text);
+        }
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
+        stdfs::remove(target);
+    }
+}
+
+// A save removes what saves that were killed left in the target's folder:
+// the temporary files of this host whose writer no longer runs.
+TEST_F(FileRWTest, SaveRemovesTemporaryFilesOfKilledSavesOnly) {
+    namespace fs = tamsel::fs;
+    // No system hands out this process id: Linux stops below 2^22, Windows
+    // far below too.
+    const uint32_t ended = 0x7FFFFFF0u;
+    const uint32_t host = fs::HostMark();
+    const struct {
+        const char* what;
+        fs::TemporaryNameParts parts;
+        bool folder;
+        bool removed;
+    } cases[] = {
+        {"a file whose writer no longer runs", {host, ended, 1}, false, true},
+        {"a file whose writer runs", {host, static_cast<uint32_t>(ProcessId()), 2}, false, false},
+        {"a file of another host's writer", {host ^ 1u, ended, 3}, false, false},
+        {"a folder named as a temporary file", {host, ended, 4}, true, false},
+    };
+    const stdfs::path target = folder_ / "settings.ini";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        fs::NativeChar name[fs::kTemporaryNameChars + 1];
+        fs::MakeTemporaryName(test.parts, name);
+        const stdfs::path planted = folder_ / name;
+        if (test.folder)
+            stdfs::create_directory(planted);
+        else
+            Store(planted, "left");
+        ASSERT_EQ(Save(target, "new"), 1);
+        EXPECT_EQ(stdfs::exists(planted), !test.removed);
+        stdfs::remove(planted);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+}
+
 TEST(FileRWCopy, CopiesEveryMemberOfAClosedFile) {
     const stdfs::path path = stdfs::temp_directory_path() / ("tamsel-copy-" + std::to_string(ProcessId()) + ".ini");
     CFileRW original;
@@ -306,14 +371,6 @@ TEST(FileRWCopy, CopiesEveryMemberOfAClosedFile) {
 }
 
 #if !defined(_WIN32)
-
-// Writes bytes in one piece; returns what CloseFile returns.
-int Save(const stdfs::path& path, const std::string& bytes) {
-    CFileRW file;
-    if (!OpenToWrite(file, path)) return 0;
-    if (!file.WriteFile(bytes.data(), static_cast<TamselDword>(bytes.size()), nullptr)) return 0;
-    return file.CloseFile();
-}
 
 stdfs::perms Permissions(const stdfs::path& path) { return stdfs::status(path).permissions() & stdfs::perms::mask; }
 

@@ -3,15 +3,16 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Charset.h"
+#include "platform/TemporaryName.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -39,6 +40,12 @@ bool ToUtf8(const wchar_t* wide, std::string* utf8) {
     return exact;
 }
 
+// The path up to its last slash, which it keeps: "" for a name in the
+// current folder.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+const char* FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
 // Follows symbolic links until path names a file that is not a link or does
 // not exist yet, so that the file a link points to is the one replaced.
 int ResolveLinks(std::string* path) {
@@ -56,9 +63,8 @@ int ResolveLinks(std::string* path) {
             text.resize(text.size() * 2);
         if (length < 0) return errno;
         text.resize(static_cast<size_t>(length));
-        // A relative link text is relative to the link's folder: keep the
-        // path up to its last slash (none for a name in the current folder).
-        *path = text[0] == '/' ? text : path->substr(0, path->rfind('/') + 1) + text;
+        // A relative link text is relative to the link's folder.
+        *path = text[0] == '/' ? text : FolderOf(*path) + text;
     }
 }
 
@@ -68,24 +74,47 @@ std::unique_ptr<char[]> CopyOf(const std::string& text) {
     return copy;
 }
 
-// Different in every call and every process; a clash with an existing name
-// only costs another attempt.
-uint64_t UniqueNumber() {
-    static std::atomic<uint64_t> counter(0);
-    const uint64_t ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (ticks * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(getpid()) << 32) ^ counter++;
+// Writes a new temporary name of this process at name.
+void NameAnew(char* name) {
+    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(getpid()), NewSerial()};
+    MakeTemporaryName(parts, name);
 }
 
-// Writes "<target>.<16 hex digits>.tmp" into name, which holds target.size() + kSuffixChars + 1.
-const size_t kSuffixChars = 1 + 16 + 4;
-void MakeTemporaryName(const std::string& target, char* name) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::memcpy(name, target.data(), target.size());
-    char* at = name + target.size();
-    *at++ = '.';
-    const uint64_t number = UniqueNumber();
-    for (int shift = 60; shift >= 0; shift -= 4) *at++ = kDigits[(number >> shift) & 0xF];
-    std::memcpy(at, ".tmp", 5);
+// The name in a temporary file's path: its last kTemporaryNameChars characters.
+char* NameIn(char* tempPath) { return tempPath + std::strlen(tempPath) - kTemporaryNameChars; }
+
+// A process this one may not signal runs all the same.
+bool IsRunning(uint32_t process) {
+    // 0 and values beyond a pid_t would name process groups.
+    if (process == 0 || process > static_cast<uint32_t>(INT_MAX)) return true;
+    return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporary files in folder whose writer, a process of this
+// host, no longer runs: saves that were killed. Best effort: a folder that
+// cannot be read is left as it is.
+void RemoveAbandonedTemporaries(const std::string& folder) {
+    DIR* entries = opendir(FolderToOpen(folder));
+    if (!entries) return;
+    const uint32_t host = HostMark();
+    while (const dirent* entry = readdir(entries)) {
+        TemporaryNameParts parts;
+        // A folder of that name stays: unlinkat removes only what is not one.
+        if (ParseTemporaryName(entry->d_name, &parts) && parts.host == host && !IsRunning(parts.process))
+            unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// Creates the new file named tempPath, or a new temporary name in its place
+// while that one is taken. The file is made with mode, less the umask.
+int CreateReplacementFile(char* tempPath, mode_t mode, int* descriptor) {
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, NameAnew(NameIn(tempPath))) {
+        *descriptor = open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (*descriptor >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 // The rename reaches the disk only with the folder. Best effort where the
@@ -108,6 +137,13 @@ int SyncFolderOf(const char* path) {
 }
 
 }  // namespace
+
+uint32_t HostMark() {
+    char name[HOST_NAME_MAX + 1] = "";
+    // A name cut to the buffer is cut the same way each time.
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    return MarkOfHostName(name);
+}
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
     std::string utf8;
@@ -168,28 +204,28 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     if (exists && !S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) return errno;
 
+    const std::string folder = FolderOf(resolved);
     std::unique_ptr<char[]> targetPath = CopyOf(resolved);
-    std::unique_ptr<char[]> tempPath(new char[resolved.size() + kSuffixChars + 1]);
-    int descriptor = -1;
-    for (int attempt = 0; descriptor < 0; ++attempt) {
-        if (attempt == kMaxNameAttempts) return EEXIST;
-        MakeTemporaryName(resolved, tempPath.get());
-        // 0666 less the umask, as a file the host created itself would get.
-        descriptor = open(tempPath.get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) return errno;
-    }
+    std::unique_ptr<char[]> tempPath(new char[folder.size() + kTemporaryNameChars + 1]);
+    std::memcpy(tempPath.get(), folder.data(), folder.size());
+    NameAnew(tempPath.get() + folder.size());
+    RemoveAbandonedTemporaries(folder);
+
+    // 0666 less the umask, as a file the host created itself would get.
+    int descriptor;
+    error = CreateReplacementFile(tempPath.get(), 0666, &descriptor);
+    if (error) return error;
     // A replaced file keeps its permission bits; set before any byte is written.
     const mode_t mode = exists ? (status.st_mode & 07777) : 0;
-    if (exists && fchmod(descriptor, mode) != 0) {
-        error = errno;
-        close(descriptor);
-        unlink(tempPath.get());
+    if (exists && fchmod(descriptor, mode) != 0) error = errno;
+    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), mode};
+    if (error) {
+        DiscardReplacement(made);
         return error;
     }
-    replacement->file = static_cast<Handle>(descriptor);
-    replacement->tempPath = tempPath.release();
-    replacement->targetPath = targetPath.release();
-    replacement->targetMode = mode;
+    *replacement = made;
+    tempPath.release();
+    targetPath.release();
     return 0;
 }
 

@@ -291,6 +291,16 @@ cases_set() {
     cmp -s holds-nul.ini holds-nul.orig || fail "holds-nul.ini was changed"
     rm holds-nul.ini holds-nul.orig
     only_files bad-key.ini service.ini
+
+    # A name as long as the system allows is saved.
+    for length in 231 251; do
+        name="$(repeat n $length).ini"
+        expect 0 '' '' set "$name" s k v
+        expect 0 '' '' set "$name" s k w
+        file_is "$name" '[s]\r\nk = w\r\n'
+        rm "$name"
+    done
+    only_files bad-key.ini service.ini
     if [ -n "${TAMSEL_FAILING_FOLDER_SYNC:-}" ]; then
         # The new file is in place when the folder fails to sync: a warning, and success.
         LD_PRELOAD=$TAMSEL_FAILING_FOLDER_SYNC
