@@ -12,26 +12,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tamsel.h"
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
 #include "tests/DocumentDump.h"
+#include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +62,18 @@ using testfiles::Store;
 
 // A handle from text, for the exported functions.
 void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
+
+// A document of about `bytes` bytes of text, in sections of short keys whose
+// values start with value.
+std::string LargeText(size_t bytes, const std::string& value = "value") {
+    std::string text;
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += "[section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20 && text.size() < bytes; ++key)
+            text += "key" + std::to_string(key) + " = " + value + " " + std::to_string(section * 20 + key) + "\r\n";
+    }
+    return text;
+}
 
 std::wstring Get(void* handle, const wchar_t* section, const wchar_t* key) {
     wchar_t buffer[256];
@@ -520,17 +544,6 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
-// A document of about `bytes` bytes of text, in sections of short keys.
-std::string LargeText(size_t bytes) {
-    std::string text;
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += "[section" + std::to_string(section) + "]\r\n";
-        for (int key = 0; key < 20 && text.size() < bytes; ++key)
-            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
-    }
-    return text;
-}
-
 // Run in a child process: writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ
 // ignored), as on a full disk.
 [[noreturn]] void SaveBeyondTheSizeLimit(const std::string& text, const std::wstring& path) {
@@ -590,6 +603,159 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
     stdfs::permissions(folder, stdfs::perms(0755));
     EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// Killed saves
+// ---------------------------------------------------------------------------
+
+// Savers killed at random moments leave the target whole, the old text or
+// the new, and what temporary files they leave go with the next save. The
+// texts are large, so that most kills come in the middle of a save.
+class KilledSaves : public FileDocumentTest {
+protected:
+    void SetUp() override {
+        FileDocumentTest::SetUp();
+        const stdfs::path sources = MakeFolder(stdfs::temp_directory_path(), "sources");
+        const std::string texts[] = {LargeText(1 << 20), LargeText(1 << 20, "other")};
+        for (int i = 0; i < 2; ++i) {
+            sources_[i] = sources / (i == 0 ? "first.ini" : "second.ini");
+            Store(sources_[i], texts[i]);
+            ASSERT_EQ(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0), 1);
+            StringSink sink(forms_[i]);
+            ASSERT_TRUE(documents_[i].WriteText(sink));
+        }
+        target_ = folder_ / "settings.ini";
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Save(0));
+        saveTime_ = std::chrono::steady_clock::now() - start;
+    }
+
+    bool Save(int document) { return documents_[document].SaveFile(target_.wstring().c_str(), 0) == 1; }
+
+    // Saves the two documents in turn, without end.
+    [[noreturn]] void SaveForEver() {
+        for (int i = 0;; i = 1 - i) Save(i);
+    }
+
+    // Runs rounds savers, each killed by killAfter(delay) after a random delay
+    // of up to two saves, and checks the folder after each; gives how many
+    // temporary files they left in all.
+    template <class KillAfter>
+    size_t KillSavers(int rounds, KillAfter killAfter) {
+        std::mt19937 random(20240611);
+        std::uniform_real_distribution<double> share(0.0, 2.0);
+        size_t left = 0;
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            killAfter(std::chrono::duration_cast<std::chrono::microseconds>(saveTime_ * share(random)));
+            const std::string text = Contents(target_);
+            EXPECT_TRUE(text == forms_[0] || text == forms_[1]) << "the target holds " << text.size() << " bytes";
+            for (const std::string& name : Entries(folder_)) {
+                if (name == "settings.ini") continue;
+                EXPECT_TRUE(IsTemporaryName(name)) << name;
+                ++left;
+            }
+        }
+        return left;
+    }
+
+    void ExpectTheNextSaveToLeaveTheTargetAlone() {
+        ASSERT_TRUE(Save(0));
+        EXPECT_EQ(Contents(target_), forms_[0]);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+
+    stdfs::path sources_[2];
+    CTamsel documents_[2];
+    std::string forms_[2];
+    stdfs::path target_;
+    std::chrono::steady_clock::duration saveTime_;
+};
+
+#if defined(_WIN32)
+
+// The saver is a program of its own, stopped with TerminateProcess.
+TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
+    wchar_t self[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring program = (stdfs::path(self).parent_path() / L"tamsel_save_loop.exe").wstring();
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    const HANDLE ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    ASSERT_NE(ready, nullptr);
+    const size_t left = KillSavers(100, [&](std::chrono::microseconds delay) {
+        ResetEvent(ready);
+        std::wstring command = L"\"" + program + L"\" \"" + sources_[0].wstring() + L"\" \"" + sources_[1].wstring() +
+                               L"\" \"" + target_.wstring() + L"\" " +
+                               std::to_wstring(reinterpret_cast<uintptr_t>(ready));
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION saver;
+        ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                   &saver));
+        const bool started = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
+        if (started) std::this_thread::sleep_for(delay);
+        TerminateProcess(saver.hProcess, 1);
+        WaitForSingleObject(saver.hProcess, INFINITE);
+        CloseHandle(saver.hThread);
+        CloseHandle(saver.hProcess);
+        EXPECT_TRUE(started) << "the saver did not start";
+    });
+    CloseHandle(ready);
+    EXPECT_GT(left, 0u) << "no saver was killed while it wrote";
+    ExpectTheNextSaveToLeaveTheTargetAlone();
+}
+
+#else
+
+// Makes openat refuse O_TMPFILE in this process, as some file systems do, so
+// that its saves write named files.
+bool RefuseNamelessFiles() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        // The flags' low 32 bits.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The saver is a child process, killed with SIGKILL.
+TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
+    for (bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "new files without a name" : "named new files: O_TMPFILE refused");
+        const size_t left = KillSavers(100, [&](std::chrono::microseconds delay) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t saver = fork();
+            ASSERT_GE(saver, 0);
+            if (saver == 0) {
+                // Ends should the test end first.
+                alarm(60);
+                if ((nameless || RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
+                _exit(2);
+            }
+            close(ready[1]);
+            char byte;
+            const bool started = read(ready[0], &byte, 1) == 1;
+            close(ready[0]);
+            if (started) std::this_thread::sleep_for(delay);
+            kill(saver, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(saver, &status, 0), saver);
+            EXPECT_TRUE(started) << "the saver did not start";
+        });
+        if (!nameless) {
+            EXPECT_GT(left, 0u) << "no saver was killed while it wrote";
+        }
+        ExpectTheNextSaveToLeaveTheTargetAlone();
+    }
 }
 
 #endif

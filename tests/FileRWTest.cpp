@@ -209,11 +209,12 @@ TEST_F(FileRWTest, TargetIsReplacedOnlyByCloseFile) {
     CFileRW file;
     ASSERT_EQ(OpenToWrite(file, target), 1);
     ASSERT_EQ(file.WriteFile("new", 3, nullptr), 1);
-    // The bytes go to a new file beside the target, under a temporary name.
+    // The bytes go to a new file beside the target, which has a temporary
+    // name, or on Linux none yet.
     EXPECT_EQ(Contents(target), "old");
     std::vector<std::string> others = Entries(folder_);
     others.erase(std::remove(others.begin(), others.end(), "settings.ini"), others.end());
-    EXPECT_EQ(others.size(), 1u);
+    EXPECT_LE(others.size(), 1u);
     for (const std::string& name : others) EXPECT_TRUE(IsTemporaryName(name)) << name;
     ASSERT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(Contents(target), "new");

@@ -1,5 +1,7 @@
 // POSIX side of the file component: wide paths become UTF-8, a replacement is
-// a new file in the target's folder renamed over the target.
+// a new file in the target's folder renamed over the target. On Linux the new
+// file has no name until it is complete (O_TMPFILE), so that a save killed
+// while it writes leaves nothing behind.
 #include "platform/FileSystem.h"
 
 #include "platform/Charset.h"
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,12 +109,43 @@ void RemoveAbandonedTemporaries(const std::string& folder) {
     closedir(entries);
 }
 
-// Creates the new file named tempPath, or a new temporary name in its place
-// while that one is taken. The file is made with mode, less the umask.
-int CreateReplacementFile(char* tempPath, mode_t mode, int* descriptor) {
+// Creates the new file: without a name where the system allows it (until
+// CommitReplacement links it under tempPath), else named tempPath, or a new
+// temporary name in its place while that one is taken. The file is made with
+// mode, less the umask.
+int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode, int* descriptor) {
+#if defined(O_TMPFILE)
+    // A nameless file is of use only with /proc/self/fd to link it by.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        *descriptor = open(FolderToOpen(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (*descriptor >= 0) return 0;
+        // Some file systems refuse it; a named file serves there.
+    }
+#else
+    (void)folder;
+#endif
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, NameAnew(NameIn(tempPath))) {
         *descriptor = open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (*descriptor >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// A file made with O_TMPFILE has no link until it is given one.
+bool HasName(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) != 0 || status.st_nlink > 0;
+}
+
+// Links a nameless file under tempPath, under a new temporary name while that
+// one is taken. Through /proc/self/fd, which needs no privilege (linkat with
+// AT_EMPTY_PATH does, on most kernels).
+int LinkUnderTemporaryName(int descriptor, char* tempPath) {
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, NameAnew(NameIn(tempPath))) {
+        if (linkat(AT_FDCWD, self, AT_FDCWD, tempPath, AT_SYMLINK_FOLLOW) == 0) return 0;
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
@@ -213,7 +247,7 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
 
     // 0666 less the umask, as a file the host created itself would get.
     int descriptor;
-    error = CreateReplacementFile(tempPath.get(), 0666, &descriptor);
+    error = CreateReplacementFile(folder, tempPath.get(), 0666, &descriptor);
     if (error) return error;
     // A replaced file keeps its permission bits; set before any byte is written.
     const mode_t mode = exists ? (status.st_mode & 07777) : 0;
@@ -231,11 +265,17 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
 
 int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
     *folderSyncError = 0;
-    int error = fsync(Descriptor(replacement.file)) == 0 ? 0 : errno;
-    if (close(Descriptor(replacement.file)) != 0 && !error) error = errno;
+    const int descriptor = Descriptor(replacement.file);
+    bool named = HasName(descriptor);
+    int error = fsync(descriptor) == 0 ? 0 : errno;
+    if (!error && !named) {
+        error = LinkUnderTemporaryName(descriptor, replacement.tempPath);
+        named = !error;
+    }
+    if (close(descriptor) != 0 && !error) error = errno;
     if (!error && rename(replacement.tempPath, replacement.targetPath) != 0) error = errno;
     if (error) {
-        unlink(replacement.tempPath);
+        if (named) unlink(replacement.tempPath);
         return error;
     }
     *folderSyncError = SyncFolderOf(replacement.targetPath);
@@ -243,8 +283,9 @@ int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
 }
 
 void DiscardReplacement(const Replacement& replacement) {
+    const bool named = HasName(Descriptor(replacement.file));
     close(Descriptor(replacement.file));
-    unlink(replacement.tempPath);
+    if (named) unlink(replacement.tempPath);
 }
 
 }  // namespace fs
