@@ -43,9 +43,11 @@ int Write(Handle file, const void* bytes, size_t count);
 void Close(Handle file);
 
 // Creates a new file in the folder of target (of the file a symbolic link
-// target points to) and leaves target itself untouched. First removes the
-// temporary files that killed saves left in that folder. May throw
-// std::bad_alloc, and then leaves no file behind.
+// target points to) and leaves target itself untouched; the new file has the
+// replaced file's owner, group and permission bits (POSIX), or its DACL,
+// attributes and creation time (Windows). First removes the temporary files
+// that killed saves left in that folder. May throw std::bad_alloc, and then
+// leaves no file behind.
 int BeginReplacement(const wchar_t* target, Replacement* replacement);
 // Puts the new file in the target's place, its bytes on stable storage, and
 // closes it in every case. 0 once the new file is in place; *folderSyncError

@@ -592,6 +592,49 @@ TEST_F(FileDocumentTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
+// The new file gets the old one's owner and group, and its mode, unless the
+// saving user cannot give them: then it is no set-ID file.
+TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+    LetAnotherUserIn(folder_);
+    const stdfs::path folder = folder_ / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path target = folder / "settings.ini";
+    const struct {
+        const char* what;
+        uid_t owner;  // and group
+        mode_t mode;
+        bool savedByRoot;
+        uid_t savedOwner;
+        mode_t savedMode;
+    } cases[] = {
+        {"root saves another user's set-user-ID file", kNobody, 04755, true, kNobody, 04755},
+        {"root saves another user's file that only they may read", kNobody, 0640, true, kNobody, 0640},
+        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0777},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), test.owner, test.owner), 0);
+        ASSERT_EQ(chmod(target.c_str(), test.mode), 0);
+        if (test.savedByRoot) {
+            void* handle = OpenText("[s]\r\nk=v\r\n");
+            EXPECT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+            EXPECT_EQ(ConfigCloseIni(handle), 1);
+        } else {
+            EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1");
+        }
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        struct stat saved;
+        ASSERT_EQ(stat(target.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, test.savedOwner);
+        EXPECT_EQ(saved.st_gid, test.savedOwner);
+        EXPECT_EQ(saved.st_mode & 07777, test.savedMode);
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    }
+}
+
 // A folder its owner may write but not read (0333) cannot be opened to be
 // synced: the save, whose new file is in place, still succeeds, and with no
 // error to tell.

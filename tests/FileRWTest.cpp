@@ -13,7 +13,11 @@
 #include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -346,6 +350,73 @@ TEST_F(FileRWTest, SaveRemovesTemporaryFilesOfKilledSavesOnly) {
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     }
 }
+
+#if defined(_WIN32)
+
+// Hidden and system stay; a file changed is one to back up (archive).
+TEST_F(FileRWTest, ReplacementKeepsTheAttributes) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                             DWORD(FILE_ATTRIBUTE_NORMAL)}) {
+        SCOPED_TRACE(attributes);
+        Store(target, "old");
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
+        ASSERT_EQ(Save(target, "new"), 1);
+        EXPECT_EQ(Contents(target), "new");
+        const DWORD saved = GetFileAttributesW(target.c_str());
+        EXPECT_EQ(saved & kept, attributes & kept);
+        EXPECT_TRUE(saved & FILE_ATTRIBUTE_ARCHIVE);
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// The DACL of a file's security descriptor, in SDDL.
+std::wstring AccessControlOf(const stdfs::path& path) {
+    char descriptor[4096];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+        return L"<none>";
+    const std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+// A file only the system and its owner may open (under wine, which keeps a
+// DACL in the file's mode bits: a file of mode 0600) is saved as one.
+TEST_F(FileRWTest, ReplacementKeepsTheAccessControlList) {
+    const stdfs::path target = folder_ / "settings.ini";
+    Store(target, "old");
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char user[256];
+    DWORD size = 0;
+    wchar_t* sid = nullptr;
+    const bool known = GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                       ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid);
+    CloseHandle(token);
+    ASSERT_TRUE(known);
+    const std::wstring owned = L"D:P(A;;FA;;;SY)(A;;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(owned.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+    const bool set = SetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    ASSERT_TRUE(set);
+    const std::wstring before = AccessControlOf(target);
+    ASSERT_NE(before, AccessControlOf(folder_));
+
+    ASSERT_EQ(Save(target, "new"), 1);
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(AccessControlOf(target), before);
+}
+
+#endif
 
 TEST(FileRWCopy, CopiesEveryMemberOfAClosedFile) {
     const stdfs::path path = stdfs::temp_directory_path() / ("tamsel-copy-" + std::to_string(ProcessId()) + ".ini");

@@ -132,6 +132,17 @@ int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode
     return EEXIST;
 }
 
+// The new file gets the replaced file's owner, group and permission bits.
+// Only root may give a file away, and a user only to a group they belong
+// to: where that is refused, the set-user-ID and set-group-ID bits go, so
+// that a save never makes a set-ID file of another owner.
+int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode) {
+    const bool kept = fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0;
+    *mode = replaced.st_mode & 07777;
+    if (!kept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    return fchmod(descriptor, *mode) == 0 ? 0 : errno;
+}
+
 // A file made with O_TMPFILE has no link until it is given one.
 bool HasName(int descriptor) {
     struct stat status;
@@ -245,13 +256,14 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     NameAnew(tempPath.get() + folder.size());
     RemoveAbandonedTemporaries(folder);
 
-    // 0666 less the umask, as a file the host created itself would get.
+    // A new file gets 0666 less the umask, as one the host created itself
+    // would; one that replaces a file is private until it has that file's
+    // owner and mode.
     int descriptor;
-    error = CreateReplacementFile(folder, tempPath.get(), 0666, &descriptor);
+    error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
     if (error) return error;
-    // A replaced file keeps its permission bits; set before any byte is written.
-    const mode_t mode = exists ? (status.st_mode & 07777) : 0;
-    if (exists && fchmod(descriptor, mode) != 0) error = errno;
+    mode_t mode = 0;
+    if (exists) error = TakeOwnerAndMode(descriptor, status, &mode);
     const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), mode};
     if (error) {
         DiscardReplacement(made);

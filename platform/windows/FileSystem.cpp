@@ -1,5 +1,12 @@
 // Win32 side of the file component: paths are UTF-16 already, a replacement is
-// a new file in the target's folder moved over the target.
+// a new file in the target's folder moved over the target in one rename.
+//
+// The new file is made with what ReplaceFileW would carry over from the old
+// one (its DACL, attributes and creation time), since ReplaceFileW itself is
+// no single step: it moves the old file aside before it moves the new one in
+// (so wine does it, and so Windows tells in ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+// "the replaced file no longer exists"), and a save killed in between would
+// leave no file at all.
 #include "platform/FileSystem.h"
 
 #include "platform/TemporaryName.h"
@@ -16,6 +23,10 @@ namespace {
 const int kMaxNameAttempts = 100;
 // Keeps each ReadFile and WriteFile call well inside a DWORD.
 const size_t kMaxPieceBytes = 1u << 30;
+// What a replaced file's new text keeps of its attributes. A read-only file
+// is not replaced at all.
+const DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 HANDLE Win32Handle(Handle file) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(file)); }
 
@@ -27,6 +38,15 @@ int LastError() {
 
 // The characters of an absolute path up to and with its last separator.
 size_t FolderChars(const wchar_t* path) { return static_cast<size_t>(std::wcsrchr(path, L'\\') - path) + 1; }
+
+// The DACL of a file, as a self-relative security descriptor.
+int ReadAccessControl(const wchar_t* path, std::unique_ptr<char[]>* descriptor) {
+    DWORD size = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    if (size == 0) return LastError();
+    descriptor->reset(new char[size]);
+    return GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor->get(), size, &size) ? 0 : LastError();
+}
 
 // Writes a new temporary name of this process at name.
 void NameAnew(wchar_t* name) {
@@ -126,10 +146,18 @@ void Close(Handle file) { CloseHandle(Win32Handle(file)); }
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     std::unique_ptr<wchar_t[]> targetPath = SystemPath(target);
     if (!targetPath) return LastError();
-    const DWORD attributes = GetFileAttributesW(targetPath.get());
+    WIN32_FILE_ATTRIBUTE_DATA replaced;
+    if (!GetFileAttributesExW(targetPath.get(), GetFileExInfoStandard, &replaced))
+        replaced.dwFileAttributes = INVALID_FILE_ATTRIBUTES;
+    const bool exists = replaced.dwFileAttributes != INVALID_FILE_ATTRIBUTES;
     // The move would replace a read-only file; opening it for writing would not.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (exists && (replaced.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         return ERROR_ACCESS_DENIED;
+    // A file whose DACL cannot be read is not replaced by one others may read.
+    std::unique_ptr<char[]> accessControl;
+    if (exists) {
+        if (const int error = ReadAccessControl(targetPath.get(), &accessControl)) return error;
+    }
 
     // The temporary file's path: the target's folder and a name of fixed
     // length, in the \\?\ form where that makes it too long.
@@ -141,13 +169,25 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     if (!tempPath) return LastError();
     RemoveAbandonedTemporaries(tempPath.get());
 
+    const DWORD attributes = exists && (replaced.dwFileAttributes & kKeptAttributes)
+                                 ? replaced.dwFileAttributes & kKeptAttributes
+                                 : FILE_ATTRIBUTE_NORMAL;
     wchar_t* const name = tempPath.get() + std::wcslen(tempPath.get()) - kTemporaryNameChars;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
         if (attempt == kMaxNameAttempts) return ERROR_FILE_EXISTS;
         if (attempt > 0) NameAnew(name);
-        handle = CreateFileW(tempPath.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(tempPath.get(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastError();
+    }
+    // The owner stays the saving user: only a privileged process gives a
+    // file away.
+    if (exists && (!SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION, accessControl.get()) ||
+                   !SetFileTime(handle, &replaced.ftCreationTime, nullptr, nullptr))) {
+        const int error = LastError();
+        CloseHandle(handle);
+        DeleteFileW(tempPath.get());
+        return error;
     }
     replacement->file = static_cast<Handle>(reinterpret_cast<uintptr_t>(handle));
     replacement->tempPath = tempPath.release();

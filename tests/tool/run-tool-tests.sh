@@ -301,6 +301,17 @@ cases_set() {
         rm "$name"
     done
     only_files bad-key.ini service.ini
+    if [ "$windows" = no ] && [ "$(id -u)" = 0 ]; then
+        # Root changing another user's set-user-ID file keeps it theirs.
+        printf '[s]\nk=1\n' >owned.ini
+        chown 65534:65534 owned.ini
+        chmod 4755 owned.ini
+        expect 0 '' '' set owned.ini s k 2
+        case_args="(owner and mode of owned.ini)"
+        owner=$(stat -c '%u:%g %a' owned.ini)
+        [ "$owner" = "65534:65534 4755" ] || fail "owner and mode $owner"
+        rm owned.ini
+    fi
     if [ -n "${TAMSEL_FAILING_FOLDER_SYNC:-}" ]; then
         # The new file is in place when the folder fails to sync: a warning, and success.
         LD_PRELOAD=$TAMSEL_FAILING_FOLDER_SYNC
