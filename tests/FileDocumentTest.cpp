@@ -635,6 +635,46 @@ TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     }
 }
 
+// In a sticky folder that all may write to (/tmp), anyone may plant a link
+// to a file of root's: such a link is followed only as the kernel would with
+// fs.protected_symlinks, when it is the saving user's or the folder owner's.
+TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder all may write to", 01777, 0, kNobody, false},
+        {"the saving user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link there", 01777, kNobody, kNobody, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, kNobody, true},
+        {"another user's link in a sticky folder only its owner may write to", 01755, 0, kNobody, true},
+    };
+    const stdfs::path folder = folder_ / "shared";
+    const stdfs::path victim = folder_ / "victim.ini";
+    const stdfs::path link = folder / "app.ini";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        stdfs::remove_all(folder);
+        stdfs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
+        Store(victim, "[victim]\r\n");
+        stdfs::create_symlink("../victim.ini", link);
+        ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+
+        void* handle = OpenText("[s]\r\nk=v\r\n");
+        EXPECT_EQ(ConfigSaveIni(handle, link.wstring().c_str(), 0), test.followed ? 1 : 0);
+        EXPECT_EQ(ConfigCloseIni(handle), 1);
+        EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
+        EXPECT_TRUE(stdfs::is_symlink(link));
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"app.ini"});
+    }
+}
+
 // A folder its owner may write but not read (0333) cannot be opened to be
 // synced: the save, whose new file is in place, still succeeds, and with no
 // error to tell.

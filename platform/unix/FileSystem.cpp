@@ -49,6 +49,19 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 const char* FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
+// What the kernel refuses with fs.protected_symlinks: following a link in a
+// sticky folder that others may write to, unless the link is the follower's
+// own or the folder owner's. Anyone may plant a link there, and a link that
+// leads root to write a file of its choice must not be followed.
+int CheckLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+    struct stat folder;
+    if (stat(FolderToOpen(FolderOf(link)), &folder) != 0) return errno;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & shared) != shared) return 0;
+    if (linkStatus.st_uid == geteuid() || linkStatus.st_uid == folder.st_uid) return 0;
+    return EACCES;
+}
+
 // Follows symbolic links until path names a file that is not a link or does
 // not exist yet, so that the file a link points to is the one replaced.
 int ResolveLinks(std::string* path) {
@@ -57,6 +70,7 @@ int ResolveLinks(std::string* path) {
         if (lstat(path->c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(status.st_mode)) return 0;
         if (hops == kMaxLinkHops) return ELOOP;
+        if (const int refused = CheckLinkMayBeFollowed(*path, status)) return refused;
         // st_size may be 0 (some file systems) or stale; a text that fills
         // the buffer may have been cut, so the buffer grows until it does not.
         std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
