@@ -4,9 +4,9 @@
 #
 #   sh run-tool-tests.sh GROUP FIXTURES TOOL...
 #
-# GROUP picks the cases (usage, get, set, check, list, dump, fmt); TOOL... is
-# the command that runs the tool, e.g. "sh cmake/wine-run.sh tamsel.exe".
-# TAMSEL_VERSION is the version the tool should print.
+# GROUP picks the cases (usage, get, set, check, list, dump, fmt, lock);
+# TOOL... is the command that runs the tool, e.g. "sh cmake/wine-run.sh
+# tamsel.exe". TAMSEL_VERSION is the version the tool should print.
 # TAMSEL_FAILING_FOLDER_SYNC, when set, is a library to preload into the tool
 # that makes its folder syncs fail.
 set -u
@@ -279,7 +279,7 @@ cases_set() {
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
-    expect 1 '' "tamsel: cannot write no/such/folder.ini: $no_such_folder; the file is as it was\n" \
+    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.lock: $no_such_folder; the file is as it was\n" \
         set no/such/folder.ini s k v
     # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -292,7 +292,7 @@ cases_set() {
     rm holds-nul.ini holds-nul.orig
     only_files bad-key.ini service.ini
 
-    # A name as long as the system allows is saved.
+    # A name as long as the system allows is saved; its lock's name is cut to fit.
     for length in 231 251; do
         name="$(repeat n $length).ini"
         expect 0 '' '' set "$name" s k v
@@ -440,6 +440,43 @@ cases_fmt() {
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
     compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
+}
+
+# Changes made at once wait for each other, rather than undoing each other.
+cases_lock() {
+    fresh
+    printf '[a]\n[b]\n' >shared.ini
+    for section in a b; do
+        (
+            i=0
+            while [ $i -lt 100 ]; do
+                sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" || echo "set $section key$i: exit $?"
+                i=$((i + 1))
+            done
+        ) >"$scratch/writer-$section" 2>&1 &
+    done
+    wait
+    for section in a b; do
+        case_args="(writer of section $section)"
+        [ -s "$scratch/writer-$section" ] && fail "$(cat "$scratch/writer-$section")"
+        keys=$(sh "$scratch/tamsel" list shared.ini $section | tr -d '\r' | sort -u | wc -l)
+        [ "$keys" -eq 100 ] || fail "section $section holds $keys keys of 100"
+    done
+    only_files bad-key.ini service.ini shared.ini
+    # A lock held elsewhere: the change gives up after a while. flock(1)
+    # leaves its lock file behind, as a killed tamsel does, which then only
+    # serves the next change.
+    if [ "$windows" = no ] && command -v flock >/dev/null; then
+        flock -o shared.ini.lock sleep 12 >/dev/null 2>&1 &
+        holder=$!
+        while flock -n shared.ini.lock true; do sleep 0.05; done
+        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.lock; waited 10 seconds\n" \
+            set shared.ini a key0 changed
+        wait $holder
+        expect 0 '' '' set shared.ini a key0 changed
+        expect 0 'changed\n' '' get shared.ini a key0
+        only_files bad-key.ini service.ini shared.ini
+    fi
 }
 
 "cases_$group"

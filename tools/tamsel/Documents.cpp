@@ -96,6 +96,8 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
     return false;
 }
 
+bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
+
 bool SaveDocument(CTamsel* document, const Argument& file) {
     if (!UsablePath(file, "write")) return false;
     // The library reads a file only up to its first NUL byte: rewriting one
