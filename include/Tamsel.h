@@ -372,7 +372,8 @@ public:
     int ReadFile(void* buffer, TamselDword count, TamselDword* read);
     int WriteFile(const void* bytes, TamselDword count, TamselDword* written);
     // Nonzero when the file was closed and, for a write, every byte is on
-    // stable storage in the target's place.
+    // stable storage in the target's place; so is the rename, unless the
+    // folder failed to sync, which still gives nonzero.
     int CloseFile();
 
     wchar_t* GetFilePath();

@@ -160,13 +160,17 @@ int CFileRW::CloseFile() {
         const fs::Replacement replacement = {m_hFile, static_cast<fs::NativeChar*>(m_pTempPath),
                                              static_cast<fs::NativeChar*>(m_pTargetPath), m_ullTargetMode};
         int error = m_bWriteFailed ? 0 : fs::Write(m_hFile, m_pWriteBuffer, static_cast<size_t>(m_ullBuffered));
+        int folderSyncError = 0;
         if (m_bWriteFailed || error) {
             fs::DiscardReplacement(replacement);
         } else {
-            error = fs::CommitReplacement(replacement);
+            error = fs::CommitReplacement(replacement, &folderSyncError);
         }
-        if (error) m_nLastError = error;
         closed = !m_bWriteFailed && !error;
+        // Once the new file is in place the save stands; a folder that could
+        // not be synced is only told.
+        if (error) m_nLastError = error;
+        if (closed) m_nLastError = folderSyncError;
         delete[] replacement.tempPath;
         delete[] replacement.targetPath;
         delete[] m_pWriteBuffer;

@@ -32,7 +32,8 @@ struct Replacement {
     uint64_t targetMode;     // permission bits taken from the replaced file (0 if none, and on Windows)
 };
 
-// Opens an existing regular file for reading and gives its size.
+// Opens an existing regular file for reading and gives the size the system
+// reports, which may be less than the file holds (files of /proc report 0).
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size);
 // Reads at most count bytes, as many as one call of the system gives; *got
 // tells how many, 0 at the end of the file.
@@ -41,14 +42,19 @@ int ReadSome(Handle file, void* buffer, size_t count, size_t* got);
 int Write(Handle file, const void* bytes, size_t count);
 void Close(Handle file);
 
-// Creates a new, uniquely named file in the folder of target (of the file a
-// symbolic link target points to) and leaves target itself untouched. May
-// throw std::bad_alloc, and then leaves no file behind.
+// Creates a new file in the folder of target (of the file a symbolic link
+// target points to) and leaves target itself untouched; the new file has the
+// replaced file's owner, group and permission bits (POSIX), or its DACL,
+// attributes and creation time (Windows). First removes the temporary files
+// that killed saves left in that folder. May throw std::bad_alloc, and then
+// leaves no file behind.
 int BeginReplacement(const wchar_t* target, Replacement* replacement);
-// Puts the new file in the target's place, on stable storage. When it fails
-// before the new file is in place, the new file is removed and the target is
-// unchanged. Closes the file in every case.
-int CommitReplacement(const Replacement& replacement);
+// Puts the new file in the target's place, its bytes on stable storage, and
+// closes it in every case. 0 once the new file is in place; *folderSyncError
+// then tells whether the folder, which holds the rename, failed to reach
+// stable storage (0 also where it could not be opened to be synced). On any
+// other result the new file is removed and the target is as it was.
+int CommitReplacement(const Replacement& replacement, int* folderSyncError);
 // Closes and removes the new file.
 void DiscardReplacement(const Replacement& replacement);
 

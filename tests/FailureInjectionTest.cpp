@@ -389,6 +389,27 @@ TEST_F(FailedWrites, EveryWriteAndThenTheCommitFailInTurn) {
     EXPECT_EQ(Parsed(Contents(target_)), dump_);
 }
 
+// A folder that fails to sync once the new file is in place: the save stands
+// (1), with the error kept for the host to tell.
+TEST_F(FailedWrites, FolderThatFailsToSyncKeepsTheSaveAndTellsTheError) {
+    CTamsel* document = DocumentFor(document_);
+    faulty_fs::FailFolderSync();
+    EXPECT_EQ(document->SaveFile(name_.c_str(), 0), 1);
+    EXPECT_TRUE(faulty_fs::FaultMade());
+    EXPECT_NE(document->m_nFileError, 0);
+    EXPECT_EQ(Parsed(Contents(target_)), dump_);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    // The exported save gives 1 as well; a save without the fault, no error.
+    Store(target_, old_);
+    faulty_fs::Reset();
+    faulty_fs::FailFolderSync();
+    EXPECT_EQ(ConfigSaveIni(document_, nullptr, 0), 1);
+    EXPECT_EQ(Parsed(Contents(target_)), dump_);
+    faulty_fs::Reset();
+    EXPECT_EQ(document->SaveFile(nullptr, 0), 1);
+    EXPECT_EQ(document->m_nFileError, 0);
+}
+
 #if !defined(_WIN32)
 
 // The same sweep with the system's own fault: a file size limit that the

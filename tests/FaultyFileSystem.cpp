@@ -20,12 +20,15 @@ namespace {
 
 #if defined(_WIN32)
 const int kDiskFull = ERROR_DISK_FULL;
+const int kDiskFailure = ERROR_IO_DEVICE;
 #else
 const int kDiskFull = ENOSPC;
+const int kDiskFailure = EIO;
 #endif
 
 int g_failingWrite = 0;
 bool g_failCommit = false;
+bool g_failFolderSync = false;
 bool g_faultMade = false;
 int g_writeCalls = 0;
 
@@ -40,12 +43,14 @@ namespace faulty_fs {
 void Reset() {
     g_failingWrite = 0;
     g_failCommit = false;
+    g_failFolderSync = false;
     g_faultMade = false;
     g_writeCalls = 0;
 }
 
 void FailWriteNumber(int number) { g_failingWrite = number; }
 void FailCommit() { g_failCommit = true; }
+void FailFolderSync() { g_failFolderSync = true; }
 bool FaultMade() { return g_faultMade; }
 int WriteCalls() { return g_writeCalls; }
 
@@ -75,13 +80,21 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     return error;
 }
 
-int CommitReplacement(const Replacement& replacement) {
-    if (!g_failCommit) return real::CommitReplacement(ToReal(replacement));
-    g_failCommit = false;
-    g_faultMade = true;
-    // As when the data cannot be flushed: the new file goes, the target stays.
-    real::DiscardReplacement(ToReal(replacement));
-    return kDiskFull;
+int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
+    if (g_failCommit) {
+        g_failCommit = false;
+        g_faultMade = true;
+        // As when the data cannot be flushed: the new file goes, the target stays.
+        real::DiscardReplacement(ToReal(replacement));
+        return kDiskFull;
+    }
+    const int error = real::CommitReplacement(ToReal(replacement), folderSyncError);
+    if (!error && g_failFolderSync) {
+        g_failFolderSync = false;
+        g_faultMade = true;
+        *folderSyncError = kDiskFailure;
+    }
+    return error;
 }
 
 void DiscardReplacement(const Replacement& replacement) { real::DiscardReplacement(ToReal(replacement)); }

@@ -13,6 +13,9 @@ void Reset();
 void FailWriteNumber(int number);
 // The next CommitReplacement fails before the new file is in place.
 void FailCommit();
+// The next CommitReplacement puts the new file in place and then fails to
+// sync its folder, as on a failing disk.
+void FailFolderSync();
 // Whether a planned fault was made since Reset.
 bool FaultMade();
 // Calls of Write since Reset.

@@ -12,26 +12,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tamsel.h"
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
 #include "tests/DocumentDump.h"
+#include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +62,18 @@ using testfiles::Store;
 
 // A handle from text, for the exported functions.
 void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
+
+// A document of about `bytes` bytes of text, in sections of short keys whose
+// values start with value.
+std::string LargeText(size_t bytes, const std::string& value = "value") {
+    std::string text;
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += "[section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20 && text.size() < bytes; ++key)
+            text += "key" + std::to_string(key) + " = " + value + " " + std::to_string(section * 20 + key) + "\r\n";
+    }
+    return text;
+}
 
 std::wstring Get(void* handle, const wchar_t* section, const wchar_t* key) {
     wchar_t buffer[256];
@@ -225,6 +249,46 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         stdfs::remove(target);
     }
 }
+
+// What is no file on a disk opens nothing, as a folder does not: a device
+// (which Windows finds under its name in any folder) or a FIFO.
+TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
+#if defined(_WIN32)
+    const std::wstring paths[] = {L"NUL", L"COM1", (folder_ / "NUL").wstring()};
+#else
+    const stdfs::path fifo = folder_ / "pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::wstring paths[] = {L"/dev/null", fifo.wstring()};
+#endif
+    const TamselLong open = OpenDocumentCount();
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ConfigOpenIni(path.c_str(), 0), nullptr);
+        CTamsel document;
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0), 0);
+        EXPECT_NE(document.m_nFileError, 0);
+    }
+    EXPECT_EQ(OpenDocumentCount(), open);
+}
+
+#if !defined(_WIN32)
+
+// Files of /proc report a size of 0, and are read whole all the same.
+TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
+    // Its bytes read as they would from any file.
+    CTamsel fromFile;
+    CTamsel fromBytes;
+    const int loaded = fromFile.LoadFile(L"/proc/self/environ", 0);
+    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()));
+    EXPECT_EQ(DumpDocument(fromFile), DumpDocument(fromBytes));
+    // Its first line, "Name: ...", is no key line: refused, not empty.
+    CTamsel status;
+    EXPECT_EQ(status.LoadFile(L"/proc/self/status", 0), 0);
+    EXPECT_EQ(status.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(status.m_Refusal.line, 1u);
+}
+
+#endif
 
 // ---------------------------------------------------------------------------
 // Paths
@@ -409,13 +473,13 @@ TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
 const uid_t kNobody = 65534;
 
 // Runs in a child process, as the user nobody when this one is root (root
-// writes where permission bits forbid it), and reports the save's result on
-// standard error as "save=<result>".
+// writes where permission bits forbid it), and reports the save's result and
+// the document's error on standard error as "save=<result> error=<error>".
 [[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
     void* handle = OpenText(text);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
-    fprintf(stderr, "save=%d\n", result);
+    fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
 }
 
@@ -426,6 +490,19 @@ void GiveToAnotherUser(const stdfs::path& path) {
 
 // Lets the child of SaveAsAnotherUser reach what the test folder holds.
 void LetAnotherUserIn(const stdfs::path& folder) { stdfs::permissions(folder, stdfs::perms(0755)); }
+
+// A file "[old]\r\n" of the child of SaveAsAnotherUser, in a folder of
+// theirs in base; gives the file's path.
+stdfs::path OldFileOfAnotherUser(const stdfs::path& base, const std::string& folderName) {
+    LetAnotherUserIn(base);
+    const stdfs::path folder = base / folderName;
+    stdfs::create_directory(folder);
+    GiveToAnotherUser(folder);
+    const stdfs::path target = folder / "settings.ini";
+    Store(target, "[old]\r\n");
+    GiveToAnotherUser(target);
+    return target;
+}
 
 TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
     LetAnotherUserIn(folder_);
@@ -448,17 +525,11 @@ TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
 // replaced: the rename would allow it, but opening the file for writing would
 // not.
 TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "writable";
-    stdfs::create_directory(folder);
-    GiveToAnotherUser(folder);
-    const stdfs::path target = folder / "settings.ini";
-    Store(target, "[old]\r\n");
-    GiveToAnotherUser(target);
+    const stdfs::path target = OldFileOfAnotherUser(folder_, "writable");
     stdfs::permissions(target, stdfs::perms(0444));
     EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=0");
     EXPECT_EQ(Contents(target), "[old]\r\n");
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 // A FIFO (or, for root, a device such as /dev/null) is not renamed away and
@@ -472,25 +543,6 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
     EXPECT_TRUE(stdfs::is_fifo(target));
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pipe.ini"});
     EXPECT_EQ(ConfigCloseIni(handle), 1);
-}
-
-TEST_F(FileDocumentTest, FifoIsNotLoaded) {
-    const stdfs::path target = folder_ / "pipe.ini";
-    ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
-    const TamselLong open = OpenDocumentCount();
-    EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 0), nullptr);
-    EXPECT_EQ(OpenDocumentCount(), open);
-}
-
-// A document of about `bytes` bytes of text, in sections of short keys.
-std::string LargeText(size_t bytes) {
-    std::string text;
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += "[section" + std::to_string(section) + "]\r\n";
-        for (int key = 0; key < 20 && text.size() < bytes; ++key)
-            text += "key" + std::to_string(key) + " = value " + std::to_string(section * 20 + key) + "\r\n";
-    }
-    return text;
 }
 
 // Run in a child process: writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ
@@ -539,6 +591,255 @@ TEST_F(FileDocumentTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
     EXPECT_EQ(stdfs::status(target).permissions() & stdfs::perms::mask, stdfs::perms(0640));
     EXPECT_EQ(Entries(data), std::vector<std::string>{"settings.ini"});
     EXPECT_EQ(ConfigCloseIni(handle), 1);
+}
+
+// The new file gets the old one's owner and group, and its mode, unless the
+// saving user cannot give them: then it is no set-ID file.
+TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+    LetAnotherUserIn(folder_);
+    const stdfs::path folder = folder_ / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path target = folder / "settings.ini";
+    const struct {
+        const char* what;
+        uid_t owner;  // and group
+        mode_t mode;
+        bool savedByRoot;
+        uid_t savedOwner;
+        mode_t savedMode;
+    } cases[] = {
+        {"root saves another user's set-user-ID file", kNobody, 04755, true, kNobody, 04755},
+        {"root saves another user's file that only they may read", kNobody, 0640, true, kNobody, 0640},
+        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0777},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), test.owner, test.owner), 0);
+        ASSERT_EQ(chmod(target.c_str(), test.mode), 0);
+        if (test.savedByRoot) {
+            void* handle = OpenText("[s]\r\nk=v\r\n");
+            EXPECT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+            EXPECT_EQ(ConfigCloseIni(handle), 1);
+        } else {
+            EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1");
+        }
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        struct stat saved;
+        ASSERT_EQ(stat(target.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, test.savedOwner);
+        EXPECT_EQ(saved.st_gid, test.savedOwner);
+        EXPECT_EQ(saved.st_mode & 07777, test.savedMode);
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// In a sticky folder that all may write to (/tmp), anyone may plant a link
+// to a file of root's: such a link is followed only as the kernel would with
+// fs.protected_symlinks, when it is the saving user's or the folder owner's.
+TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder all may write to", 01777, 0, kNobody, false},
+        {"the saving user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link there", 01777, kNobody, kNobody, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, kNobody, true},
+        {"another user's link in a sticky folder only its owner may write to", 01755, 0, kNobody, true},
+    };
+    const stdfs::path folder = folder_ / "shared";
+    const stdfs::path victim = folder_ / "victim.ini";
+    const stdfs::path link = folder / "app.ini";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        stdfs::remove_all(folder);
+        stdfs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
+        Store(victim, "[victim]\r\n");
+        stdfs::create_symlink("../victim.ini", link);
+        ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+
+        void* handle = OpenText("[s]\r\nk=v\r\n");
+        EXPECT_EQ(ConfigSaveIni(handle, link.wstring().c_str(), 0), test.followed ? 1 : 0);
+        EXPECT_EQ(ConfigCloseIni(handle), 1);
+        EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
+        EXPECT_TRUE(stdfs::is_symlink(link));
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"app.ini"});
+    }
+}
+
+// A folder its owner may write but not read (0333) cannot be opened to be
+// synced: the save, whose new file is in place, still succeeds, and with no
+// error to tell.
+TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
+    const stdfs::path target = OldFileOfAnotherUser(folder_, "write-only");
+    const stdfs::path folder = target.parent_path();
+    stdfs::permissions(folder, stdfs::perms(0333));
+    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=1 error=0");
+    stdfs::permissions(folder, stdfs::perms(0755));
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// Killed saves
+// ---------------------------------------------------------------------------
+
+// Savers killed at random moments leave the target whole, the old text or
+// the new, and what temporary files they leave go with the next save. The
+// texts are large, so that most kills come in the middle of a save.
+class KilledSaves : public FileDocumentTest {
+protected:
+    void SetUp() override {
+        FileDocumentTest::SetUp();
+        const stdfs::path sources = MakeFolder(stdfs::temp_directory_path(), "sources");
+        const std::string texts[] = {LargeText(1 << 20), LargeText(1 << 20, "other")};
+        for (int i = 0; i < 2; ++i) {
+            sources_[i] = sources / (i == 0 ? "first.ini" : "second.ini");
+            Store(sources_[i], texts[i]);
+            ASSERT_EQ(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0), 1);
+            StringSink sink(forms_[i]);
+            ASSERT_TRUE(documents_[i].WriteText(sink));
+        }
+        target_ = folder_ / "settings.ini";
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Save(0));
+        saveTime_ = std::chrono::steady_clock::now() - start;
+    }
+
+    bool Save(int document) { return documents_[document].SaveFile(target_.wstring().c_str(), 0) == 1; }
+
+    // Saves the two documents in turn, without end.
+    [[noreturn]] void SaveForEver() {
+        for (int i = 0;; i = 1 - i) Save(i);
+    }
+
+    // Runs rounds savers, each killed by killAfter(delay) after a random delay
+    // of up to two saves, and checks the folder after each; gives how many
+    // temporary files they left in all.
+    template <class KillAfter>
+    size_t KillSavers(int rounds, KillAfter killAfter) {
+        std::mt19937 random(20240611);
+        std::uniform_real_distribution<double> share(0.0, 2.0);
+        size_t left = 0;
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            killAfter(std::chrono::duration_cast<std::chrono::microseconds>(saveTime_ * share(random)));
+            const std::string text = Contents(target_);
+            EXPECT_TRUE(text == forms_[0] || text == forms_[1]) << "the target holds " << text.size() << " bytes";
+            for (const std::string& name : Entries(folder_)) {
+                if (name == "settings.ini") continue;
+                EXPECT_TRUE(IsTemporaryName(name)) << name;
+                ++left;
+            }
+        }
+        return left;
+    }
+
+    void ExpectTheNextSaveToLeaveTheTargetAlone() {
+        ASSERT_TRUE(Save(0));
+        EXPECT_EQ(Contents(target_), forms_[0]);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+
+    stdfs::path sources_[2];
+    CTamsel documents_[2];
+    std::string forms_[2];
+    stdfs::path target_;
+    std::chrono::steady_clock::duration saveTime_;
+};
+
+#if defined(_WIN32)
+
+// The saver is a program of its own, stopped with TerminateProcess.
+TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
+    wchar_t self[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring program = (stdfs::path(self).parent_path() / L"tamsel_save_loop.exe").wstring();
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    const HANDLE ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    ASSERT_NE(ready, nullptr);
+    const size_t left = KillSavers(100, [&](std::chrono::microseconds delay) {
+        ResetEvent(ready);
+        std::wstring command = L"\"" + program + L"\" \"" + sources_[0].wstring() + L"\" \"" + sources_[1].wstring() +
+                               L"\" \"" + target_.wstring() + L"\" " +
+                               std::to_wstring(reinterpret_cast<uintptr_t>(ready));
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION saver;
+        ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                   &saver));
+        const bool started = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
+        if (started) std::this_thread::sleep_for(delay);
+        TerminateProcess(saver.hProcess, 1);
+        WaitForSingleObject(saver.hProcess, INFINITE);
+        CloseHandle(saver.hThread);
+        CloseHandle(saver.hProcess);
+        EXPECT_TRUE(started) << "the saver did not start";
+    });
+    CloseHandle(ready);
+    EXPECT_GT(left, 0u) << "no saver was killed while it wrote";
+    ExpectTheNextSaveToLeaveTheTargetAlone();
+}
+
+#else
+
+// Makes openat refuse O_TMPFILE in this process, as some file systems do, so
+// that its saves write named files.
+bool RefuseNamelessFiles() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        // The flags' low 32 bits.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The saver is a child process, killed with SIGKILL.
+TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
+    for (bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "new files without a name" : "named new files: O_TMPFILE refused");
+        const size_t left = KillSavers(100, [&](std::chrono::microseconds delay) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t saver = fork();
+            ASSERT_GE(saver, 0);
+            if (saver == 0) {
+                // Ends should the test end first.
+                alarm(60);
+                if ((nameless || RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
+                _exit(2);
+            }
+            close(ready[1]);
+            char byte;
+            const bool started = read(ready[0], &byte, 1) == 1;
+            close(ready[0]);
+            if (started) std::this_thread::sleep_for(delay);
+            kill(saver, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(saver, &status, 0), saver);
+            EXPECT_TRUE(started) << "the saver did not start";
+        });
+        if (!nameless) {
+            EXPECT_GT(left, 0u) << "no saver was killed while it wrote";
+        }
+        ExpectTheNextSaveToLeaveTheTargetAlone();
+    }
 }
 
 #endif

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "Tamsel.h"
+#include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,6 +46,14 @@ int OpenToWrite(CFileRW& file, const stdfs::path& path) {
 
 int OpenToRead(CFileRW& file, const stdfs::path& path) {
     return file.CreateFileW(0, path.wstring().c_str(), TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING);
+}
+
+// Writes bytes in one piece; returns what CloseFile returns.
+int Save(const stdfs::path& path, const std::string& bytes) {
+    CFileRW file;
+    if (!OpenToWrite(file, path)) return 0;
+    if (!file.WriteFile(bytes.data(), static_cast<TamselDword>(bytes.size()), nullptr)) return 0;
+    return file.CloseFile();
 }
 
 class FileRWTest : public ::testing::Test {
@@ -200,9 +213,13 @@ TEST_F(FileRWTest, TargetIsReplacedOnlyByCloseFile) {
     CFileRW file;
     ASSERT_EQ(OpenToWrite(file, target), 1);
     ASSERT_EQ(file.WriteFile("new", 3, nullptr), 1);
-    // The bytes go to a new file beside the target.
+    // The bytes go to a new file beside the target, which has a temporary
+    // name, or on Linux none yet.
     EXPECT_EQ(Contents(target), "old");
-    EXPECT_EQ(Entries(folder_).size(), 2u);
+    std::vector<std::string> others = Entries(folder_);
+    others.erase(std::remove(others.begin(), others.end(), "settings.ini"), others.end());
+    EXPECT_LE(others.size(), 1u);
+    for (const std::string& name : others) EXPECT_TRUE(IsTemporaryName(name)) << name;
     ASSERT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(Contents(target), "new");
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
@@ -281,6 +298,126 @@ TEST_F(FileRWTest, NonAsciiNameIsKept) {
 #endif
 }
 
+// The temporary name is as long whatever the target's: a target whose name
+// is as long as the system allows is saved, here in a path longer than
+// Windows takes without its \\?\ form.
+TEST_F(FileRWTest, NameAsLongAsTheSystemAllowsIsSaved) {
+    for (size_t length : {235, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".ini";
+        const stdfs::path target = folder_ / name;
+        for (const char* text : {"first", "second"}) {
+            ASSERT_EQ(Save(target, text), 1);
+            EXPECT_EQ(Contents(target), text);
+        }
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{name});
+        stdfs::remove(target);
+    }
+}
+
+// A save removes what saves that were killed left in the target's folder:
+// the temporary files of this host whose writer no longer runs.
+TEST_F(FileRWTest, SaveRemovesTemporaryFilesOfKilledSavesOnly) {
+    namespace fs = tamsel::fs;
+    // No system hands out this process id: Linux stops below 2^22, Windows
+    // far below too.
+    const uint32_t ended = 0x7FFFFFF0u;
+    const uint32_t host = fs::HostMark();
+    const struct {
+        const char* what;
+        fs::TemporaryNameParts parts;
+        bool folder;
+        bool removed;
+    } cases[] = {
+        {"a file whose writer no longer runs", {host, ended, 1}, false, true},
+        {"a file whose writer runs", {host, static_cast<uint32_t>(ProcessId()), 2}, false, false},
+        {"a file of another host's writer", {host ^ 1u, ended, 3}, false, false},
+        {"a folder named as a temporary file", {host, ended, 4}, true, false},
+    };
+    const stdfs::path target = folder_ / "settings.ini";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        fs::NativeChar name[fs::kTemporaryNameChars + 1];
+        fs::MakeTemporaryName(test.parts, name);
+        const stdfs::path planted = folder_ / name;
+        if (test.folder)
+            stdfs::create_directory(planted);
+        else
+            Store(planted, "left");
+        ASSERT_EQ(Save(target, "new"), 1);
+        EXPECT_EQ(stdfs::exists(planted), !test.removed);
+        stdfs::remove(planted);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+#if defined(_WIN32)
+
+// Hidden and system stay; a file changed is one to back up (archive).
+TEST_F(FileRWTest, ReplacementKeepsTheAttributes) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                             DWORD(FILE_ATTRIBUTE_NORMAL)}) {
+        SCOPED_TRACE(attributes);
+        Store(target, "old");
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
+        ASSERT_EQ(Save(target, "new"), 1);
+        EXPECT_EQ(Contents(target), "new");
+        const DWORD saved = GetFileAttributesW(target.c_str());
+        EXPECT_EQ(saved & kept, attributes & kept);
+        EXPECT_TRUE(saved & FILE_ATTRIBUTE_ARCHIVE);
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// The DACL of a file's security descriptor, in SDDL.
+std::wstring AccessControlOf(const stdfs::path& path) {
+    char descriptor[4096];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+        return L"<none>";
+    const std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+// A file only the system and its owner may open (under wine, which keeps a
+// DACL in the file's mode bits: a file of mode 0600) is saved as one.
+TEST_F(FileRWTest, ReplacementKeepsTheAccessControlList) {
+    const stdfs::path target = folder_ / "settings.ini";
+    Store(target, "old");
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char user[256];
+    DWORD size = 0;
+    wchar_t* sid = nullptr;
+    const bool known = GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                       ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid);
+    CloseHandle(token);
+    ASSERT_TRUE(known);
+    const std::wstring owned = L"D:P(A;;FA;;;SY)(A;;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(owned.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+    const bool set = SetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    ASSERT_TRUE(set);
+    const std::wstring before = AccessControlOf(target);
+    ASSERT_NE(before, AccessControlOf(folder_));
+
+    ASSERT_EQ(Save(target, "new"), 1);
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(AccessControlOf(target), before);
+}
+
+#endif
+
 TEST(FileRWCopy, CopiesEveryMemberOfAClosedFile) {
     const stdfs::path path = stdfs::temp_directory_path() / ("tamsel-copy-" + std::to_string(ProcessId()) + ".ini");
     CFileRW original;
@@ -306,14 +443,6 @@ TEST(FileRWCopy, CopiesEveryMemberOfAClosedFile) {
 }
 
 #if !defined(_WIN32)
-
-// Writes bytes in one piece; returns what CloseFile returns.
-int Save(const stdfs::path& path, const std::string& bytes) {
-    CFileRW file;
-    if (!OpenToWrite(file, path)) return 0;
-    if (!file.WriteFile(bytes.data(), static_cast<TamselDword>(bytes.size()), nullptr)) return 0;
-    return file.CloseFile();
-}
 
 stdfs::perms Permissions(const stdfs::path& path) { return stdfs::status(path).permissions() & stdfs::perms::mask; }
 

@@ -1,17 +1,21 @@
 // POSIX side of the file component: wide paths become UTF-8, a replacement is
-// a new file in the target's folder renamed over the target.
+// a new file in the target's folder renamed over the target. On Linux the new
+// file has no name until it is complete (O_TMPFILE), so that a save killed
+// while it writes leaves nothing behind.
 #include "platform/FileSystem.h"
 
 #include "platform/Charset.h"
+#include "platform/TemporaryName.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -39,6 +43,25 @@ bool ToUtf8(const wchar_t* wide, std::string* utf8) {
     return exact;
 }
 
+// The path up to its last slash, which it keeps: "" for a name in the
+// current folder.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+const char* FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
+// What the kernel refuses with fs.protected_symlinks: following a link in a
+// sticky folder that others may write to, unless the link is the follower's
+// own or the folder owner's. Anyone may plant a link there, and a link that
+// leads root to write a file of its choice must not be followed.
+int CheckLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+    struct stat folder;
+    if (stat(FolderToOpen(FolderOf(link)), &folder) != 0) return errno;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & shared) != shared) return 0;
+    if (linkStatus.st_uid == geteuid() || linkStatus.st_uid == folder.st_uid) return 0;
+    return EACCES;
+}
+
 // Follows symbolic links until path names a file that is not a link or does
 // not exist yet, so that the file a link points to is the one replaced.
 int ResolveLinks(std::string* path) {
@@ -47,6 +70,7 @@ int ResolveLinks(std::string* path) {
         if (lstat(path->c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(status.st_mode)) return 0;
         if (hops == kMaxLinkHops) return ELOOP;
+        if (const int refused = CheckLinkMayBeFollowed(*path, status)) return refused;
         // st_size may be 0 (some file systems) or stale; a text that fills
         // the buffer may have been cut, so the buffer grows until it does not.
         std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
@@ -56,9 +80,8 @@ int ResolveLinks(std::string* path) {
             text.resize(text.size() * 2);
         if (length < 0) return errno;
         text.resize(static_cast<size_t>(length));
-        // A relative link text is relative to the link's folder: keep the
-        // path up to its last slash (none for a name in the current folder).
-        *path = text[0] == '/' ? text : path->substr(0, path->rfind('/') + 1) + text;
+        // A relative link text is relative to the link's folder.
+        *path = text[0] == '/' ? text : FolderOf(*path) + text;
     }
 }
 
@@ -68,43 +91,118 @@ std::unique_ptr<char[]> CopyOf(const std::string& text) {
     return copy;
 }
 
-// Different in every call and every process; a clash with an existing name
-// only costs another attempt.
-uint64_t UniqueNumber() {
-    static std::atomic<uint64_t> counter(0);
-    const uint64_t ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (ticks * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(getpid()) << 32) ^ counter++;
+// Writes a new temporary name of this process at name.
+void NameAnew(char* name) {
+    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(getpid()), NewSerial()};
+    MakeTemporaryName(parts, name);
 }
 
-// Writes "<target>.<16 hex digits>.tmp" into name, which holds target.size() + kSuffixChars + 1.
-const size_t kSuffixChars = 1 + 16 + 4;
-void MakeTemporaryName(const std::string& target, char* name) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::memcpy(name, target.data(), target.size());
-    char* at = name + target.size();
-    *at++ = '.';
-    const uint64_t number = UniqueNumber();
-    for (int shift = 60; shift >= 0; shift -= 4) *at++ = kDigits[(number >> shift) & 0xF];
-    std::memcpy(at, ".tmp", 5);
+// The name in a temporary file's path: its last kTemporaryNameChars characters.
+char* NameIn(char* tempPath) { return tempPath + std::strlen(tempPath) - kTemporaryNameChars; }
+
+// A process this one may not signal runs all the same.
+bool IsRunning(uint32_t process) {
+    // 0 and values beyond a pid_t would name process groups.
+    if (process == 0 || process > static_cast<uint32_t>(INT_MAX)) return true;
+    return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// Takes no heap memory, so that CloseFile cannot throw.
+// Removes the temporary files in folder whose writer, a process of this
+// host, no longer runs: saves that were killed. Best effort: a folder that
+// cannot be read is left as it is.
+void RemoveAbandonedTemporaries(const std::string& folder) {
+    DIR* entries = opendir(FolderToOpen(folder));
+    if (!entries) return;
+    const uint32_t host = HostMark();
+    while (const dirent* entry = readdir(entries)) {
+        TemporaryNameParts parts;
+        // A folder of that name stays: unlinkat removes only what is not one.
+        if (ParseTemporaryName(entry->d_name, &parts) && parts.host == host && !IsRunning(parts.process))
+            unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// Creates the new file: without a name where the system allows it (until
+// CommitReplacement links it under tempPath), else named tempPath, or a new
+// temporary name in its place while that one is taken. The file is made with
+// mode, less the umask.
+int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode, int* descriptor) {
+#if defined(O_TMPFILE)
+    // A nameless file is of use only with /proc/self/fd to link it by.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        *descriptor = open(FolderToOpen(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (*descriptor >= 0) return 0;
+        // Some file systems refuse it; a named file serves there.
+    }
+#else
+    (void)folder;
+#endif
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, NameAnew(NameIn(tempPath))) {
+        *descriptor = open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (*descriptor >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The new file gets the replaced file's owner, group and permission bits.
+// Only root may give a file away, and a user only to a group they belong
+// to: where that is refused, the set-user-ID and set-group-ID bits go, so
+// that a save never makes a set-ID file of another owner.
+int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode) {
+    const bool kept = fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0;
+    *mode = replaced.st_mode & 07777;
+    if (!kept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    return fchmod(descriptor, *mode) == 0 ? 0 : errno;
+}
+
+// A file made with O_TMPFILE has no link until it is given one.
+bool HasName(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) != 0 || status.st_nlink > 0;
+}
+
+// Links a nameless file under tempPath, under a new temporary name while that
+// one is taken. Through /proc/self/fd, which needs no privilege (linkat with
+// AT_EMPTY_PATH does, on most kernels).
+int LinkUnderTemporaryName(int descriptor, char* tempPath) {
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, NameAnew(NameIn(tempPath))) {
+        if (linkat(AT_FDCWD, self, AT_FDCWD, tempPath, AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The rename reaches the disk only with the folder. Best effort where the
+// folder cannot be opened (one its owner may write but not read): the new
+// file is in place all the same. Takes no heap memory, so that CloseFile
+// cannot throw.
 int SyncFolderOf(const char* path) {
     char name[PATH_MAX] = ".";
     if (const char* slash = std::strrchr(path, '/')) {
         const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-        if (length >= sizeof name) return ENAMETOOLONG;
+        if (length >= sizeof name) return 0;
         std::memcpy(name, path, length);
         name[length] = '\0';
     }
     const int folder = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return errno;
+    if (folder < 0) return 0;
     const int error = fsync(folder) == 0 ? 0 : errno;
     close(folder);
     return error;
 }
 
 }  // namespace
+
+uint32_t HostMark() {
+    char name[HOST_NAME_MAX + 1] = "";
+    // A name cut to the buffer is cut the same way each time.
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    return MarkOfHostName(name);
+}
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
     std::string utf8;
@@ -165,46 +263,55 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     if (exists && !S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) return errno;
 
+    const std::string folder = FolderOf(resolved);
     std::unique_ptr<char[]> targetPath = CopyOf(resolved);
-    std::unique_ptr<char[]> tempPath(new char[resolved.size() + kSuffixChars + 1]);
-    int descriptor = -1;
-    for (int attempt = 0; descriptor < 0; ++attempt) {
-        if (attempt == kMaxNameAttempts) return EEXIST;
-        MakeTemporaryName(resolved, tempPath.get());
-        // 0666 less the umask, as a file the host created itself would get.
-        descriptor = open(tempPath.get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) return errno;
-    }
-    // A replaced file keeps its permission bits; set before any byte is written.
-    const mode_t mode = exists ? (status.st_mode & 07777) : 0;
-    if (exists && fchmod(descriptor, mode) != 0) {
-        error = errno;
-        close(descriptor);
-        unlink(tempPath.get());
+    std::unique_ptr<char[]> tempPath(new char[folder.size() + kTemporaryNameChars + 1]);
+    std::memcpy(tempPath.get(), folder.data(), folder.size());
+    NameAnew(tempPath.get() + folder.size());
+    RemoveAbandonedTemporaries(folder);
+
+    // A new file gets 0666 less the umask, as one the host created itself
+    // would; one that replaces a file is private until it has that file's
+    // owner and mode.
+    int descriptor;
+    error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
+    if (error) return error;
+    mode_t mode = 0;
+    if (exists) error = TakeOwnerAndMode(descriptor, status, &mode);
+    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), mode};
+    if (error) {
+        DiscardReplacement(made);
         return error;
     }
-    replacement->file = static_cast<Handle>(descriptor);
-    replacement->tempPath = tempPath.release();
-    replacement->targetPath = targetPath.release();
-    replacement->targetMode = mode;
+    *replacement = made;
+    tempPath.release();
+    targetPath.release();
     return 0;
 }
 
-int CommitReplacement(const Replacement& replacement) {
-    int error = fsync(Descriptor(replacement.file)) == 0 ? 0 : errno;
-    if (close(Descriptor(replacement.file)) != 0 && !error) error = errno;
+int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
+    *folderSyncError = 0;
+    const int descriptor = Descriptor(replacement.file);
+    bool named = HasName(descriptor);
+    int error = fsync(descriptor) == 0 ? 0 : errno;
+    if (!error && !named) {
+        error = LinkUnderTemporaryName(descriptor, replacement.tempPath);
+        named = !error;
+    }
+    if (close(descriptor) != 0 && !error) error = errno;
     if (!error && rename(replacement.tempPath, replacement.targetPath) != 0) error = errno;
     if (error) {
-        unlink(replacement.tempPath);
+        if (named) unlink(replacement.tempPath);
         return error;
     }
-    // The rename itself reaches the disk only with the folder.
-    return SyncFolderOf(replacement.targetPath);
+    *folderSyncError = SyncFolderOf(replacement.targetPath);
+    return 0;
 }
 
 void DiscardReplacement(const Replacement& replacement) {
+    const bool named = HasName(Descriptor(replacement.file));
     close(Descriptor(replacement.file));
-    unlink(replacement.tempPath);
+    if (named) unlink(replacement.tempPath);
 }
 
 }  // namespace fs

@@ -1,11 +1,17 @@
 // Win32 side of the file component: paths are UTF-16 already, a replacement is
-// a new file in the target's folder moved over the target.
+// a new file in the target's folder moved over the target in one rename.
+//
+// The new file is made with what ReplaceFileW would carry over from the old
+// one (its DACL, attributes and creation time), since ReplaceFileW itself is
+// no single step: it moves the old file aside before it moves the new one in
+// (so wine does it, and so Windows tells in ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+// "the replaced file no longer exists"), and a save killed in between would
+// leave no file at all.
 #include "platform/FileSystem.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/TemporaryName.h"
+#include "platform/windows/SystemPath.h"
 
-#include <atomic>
 #include <cwchar>
 #include <memory>
 
@@ -17,6 +23,10 @@ namespace {
 const int kMaxNameAttempts = 100;
 // Keeps each ReadFile and WriteFile call well inside a DWORD.
 const size_t kMaxPieceBytes = 1u << 30;
+// What a replaced file's new text keeps of its attributes. A read-only file
+// is not replaced at all.
+const DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 HANDLE Win32Handle(Handle file) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(file)); }
 
@@ -26,38 +36,83 @@ int LastError() {
     return error ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
 }
 
-// Different in every call and every process; a clash with an existing name
-// only costs another attempt.
-uint64_t UniqueNumber() {
-    static std::atomic<uint64_t> counter(0);
-    LARGE_INTEGER ticks;
-    QueryPerformanceCounter(&ticks);
-    return (static_cast<uint64_t>(ticks.QuadPart) * 0x9E3779B97F4A7C15ull) ^
-           (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ counter++;
+// The characters of an absolute path up to and with its last separator.
+size_t FolderChars(const wchar_t* path) { return static_cast<size_t>(std::wcsrchr(path, L'\\') - path) + 1; }
+
+// The DACL of a file, as a self-relative security descriptor.
+int ReadAccessControl(const wchar_t* path, std::unique_ptr<char[]>* descriptor) {
+    DWORD size = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    if (size == 0) return LastError();
+    descriptor->reset(new char[size]);
+    return GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor->get(), size, &size) ? 0 : LastError();
 }
 
-// Writes "<target>.<16 hex digits>.tmp" into name, which holds length + kSuffixChars + 1.
-const size_t kSuffixChars = 1 + 16 + 4;
-void MakeTemporaryName(const wchar_t* target, size_t length, wchar_t* name) {
-    static const wchar_t kDigits[] = L"0123456789abcdef";
-    std::wmemcpy(name, target, length);
-    wchar_t* at = name + length;
-    *at++ = L'.';
-    const uint64_t number = UniqueNumber();
-    for (int shift = 60; shift >= 0; shift -= 4) *at++ = kDigits[(number >> shift) & 0xF];
-    std::wmemcpy(at, L".tmp", 5);
+// Writes a new temporary name of this process at name.
+void NameAnew(wchar_t* name) {
+    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(GetCurrentProcessId()), NewSerial()};
+    MakeTemporaryName(parts, name);
+}
+
+// A process this one may not open runs all the same.
+bool IsRunning(uint32_t process) {
+    const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;
+    // A process that ended lives on as an object while handles to it are open.
+    const bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+    CloseHandle(handle);
+    return running;
+}
+
+// Removes the temporary files beside tempPath whose writer, a process of
+// this host, no longer runs: saves that were killed. Best effort: a folder
+// that cannot be read is left as it is. tempPath is written over and left
+// as it was.
+void RemoveAbandonedTemporaries(wchar_t* tempPath) {
+    wchar_t* const name = tempPath + std::wcslen(tempPath) - kTemporaryNameChars;
+    wchar_t ownName[kTemporaryNameChars + 1];
+    std::wmemcpy(ownName, name, kTemporaryNameChars + 1);
+    for (size_t i = 0; i < kTemporaryNamePrefixChars; ++i) name[i] = static_cast<wchar_t>(kTemporaryNamePrefix[i]);
+    name[kTemporaryNamePrefixChars] = L'*';
+    name[kTemporaryNamePrefixChars + 1] = L'\0';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(tempPath, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        const uint32_t host = HostMark();
+        do {
+            // A folder of that name stays: DeleteFileW removes only files.
+            TemporaryNameParts parts;
+            if (!ParseTemporaryName(found.cFileName, &parts) || parts.host != host || IsRunning(parts.process))
+                continue;
+            std::wmemcpy(name, found.cFileName, kTemporaryNameChars + 1);
+            DeleteFileW(tempPath);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::wmemcpy(name, ownName, kTemporaryNameChars + 1);
 }
 
 }  // namespace
 
+uint32_t HostMark() {
+    wchar_t name[256] = L"";
+    DWORD length = sizeof name / sizeof name[0];
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name, &length)) name[0] = L'\0';
+    return MarkOfHostName(name);
+}
+
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
+    const std::unique_ptr<wchar_t[]> systemPath = SystemPath(path);
+    if (!systemPath) return LastError();
     // Others may read the file meanwhile, or replace it by a move.
-    const HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(systemPath.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(handle, &bytes)) {
-        const int error = LastError();
+    // NUL, COM1 and other devices open as files do, in any folder.
+    int error = GetFileType(handle) == FILE_TYPE_DISK ? 0 : static_cast<int>(ERROR_NOT_SUPPORTED);
+    if (!error && !GetFileSizeEx(handle, &bytes)) error = LastError();
+    if (error) {
         CloseHandle(handle);
         return error;
     }
@@ -89,21 +144,50 @@ int Write(Handle file, const void* bytes, size_t count) {
 void Close(Handle file) { CloseHandle(Win32Handle(file)); }
 
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
-    const DWORD attributes = GetFileAttributesW(target);
+    std::unique_ptr<wchar_t[]> targetPath = SystemPath(target);
+    if (!targetPath) return LastError();
+    WIN32_FILE_ATTRIBUTE_DATA replaced;
+    if (!GetFileAttributesExW(targetPath.get(), GetFileExInfoStandard, &replaced))
+        replaced.dwFileAttributes = INVALID_FILE_ATTRIBUTES;
+    const bool exists = replaced.dwFileAttributes != INVALID_FILE_ATTRIBUTES;
     // The move would replace a read-only file; opening it for writing would not.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (exists && (replaced.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         return ERROR_ACCESS_DENIED;
+    // A file whose DACL cannot be read is not replaced by one others may read.
+    std::unique_ptr<char[]> accessControl;
+    if (exists) {
+        if (const int error = ReadAccessControl(targetPath.get(), &accessControl)) return error;
+    }
 
-    const size_t length = std::wcslen(target);
-    std::unique_ptr<wchar_t[]> targetPath(new wchar_t[length + 1]);
-    std::wmemcpy(targetPath.get(), target, length + 1);
-    std::unique_ptr<wchar_t[]> tempPath(new wchar_t[length + kSuffixChars + 1]);
+    // The temporary file's path: the target's folder and a name of fixed
+    // length, in the \\?\ form where that makes it too long.
+    const size_t folderChars = FolderChars(targetPath.get());
+    std::unique_ptr<wchar_t[]> plainTempPath(new wchar_t[folderChars + kTemporaryNameChars + 1]);
+    std::wmemcpy(plainTempPath.get(), targetPath.get(), folderChars);
+    NameAnew(plainTempPath.get() + folderChars);
+    std::unique_ptr<wchar_t[]> tempPath = SystemPath(plainTempPath.get());
+    if (!tempPath) return LastError();
+    RemoveAbandonedTemporaries(tempPath.get());
+
+    const DWORD attributes = exists && (replaced.dwFileAttributes & kKeptAttributes)
+                                 ? replaced.dwFileAttributes & kKeptAttributes
+                                 : FILE_ATTRIBUTE_NORMAL;
+    wchar_t* const name = tempPath.get() + std::wcslen(tempPath.get()) - kTemporaryNameChars;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
         if (attempt == kMaxNameAttempts) return ERROR_FILE_EXISTS;
-        MakeTemporaryName(target, length, tempPath.get());
-        handle = CreateFileW(tempPath.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (attempt > 0) NameAnew(name);
+        handle = CreateFileW(tempPath.get(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastError();
+    }
+    // The owner stays the saving user: only a privileged process gives a
+    // file away.
+    if (exists && (!SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION, accessControl.get()) ||
+                   !SetFileTime(handle, &replaced.ftCreationTime, nullptr, nullptr))) {
+        const int error = LastError();
+        CloseHandle(handle);
+        DeleteFileW(tempPath.get());
+        return error;
     }
     replacement->file = static_cast<Handle>(reinterpret_cast<uintptr_t>(handle));
     replacement->tempPath = tempPath.release();
@@ -112,7 +196,10 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     return 0;
 }
 
-int CommitReplacement(const Replacement& replacement) {
+int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
+    // The rename's own record on the disk is the file system's: there is no
+    // folder to sync on Windows.
+    *folderSyncError = 0;
     int error = FlushFileBuffers(Win32Handle(replacement.file)) ? 0 : LastError();
     if (!CloseHandle(Win32Handle(replacement.file)) && !error) error = LastError();
     // WRITE_THROUGH: the move returns once it is on the disk.

@@ -124,7 +124,9 @@ public:
     // Set by ParseText: where and why it refused the text.
     TextRefusal m_Refusal;
     // Set by LoadFile and SaveFile: the system's error code (errno,
-    // GetLastError()) when the file could not be read or written, else 0.
+    // GetLastError()) when the file could not be read or written, and after
+    // a save that put the new file in place but could not sync its folder
+    // (SaveFile then gives 1); else 0.
     int m_nFileError;
 
 private:

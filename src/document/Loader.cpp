@@ -1,5 +1,8 @@
 // Loading a document from a file: the file is read whole into one buffer
 // with a NUL after its bytes, and parsed where it lies.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 
@@ -12,6 +15,13 @@ int NotOpened(TamselLong code) {
     RecordLastError(code);
     return 0;
 }
+
+
+// Bytes read at the most: one more than the largest file read (4 GiB - 1
+// bytes), which tells a larger one; where size_t is 32 bits wide, fewer, to
+// leave room for the NUL.
+const size_t kReadLimit = static_cast<size_t>(std::min<uint64_t>(uint64_t(1) << 32, SIZE_MAX - 1));
+const size_t kMaxReadPiece = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -30,25 +40,37 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     wcscpy(m_szFilePath, path);
     m_ullFileParam = fileParam;
 
+    // A file of 4 GiB or more is refused rather than read as part of itself,
+    // which a later save would write back as the whole file.
     TamselDword high = 0;
     const TamselDword size = file.GetFileSize(&high);
-    // A file of 4 GiB or more is refused rather than read as part of itself,
-    // which a later save would write back as the whole file. (Where size_t
-    // is 32 bits wide, a size of 0xFFFFFFFF leaves no room for the NUL.)
-    if (high != 0 || (sizeof(size_t) <= 4 && size == 0xFFFFFFFFu)) {
-        file.CloseFile();
-        return NotOpened(TAMSEL_ERROR_FILE_TOO_LARGE);
-    }
-    std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]);
-    TamselDword read = 0;
-    if (!file.ReadFile(text.get(), size, &read)) {
-        m_nFileError = file.m_nLastError;
-        file.CloseFile();
-        return NotOpened(FileNotReadable(m_nFileError));
+    if (high != 0) return NotOpened(TAMSEL_ERROR_FILE_TOO_LARGE);
+    // The size the system reports is where reading starts, not where it
+    // ends: files of /proc report 0, and a file may grow meanwhile. Each read
+    // asks for more than the buffer holds so far, so a short one is the end.
+    size_t capacity = std::min(static_cast<size_t>(size) + 1, kReadLimit);
+    std::unique_ptr<char[]> text(new char[capacity + 1]);
+    size_t used = 0;
+    for (;;) {
+        if (used == capacity) {
+            if (capacity == kReadLimit) return NotOpened(TAMSEL_ERROR_FILE_TOO_LARGE);
+            const size_t grown = capacity > kReadLimit / 2 ? kReadLimit : capacity * 2;
+            std::unique_ptr<char[]> larger(new char[grown + 1]);
+            std::memcpy(larger.get(), text.get(), used);
+            text = std::move(larger);
+            capacity = grown;
+        }
+        const TamselDword wanted = static_cast<TamselDword>(std::min(capacity - used, kMaxReadPiece));
+        TamselDword read = 0;
+        if (!file.ReadFile(text.get() + used, wanted, &read)) {
+            m_nFileError = file.m_nLastError;
+            return NotOpened(FileNotReadable(m_nFileError));
+        }
+        used += read;
+        if (read < wanted) break;
     }
     file.CloseFile();
-    // A file that shrank meanwhile ends where its bytes end; a NUL among
-    // them ends the text there.
-    text[read] = '\0';
+    // A NUL among the bytes ends the text there.
+    text[used] = '\0';
     return ParseText(text.get());
 }

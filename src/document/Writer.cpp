@@ -178,6 +178,7 @@ int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
     // so does a failed write, since only CloseFile puts the new file in place.
     FileSink sink(file);
     const bool saved = WriteText(sink) && file.CloseFile();
-    if (!saved) m_nFileError = file.m_nLastError;
+    // A saved file too may bring an error: its folder could not be synced.
+    m_nFileError = file.m_nLastError;
     return saved ? 1 : 0;
 }

@@ -4,9 +4,11 @@
 #
 #   sh run-tool-tests.sh GROUP FIXTURES TOOL...
 #
-# GROUP picks the cases (usage, get, set, del, merge, check, list, dump, fmt); TOOL... is
-# the command that runs the tool, e.g. "sh cmake/wine-run.sh tamsel.exe".
-# TAMSEL_VERSION is the version the tool should print.
+# GROUP picks the cases (usage, get, set, del, merge, check, list, dump, fmt,
+# lock); TOOL... is the command that runs the tool, e.g. "sh cmake/wine-run.sh
+# tamsel.exe". TAMSEL_VERSION is the version the tool should print.
+# TAMSEL_FAILING_FOLDER_SYNC, when set, is a library to preload into the tool
+# that makes its folder syncs fail.
 set -u
 group=$1
 fixtures=$(cd "$2" && pwd)
@@ -316,7 +318,7 @@ cases_set() {
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
-    expect 1 '' "tamsel: cannot write no/such/folder.ini: $no_such_folder; the file is as it was\n" \
+    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.lock: $no_such_folder; the file is as it was\n" \
         set no/such/folder.ini s k v
     # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -328,6 +330,36 @@ cases_set() {
     cmp -s holds-nul.ini holds-nul.orig || fail "holds-nul.ini was changed"
     rm holds-nul.ini holds-nul.orig
     only_files bad-key.ini service.ini
+
+    # A name as long as the system allows is saved; its lock's name is cut to fit.
+    for length in 231 251; do
+        name="$(repeat n $length).ini"
+        expect 0 '' '' set "$name" s k v
+        expect 0 '' '' set "$name" s k w
+        file_is "$name" '[s]\r\nk = w\r\n'
+        rm "$name"
+    done
+    only_files bad-key.ini service.ini
+    if [ "$windows" = no ] && [ "$(id -u)" = 0 ]; then
+        # Root changing another user's set-user-ID file keeps it theirs.
+        printf '[s]\nk=1\n' >owned.ini
+        chown 65534:65534 owned.ini
+        chmod 4755 owned.ini
+        expect 0 '' '' set owned.ini s k 2
+        case_args="(owner and mode of owned.ini)"
+        owner=$(stat -c '%u:%g %a' owned.ini)
+        [ "$owner" = "65534:65534 4755" ] || fail "owner and mode $owner"
+        rm owned.ini
+    fi
+    if [ -n "${TAMSEL_FAILING_FOLDER_SYNC:-}" ]; then
+        # The new file is in place when the folder fails to sync: a warning, and success.
+        LD_PRELOAD=$TAMSEL_FAILING_FOLDER_SYNC
+        export LD_PRELOAD
+        expect 0 '' 'tamsel: warning: service.ini was saved, but its folder failed to sync: Input/output error\n' \
+            set service.ini server host synced.example
+        unset LD_PRELOAD
+        expect 0 'synced.example\n' '' get service.ini server host
+    fi
 }
 
 cases_del() {
@@ -431,6 +463,17 @@ cases_check() {
     check_text "[s]\n$(repeat k 256)=1\n" 2 'key name longer than 255 characters'
     printf '[%s]\n%s=1\n' "$(repeat s 255)" "$(repeat k 255)" >longest.ini
     expect 0 'longest.ini: valid\n' '' check longest.ini
+    # What is there is read, not what the system reports; a device is no file.
+    if [ "$windows" = no ]; then
+        expect 1 '' '/proc/self/status:1: key line has no "="\n' check /proc/self/status
+        expect 1 '' 'tamsel: cannot read /dev/null: Invalid argument\n' check /dev/null
+    else
+        mkdir sub
+        for device in NUL COM1 'sub\NUL'; do
+            expect 1 '' "~tamsel: cannot read $device: " check "$device"
+        done
+        rmdir sub
+    fi
     # Every file is checked; one failure makes the status 1.
     expect 1 'service.ini: valid\nlongest.ini: valid\n' \
         'bad-key.ini:5: key line has no "="\ntamsel: cannot read missing.ini: no such file\n' \
@@ -500,6 +543,43 @@ cases_fmt() {
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
     compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
+}
+
+# Changes made at once wait for each other, rather than undoing each other.
+cases_lock() {
+    fresh
+    printf '[a]\n[b]\n' >shared.ini
+    for section in a b; do
+        (
+            i=0
+            while [ $i -lt 100 ]; do
+                sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" || echo "set $section key$i: exit $?"
+                i=$((i + 1))
+            done
+        ) >"$scratch/writer-$section" 2>&1 &
+    done
+    wait
+    for section in a b; do
+        case_args="(writer of section $section)"
+        [ -s "$scratch/writer-$section" ] && fail "$(cat "$scratch/writer-$section")"
+        keys=$(sh "$scratch/tamsel" list shared.ini $section | tr -d '\r' | sort -u | wc -l)
+        [ "$keys" -eq 100 ] || fail "section $section holds $keys keys of 100"
+    done
+    only_files bad-key.ini service.ini shared.ini
+    # A lock held elsewhere: the change gives up after a while. flock(1)
+    # leaves its lock file behind, as a killed tamsel does, which then only
+    # serves the next change.
+    if [ "$windows" = no ] && command -v flock >/dev/null; then
+        flock -o shared.ini.lock sleep 12 >/dev/null 2>&1 &
+        holder=$!
+        while flock -n shared.ini.lock true; do sleep 0.05; done
+        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.lock; waited 10 seconds\n" \
+            set shared.ini a key0 changed
+        wait $holder
+        expect 0 '' '' set shared.ini a key0 changed
+        expect 0 'changed\n' '' get shared.ini a key0
+        only_files bad-key.ini service.ini shared.ini
+    fi
 }
 
 "cases_$group"

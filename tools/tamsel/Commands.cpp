@@ -54,6 +54,8 @@ int RunSet(const Invocation& call) {
         Report(file.text + " not changed: the key name is empty");
         return kFailure;
     }
+    ChangeLock lock;
+    if (!LockForChange(file, &lock)) return kFailure;
     CTamsel document;
     if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
     std::wstring section, key, value;
@@ -98,6 +100,8 @@ int RunFmt(const Invocation& call) {
     const bool inPlace = call.Option("--in-place") != nullptr;
     if (inPlace && IsStandardInput(file))
         return UsageError(FindCommand("fmt"), "--in-place needs a file, not standard input");
+    ChangeLock lock;
+    if (inPlace && !LockForChange(file, &lock)) return kFailure;
     CTamsel document;
     if (!ReadDocument(file, IfMissing::Fail, &document)) return kFailure;
     if (!inPlace) {

@@ -152,9 +152,17 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
     return document->LoadFile(source.path.c_str(), 0) || ExplainFailedOpen(source, ifMissing);
 }
 
+bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
+
 bool SaveDocument(CTamsel* document, const Argument& file) {
     if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;
-    if (document->SaveFile(file.path.c_str(), 0)) return true;
+    if (document->SaveFile(file.path.c_str(), 0)) {
+        // The new file is in place, but a crash may yet bring the old one back.
+        if (document->m_nFileError)
+            Report("warning: " + file.text + " was saved, but its folder failed to sync" +
+                   BecauseOf(document->m_nFileError));
+        return true;
+    }
     Report("cannot write " + file.text + BecauseOf(document->m_nFileError) + "; the file is as it was");
     return false;
 }

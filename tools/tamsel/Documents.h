@@ -8,6 +8,7 @@
 
 #include "Tamsel.h"
 #include "tools/tamsel/Arguments.h"
+#include "tools/tamsel/FileLock.h"
 
 class CTamsel;
 
@@ -26,8 +27,12 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
 bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing);
 // What the store rule of a TAMSEL_ERROR_... code asks of a name or value.
 std::string WhyNotStored(TamselLong code);
+// Takes the lock on changes to the file, for a command that reads, changes
+// and saves it; on failure reports why and gives false.
+bool LockForChange(const Argument& file, ChangeLock* lock);
 // Saves the document to the file in one step, as ConfigSaveIni does; on
-// failure reports why and gives false, the file as it was.
+// failure reports why and gives false, the file as it was. A saved file whose
+// folder failed to sync is reported as a warning.
 bool SaveDocument(CTamsel* document, const Argument& file);
 // Writes the bytes a save would write to standard output.
 void WriteDocumentToOutput(const CTamsel& document);

@@ -173,6 +173,8 @@ int RunDump(const Invocation& call) {
 int RunDel(const Invocation& call) {
     const Argument& file = call.operands[0];
     if (IsStandardInput(file)) return UsageError(FindCommand("del"), "del writes a file, not standard input");
+    ChangeLock lock;
+    if (!LockForChange(file, &lock)) return kFailure;
     HostDocument document;
     if (!document.Read(file, IfMissing::Fail)) return kFailure;
     std::wstring section, key;
@@ -187,6 +189,8 @@ int RunDel(const Invocation& call) {
 int RunMerge(const Invocation& call) {
     const Argument& file = call.operands[0];
     if (IsStandardInput(file)) return UsageError(FindCommand("merge"), "merge writes FILE, not standard input");
+    ChangeLock lock;
+    if (!LockForChange(file, &lock)) return kFailure;
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
     // What reading OTHER gives: a later section of a name is never read.
