@@ -330,6 +330,24 @@ void Decode(const unsigned char* in, size_t size, unsigned char* out) {
         [out](size_t at, size_t zeros) { ZeroWords(out + at, zeros); });
 }
 
+// The same, but the zeros of [kWord, skipEnd) are written only as the first
+// word of a run.
+void DecodeSkippingZeros(const unsigned char* in, size_t size, unsigned char* out, size_t skipEnd) {
+    Walk(
+        in, size,
+        [out](size_t at, const unsigned char* kept, size_t length, size_t shift) {
+            return Spread(out + at, kept, length, shift);
+        },
+        [out, skipEnd](size_t at, size_t zeros) {
+            const size_t end = at + zeros;
+            const size_t first = std::min(zeros, kWord);
+            ZeroWords(out + at, first);
+            // Runs are whole words; skipEnd is rounded down to one.
+            const size_t resume = std::max(at + first, std::min(end, skipEnd / kWord * kWord));
+            ZeroWords(out + resume, end - resume);
+        });
+}
+
 size_t EncodedLength(const unsigned char* encoded, size_t size) {
     const unsigned char* end = Walk(
         encoded, size,
@@ -465,6 +483,14 @@ TamselLong CBaseArrayAccess::AddKnowingZeros(CBaseArray& array, const void* item
 TamselLong CBaseArray::GetItemAt(TamselLong index, void* out) const {
     if (index < 0 || index >= m_nCount || static_cast<uint32_t>(index) >= m_pStorage->count) return 0;
     Decode(m_pStorage->Element(static_cast<uint32_t>(index)), ItemSize(), static_cast<unsigned char*>(out));
+    return 1;
+}
+
+TamselLong CBaseArrayAccess::GetSkippingZeros(const CBaseArray& array, TamselLong index, void* out,
+                                              size_t skipEnd) {
+    if (index < 0 || index >= array.m_nCount || static_cast<uint32_t>(index) >= array.m_pStorage->count) return 0;
+    DecodeSkippingZeros(array.m_pStorage->Element(static_cast<uint32_t>(index)), array.ItemSize(),
+                        static_cast<unsigned char*>(out), skipEnd);
     return 1;
 }
 

@@ -16,6 +16,11 @@ struct CBaseArrayAccess {
     static TamselLong AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd);
     static TamselLong ReplaceKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
                                           size_t zeroEnd);
+    // As GetItemAt, but zeros in [8, skipEnd) are written only as the first
+    // word of their run: the rest of that part of out is left as it was. A
+    // lookup reads a name up to its terminator and the pointers after the
+    // name field, and need not clear a kilobyte.
+    static TamselLong GetSkippingZeros(const CBaseArray& array, TamselLong index, void* out, size_t skipEnd);
 };
 
 // The zeros of a record with a name field followed by its pointers: from the
@@ -28,6 +33,13 @@ template <class Record>
 TamselLong ReplaceRecord(CDynArray<Record>& array, TamselLong index, const Record& record, size_t nameLength) {
     return CBaseArrayAccess::ReplaceKnowingZeros(array, index, &record, nameLength * sizeof(wchar_t),
                                                  sizeof record.szName);
+}
+
+// A record for a lookup: its name up to the terminator and its pointers are
+// as stored; the name field past the terminator is not written.
+template <class Record>
+void LookUpRecord(const CDynArray<Record>& array, TamselLong index, Record* out) {
+    CBaseArrayAccess::GetSkippingZeros(array, index, out, sizeof out->szName);
 }
 
 #endif

@@ -89,7 +89,8 @@ public:
     int DeleteSection(const wchar_t* section);
 
     // The index of the first section whose name matches, with a copy of it
-    // in *found; -1 when there is none.
+    // in *found (its name up to the terminator and its pointers: the rest of
+    // the name field is not written); -1 when there is none.
     TamselLong FindSection(const wchar_t* name, tag_IniSection* found) const;
     // The same for the lines of the section at index section, whose key
     // array is keys.

@@ -2,6 +2,7 @@
 // The index gives the first record of a folded name; the record itself
 // confirms the match, so a lookup copies one section record and one line
 // record.
+#include "platform/BaseArrayAccess.h"
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
@@ -35,7 +36,7 @@ TamselLong PositionBefore(TamselLong after, TamselLong removed) { return after <
 TamselLong CTamsel::FindSection(const wchar_t* name, tag_IniSection* found) const {
     const SoughtName sought(name);
     return m_SectionNames.Find(sought.hash(), [&](TamselLong index) {
-        *found = m_Sections.GetAt(index);
+        LookUpRecord(m_Sections, index, found);
         return sought.Matches(found->szName);
     });
 }
@@ -48,12 +49,12 @@ TamselLong CTamsel::FindKey(TamselLong section, const CDynArray<tag_IniKey>& key
         // Reading passes over raw lines, which have no value; storing lets
         // every record take part, so an empty key name can meet a raw line.
         const TamselLong index = search == KeySearch::ForReading ? names.firstUnnamedValue : names.firstUnnamed;
-        if (index >= 0) *found = keys.GetAt(index);
+        if (index >= 0) LookUpRecord(keys, index, found);
         return index;
     }
     // A line with a name always holds a value.
     return names.named.Find(sought.hash(), [&](TamselLong index) {
-        *found = keys.GetAt(index);
+        LookUpRecord(keys, index, found);
         return sought.Matches(found->szName);
     });
 }

@@ -34,16 +34,13 @@ public:
     uint32_t hash() const { return hash_; }
     bool empty() const { return length_ == 0; }
 
+    // Reads stored from the front up to its terminator, never past it: a
+    // record copied for a lookup holds nothing defined after its name.
     bool Matches(const wchar_t (&stored)[TAMSEL_NAME_CHARS]) const {
-        const bool sameLength =
-            length_ < TAMSEL_NAME_CHARS && stored[length_] == 0 && (length_ == 0 || stored[length_ - 1] != 0);
-        if (!sameLength) return false;
-        // Names in one document often share their start ("key1", "key2"),
-        // so the comparison runs from the end; only differing characters are
-        // folded.
-        for (size_t i = length_; i-- > 0;)
-            if (stored[i] != name_[i] && FoldAscii(stored[i]) != FoldAscii(name_[i])) return false;
-        return true;
+        if (length_ >= TAMSEL_NAME_CHARS) return false;
+        for (size_t i = 0; i < length_; ++i)
+            if (stored[i] != name_[i] && (stored[i] == 0 || FoldAscii(stored[i]) != FoldAscii(name_[i]))) return false;
+        return stored[length_] == 0;
     }
 
 private:
