@@ -47,4 +47,20 @@ TEST(Document, DestroyingReleasesEverything) {
     delete none;
 }
 
+// A value replaced by one no longer is written into the same string, whether
+// the parse or a store made it; a longer one gets a string of its own. Each
+// reads back whole, and the document is written with it.
+TEST(Document, ReplacedValuesOfEveryLengthReadBack) {
+    CTamsel document;
+    Fill(document, "[s]\r\nk=parsed value\r\n");
+    for (const wchar_t* value : {L"shorter", L"", L"a longer value than any before", L"same length value here!!",
+                                 L"x", L"parsed value"}) {
+        ASSERT_EQ(document.SetString(L"s", L"k", value), 1);
+        wchar_t buffer[64];
+        ASSERT_EQ(document.GetString(L"s", L"k", nullptr, buffer, 64), 1);
+        EXPECT_STREQ(buffer, value);
+        EXPECT_EQ(DumpDocument(document), "S(s,~) K(k," + DumpText(value) + ",~)");
+    }
+}
+
 }  // namespace

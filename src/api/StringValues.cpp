@@ -44,16 +44,23 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
     RecordLastError(ErrorCodeOf(refusal));
     if (refusal != StoreRefusal::None) return 0;
-    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
-        AppendSectionWithKey(section, key, std::move(copy));
+        AppendSectionWithKey(section, key, CopyOf(value));
         return 1;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
+    // A value no longer than the one it replaces takes its place in the
+    // same string: nothing is allocated, so nothing can fail.
+    const size_t length = wcslen(value);
+    if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
+        std::wmemcpy(foundKey.pszValue, value, length + 1);
+        return 1;
+    }
+    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
         foundKey.pszValue = copy.get();

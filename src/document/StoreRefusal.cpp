@@ -13,23 +13,22 @@ namespace {
 // one pass that also measures it.
 enum Holding : unsigned { kLineBreak = 1, kBracket = 2, kSeparator = 4 };
 
-struct Holdings {
-    unsigned char of[0x60] = {};
-    constexpr Holdings() {
-        of[0x0D] = of[0x0A] = kLineBreak;       // CR, LF
-        of[0x5D] = kBracket;                    // "]"
-        of[0x09] = of[0x3D] = of[0x3B] = kSeparator;  // TAB, "=", ";"
-    }
-};
-constexpr Holdings kHoldings;
+// The characters below 0x40 the rules care about, a bit each: CR and LF
+// break lines; TAB, "=" and ";" end a key name. "]" is tested on its own.
+constexpr uint64_t kLineBreaks = (uint64_t(1) << 0x0D) | (uint64_t(1) << 0x0A);
+constexpr uint64_t kSeparators = (uint64_t(1) << 0x09) | (uint64_t(1) << 0x3D) | (uint64_t(1) << 0x3B);
 
 unsigned Scan(const wchar_t* text, size_t* length) {
-    unsigned held = 0;
+    uint64_t low = 0;
+    bool bracket = false;
     const wchar_t* at = text;
-    for (; *at; ++at)
-        if (static_cast<uint32_t>(*at) < sizeof kHoldings.of) held |= kHoldings.of[static_cast<uint32_t>(*at)];
+    for (; *at; ++at) {
+        const uint32_t c = static_cast<uint32_t>(*at);
+        low |= c < 0x40 ? uint64_t(1) << c : 0;
+        bracket |= c == 0x5D;
+    }
     *length = static_cast<size_t>(at - text);
-    return held;
+    return (low & kLineBreaks ? kLineBreak : 0u) | (bracket ? kBracket : 0u) | (low & kSeparators ? kSeparator : 0u);
 }
 
 // A name the parser would refuse as too long: 256 bytes or more in the file.
