@@ -16,15 +16,19 @@ void AddFirstOfName(NameIndex& index, const wchar_t (&name)[TAMSEL_NAME_CHARS], 
     index.AddIfFirst(sought.hash(), at, [&](TamselLong other) { return sought.Matches(recordAt(other).szName); });
 }
 
+// A line with an empty name, a raw line or not, is found through the two
+// positions kept for it, not through the table.
+void AddUnnamedLine(LineNames& names, const tag_IniKey& line, TamselLong at) {
+    if (names.firstUnnamed < 0 || at < names.firstUnnamed) names.firstUnnamed = at;
+    if (line.pszValue && (names.firstUnnamedValue < 0 || at < names.firstUnnamedValue)) names.firstUnnamedValue = at;
+}
+
 template <class RecordAt>
 void AddLine(LineNames& names, const tag_IniKey& line, TamselLong at, RecordAt recordAt) {
-    if (!line.szName[0]) {
-        if (names.firstUnnamed < 0 || at < names.firstUnnamed) names.firstUnnamed = at;
-        if (line.pszValue && (names.firstUnnamedValue < 0 || at < names.firstUnnamedValue))
-            names.firstUnnamedValue = at;
-        return;
-    }
-    AddFirstOfName(names.named, line.szName, at, recordAt);
+    if (line.szName[0])
+        AddFirstOfName(names.named, line.szName, at, recordAt);
+    else
+        AddUnnamedLine(names, line, at);
 }
 
 // Where the record now at position after stood before the one at removed
@@ -99,7 +103,7 @@ void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line) {
     if (line.szName[0])
         m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName), index));
     else
-        IndexLine(m_LineNames.back(), *m_Sections.GetAt(m_Sections.GetCount() - 1).pKeys, index, line);
+        AddUnnamedLine(m_LineNames.back(), line, index);
 }
 
 void CTamsel::IndexParsedLines() {

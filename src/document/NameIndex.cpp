@@ -2,12 +2,12 @@
 
 namespace {
 
-// Grown by half again, so that a table of many entries wastes at most about
-// half of its slots.
 const size_t kSmallestTable = 4;
 
 }  // namespace
 
+// Grown by half again, so that a table of many entries wastes at most about
+// half of its slots.
 void NameIndex::Reserve() {
     if (NeededSlots(used_ + 1) <= slots_.size()) return;
     const size_t grown = slots_.size() + slots_.size() / 2;
@@ -28,20 +28,4 @@ void NameIndex::Rehash(size_t size) {
 void NameIndex::Clear() {
     std::vector<uint64_t>().swap(slots_);
     used_ = 0;
-}
-
-void NameIndex::ForgetFrom(TamselLong index) {
-    std::vector<uint64_t> kept;
-    kept.reserve(used_);
-    for (uint64_t entry : slots_)
-        if (entry != 0 && IndexOf(entry) < index) kept.push_back(entry);
-    Clear();
-    if (kept.empty()) return;
-    Rehash(NeededSlots(kept.size()));
-    for (uint64_t entry : kept) {
-        size_t slot = Home(HashOf(entry), slots_.size());
-        while (slots_[slot] != 0) slot = Next(slot);
-        slots_[slot] = entry;
-    }
-    used_ = kept.size();
 }

@@ -55,8 +55,6 @@ public:
     // a change to a document first makes room, then changes.
     void Reserve();
     void Clear();
-    // Removes every entry at or above index, whose records are gone.
-    void ForgetFrom(TamselLong index);
 
 private:
     template <class IsName>

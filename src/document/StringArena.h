@@ -21,7 +21,6 @@ public:
     // Room for units wide characters, valid until Clear.
     wchar_t* Take(size_t units);
     bool Holds(const wchar_t* string) const;
-    bool empty() const { return blocks_.empty(); }
     void Clear();
 
 private:

@@ -125,8 +125,8 @@ const std::vector<Command>& AllCommands() {
          "\n"
          "Without KEY, prints every key of SECTION as \"KEY = VALUE\" lines, each name\n"
          "once with the value get would print for it, in the order of the file\n"
-         "(exit status 1 when there is no such section); names and values are\n"
-         "printed as UTF-8. --format=sh prints KEY='VALUE' lines quoted for a POSIX\n"
+         "(exit status 1 when there is no such section), as the file's bytes.\n"
+         "--format=sh prints KEY='VALUE' lines quoted for a POSIX\n"
          "shell's eval (exit status 1, and nothing printed, when a key name is no\n"
          "shell variable name); --json prints one object of \"KEY\": \"VALUE\" members.\n",
          2, 3, {{"--default", true}, {"--format", true}, {"--json", false}}, RunGet},
@@ -156,17 +156,15 @@ const std::vector<Command>& AllCommands() {
          2, 2, {}, RunMerge},
         {"list", "FILE [SECTION]",
          "Prints the section names in order, one a line, or the key names of\n"
-         "SECTION (exit status 1 when there is no such section), as UTF-8. A\n"
-         "section \"\" (keys above the first header) is listed as an empty line when\n"
-         "it has keys.\n",
+         "SECTION (exit status 1 when there is no such section). A section \"\"\n"
+         "(keys above the first header) is listed as an empty line when it has keys.\n",
          1, 2, {}, RunList},
         {"dump", "FILE [--json]",
          "Prints every key as \"[SECTION] KEY = VALUE\", a section without keys as\n"
          "\"[SECTION]\". With --json, prints an array of {\"section\", \"keys\"} objects,\n"
          "\"keys\" an array of {\"key\", \"value\"} objects, in the order of the file;\n"
-         "the keys above the first header are in the section \"\". Names and values\n"
-         "are printed as UTF-8 of what the library reads: a file that is not UTF-8\n"
-         "throughout is read as Windows-1252.\n",
+         "the keys above the first header are in the section \"\". Bytes that are not\n"
+         "UTF-8 are read as Windows-1252.\n",
          1, 1, {{"--json", false}}, RunDump},
         {"fmt", "FILE [--in-place]",
          "Writes FILE as the library saves it (key lines as \"KEY = VALUE\", every\n"

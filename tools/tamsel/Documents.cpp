@@ -238,9 +238,7 @@ std::wstring HostDocument::KeyValue(TamselLong section, TamselLong key) const {
 
 TamselLong HostDocument::FindSection(const std::wstring& name) const {
     tag_IniSection found;
-    const TamselLong index = document().FindSection(name.c_str(), &found);
-    // Positions count every section, as records do.
-    return index;
+    return document().FindSection(name.c_str(), &found);
 }
 
 std::wstring FoldedName(const std::wstring& name) {
