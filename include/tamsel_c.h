@@ -36,39 +36,58 @@
  * Codes of the calling thread's last failure (tamsel_last_error,
  * ConfigGetLastError). Every open (of a text or a file) and every store (of a
  * text or a number) sets it: TAMSEL_ERROR_NONE when it succeeded, else why
- * it failed. Nothing else changes it. Each thread has its own.
+ * it failed; so does every _utf8 function and tamsel_open_bytes. Nothing else
+ * changes it. Each thread has its own.
  *
  * A code's low 8 bits are the reason, TAMSEL_ERROR_REASON(code). For
- * TAMSEL_ERROR_FILE_NOT_READABLE the bits above them hold the system's error
- * (errno on Linux, GetLastError() on Windows), TAMSEL_ERROR_SYSTEM(code), or
- * 0 when it is not known or does not fit in 23 bits; every other code is its
- * reason alone. Codes are never negative.
+ * TAMSEL_ERROR_FILE_NOT_READABLE and TAMSEL_ERROR_FILE_NOT_WRITTEN the bits
+ * above them hold the system's error (errno on Linux, GetLastError() on
+ * Windows), TAMSEL_ERROR_SYSTEM(code), or 0 when it is not known or does not
+ * fit in 23 bits; every other code is its reason alone. Codes are never
+ * negative.
  * ------------------------------------------------------------------------ */
 #define TAMSEL_ERROR_REASON(code) ((code) & 0xFF)
 #define TAMSEL_ERROR_SYSTEM(code) ((code) >> 8)
 
-#define TAMSEL_ERROR_NONE 0
-/* A refused text; the line out-parameter gets its 1-based line. */
-#define TAMSEL_ERROR_HEADER_NOT_CLOSED 1      /* "[" without "]" on its line */
-#define TAMSEL_ERROR_SECTION_NAME_TOO_LONG 2  /* also a refused store: 256 characters (or bytes) or more */
-#define TAMSEL_ERROR_KEY_NAME_TOO_LONG 3      /* also a refused store */
-#define TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS 4
-/* A file that could not be opened. */
-#define TAMSEL_ERROR_PATH_TOO_LONG 5  /* 260 characters or more */
-#define TAMSEL_ERROR_FILE_NOT_READABLE 6
-#define TAMSEL_ERROR_FILE_TOO_LARGE 7  /* 4 GiB or more */
-/* A refused store: the first rule that the section, key and value break. */
-#define TAMSEL_ERROR_NULL_ARGUMENT 8  /* also an open of a null text or path */
-#define TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK 9
-#define TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET 10  /* "]" */
-#define TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK 11
-#define TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR 12  /* TAB, "=" or ";" */
-#define TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET 13
-#define TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK 14  /* a space or TAB first or last */
-#define TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK 15
-/* Either. */
-#define TAMSEL_ERROR_OUT_OF_MEMORY 16  /* set by a tamsel_ function only */
-#define TAMSEL_ERROR_NO_SUCH_HANDLE 17 /* a store into a handle that is not open */
+/* The one table of the codes: X(name, code, message) for each, in the order
+ * of their numbers. tamsel_error_message gives the message; the enumeration
+ * below gives the names. A message is lower-case first and has no final
+ * period, so that it reads after a file name and line: "app.ini:5: key line
+ * has no "="". */
+#define TAMSEL_ERROR_TABLE(X)                                                                          \
+    X(TAMSEL_ERROR_NONE, 0, "no error")                                                                \
+    /* A refused text; the line out-parameter gets its 1-based line. */                                \
+    X(TAMSEL_ERROR_HEADER_NOT_CLOSED, 1, "section header has no closing \"]\"")                        \
+    /* Also a refused store: 256 characters (or bytes of UTF-8) or more. */                            \
+    X(TAMSEL_ERROR_SECTION_NAME_TOO_LONG, 2, "section name longer than 255 characters")                \
+    X(TAMSEL_ERROR_KEY_NAME_TOO_LONG, 3, "key name longer than 255 characters")                        \
+    X(TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 4, "key line has no \"=\"")                                \
+    /* A file that could not be opened. */                                                             \
+    X(TAMSEL_ERROR_PATH_TOO_LONG, 5, "path longer than 259 characters")                                \
+    X(TAMSEL_ERROR_FILE_NOT_READABLE, 6, "file cannot be read")                                        \
+    X(TAMSEL_ERROR_FILE_TOO_LARGE, 7, "file is 4 GiB or larger")                                       \
+    /* A refused store: the first rule that the section, key and value break. */                       \
+    /* Null is also an open of a null text or path, and any other null argument. */                    \
+    X(TAMSEL_ERROR_NULL_ARGUMENT, 8, "a required argument is null")                                    \
+    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK, 9, "a section name cannot hold a line break")        \
+    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, 10, "a section name cannot hold \"]\"")                 \
+    X(TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK, 11, "a key name cannot hold a line break")               \
+    X(TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR, 12, "a key name cannot hold a TAB, \"=\" or \";\"")         \
+    X(TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET, 13, "a key name cannot start with \"[\"")              \
+    X(TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK, 14, "a key name cannot start or end with a space or TAB") \
+    X(TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK, 15, "a value cannot hold a line break")                     \
+    /* Either; out of memory is set by a tamsel_ function only. */                                     \
+    X(TAMSEL_ERROR_OUT_OF_MEMORY, 16, "out of memory")                                                 \
+    X(TAMSEL_ERROR_NO_SUCH_HANDLE, 17, "the handle is not open")                                       \
+    /* Set by the _utf8 functions. */                                                                  \
+    X(TAMSEL_ERROR_NOT_FOUND, 18, "no such section, key or position")                                  \
+    X(TAMSEL_ERROR_BUFFER_TOO_SMALL, 19, "the buffer is too small for the text and its NUL")           \
+    X(TAMSEL_ERROR_NOT_UTF8, 20, "an argument is not valid UTF-8")                                     \
+    X(TAMSEL_ERROR_FILE_NOT_WRITTEN, 21, "file cannot be written")
+
+#define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = code,
+enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
+#undef TAMSEL_ERROR_ENUMERATOR
 
 #ifdef __cplusplus
 extern "C" {
@@ -103,6 +122,10 @@ TAMSEL_API int tamsel_delete_section(void* handle, const wchar_t* section);
 
 /* Why the calling thread's last open or store failed */
 TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
+/* The message of a code (its reason, for a code with the system's error),
+ * from the table above; "unknown error code" for any other number. Never
+ * null; the text is static and is never to be freed. */
+TAMSEL_API const char* tamsel_error_message(int32_t code);
 
 #ifdef __cplusplus
 }

@@ -289,19 +289,30 @@ cases_set() {
 
     # What the library refuses leaves the file as it was, and no other file.
     fresh
-    section_rule='a section name cannot hold a line break or "]", or be longer than 255 characters'
-    key_rule='a key name cannot hold a line break, TAB, "=" or ";", start with "[" or a blank, end with a blank, or be longer than 255 characters'
     expect 1 '' "tamsel: service.ini not changed: a value cannot hold a line break\n" \
         set service.ini server host "$(printf 'a\nb')"
     expect 1 '' "tamsel: service.ini not changed: a value cannot hold a line break\n" \
         set service.ini server host "$(printf 'a\rb')"
-    for section in 'a]b' "$(printf 'a\nb')" "$(repeat s 256)"; do
-        expect 1 '' "tamsel: service.ini not changed: $section_rule\n" set service.ini "$section" k v
-    done
+    # Each refusal names the rule broken, as the library's table of codes says it.
+    expect 1 '' 'tamsel: service.ini not changed: a section name cannot hold "]"\n' set service.ini 'a]b' k v
+    expect 1 '' "tamsel: service.ini not changed: a section name cannot hold a line break\n" \
+        set service.ini "$(printf 'a\nb')" k v
+    expect 1 '' "tamsel: service.ini not changed: section name longer than 255 characters\n" \
+        set service.ini "$(repeat s 256)" k v
+    separator='a key name cannot hold a TAB, "=" or ";"'
     tab=$(printf '\t')
-    for key in 'a=b' 'a;b' "a${tab}b" '[a' ' a' 'a ' "$(printf 'a\nb')" "$(repeat k 256)"; do
-        expect 1 '' "tamsel: service.ini not changed: $key_rule\n" set service.ini server "$key" v
+    for key in 'a=b' 'a;b' "a${tab}b"; do
+        expect 1 '' "tamsel: service.ini not changed: $separator\n" set service.ini server "$key" v
     done
+    expect 1 '' 'tamsel: service.ini not changed: a key name cannot start with "["\n' set service.ini server '[a' v
+    for key in ' a' 'a '; do
+        expect 1 '' "tamsel: service.ini not changed: a key name cannot start or end with a space or TAB\n" \
+            set service.ini server "$key" v
+    done
+    expect 1 '' "tamsel: service.ini not changed: a key name cannot hold a line break\n" \
+        set service.ini server "$(printf 'a\nb')" v
+    expect 1 '' "tamsel: service.ini not changed: key name longer than 255 characters\n" \
+        set service.ini server "$(repeat k 256)" v
     expect 1 '' 'tamsel: service.ini not changed: the key name is empty\n' set service.ini server '' v
     # A value the file would give back otherwise: the file is what counts.
     for case in 'host|x;y|x' 'host| padded |padded' 'host|=v|v' 'host|"q"|q' 'path|a"b|a' 'empty| ; not a comment|'; do
@@ -413,7 +424,7 @@ cases_merge() {
     # A name too long for a UTF-8 file, though not for the other's encoding.
     printf '[%s]\nk = v\n' "$(repeat '\351' 200)" >long.ini
     printf '[s]\nk = \342\202\254\n' >utf8.ini
-    expect 1 '' "~tamsel: utf8.ini not changed: a section name cannot hold" merge utf8.ini long.ini
+    expect 1 '' "~tamsel: utf8.ini not changed: section name longer than 255 characters" merge utf8.ini long.ini
     expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' merge target.ini missing.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini

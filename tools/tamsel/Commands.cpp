@@ -64,7 +64,7 @@ int RunSet(const Invocation& call) {
         return kFailure;
     }
     if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
-        Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)));
+        Report(file.text + " not changed: " + tamsel_error_message(ConfigGetLastError(nullptr)));
         return kFailure;
     }
     // The library keeps such a value in memory, but the file would say

@@ -16,17 +16,6 @@ namespace {
 
 const char kStandardInputName[] = "<stdin>";
 
-std::string RefusalReason(TamselLong reason) {
-    switch (reason) {
-        case TAMSEL_ERROR_HEADER_NOT_CLOSED: return "section header has no closing \"]\"";
-        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG: return "section name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_NAME_TOO_LONG: return "key name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS: return "key line has no \"=\"";
-        default: break;
-    }
-    return "refused";
-}
-
 // The whole file through the library's file component; false when it
 // cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
@@ -103,25 +92,6 @@ std::wstring CopiedText(Copy copy) {
 
 }  // namespace
 
-std::string WhyNotStored(TamselLong code) {
-    switch (code) {
-        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG:
-        case TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK:
-        case TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET:
-            return "a section name cannot hold a line break or \"]\", or be longer than 255 characters";
-        case TAMSEL_ERROR_KEY_NAME_TOO_LONG:
-        case TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK:
-        case TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR:
-        case TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET:
-        case TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK:
-            return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
-                   "blank, or be longer than 255 characters";
-        case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK: return "a value cannot hold a line break";
-        default: break;
-    }
-    return "refused";
-}
-
 bool IsStandardInput(const Argument& source) { return source.text == "-"; }
 
 std::string SourceName(const Argument& source) { return IsStandardInput(source) ? kStandardInputName : source.text; }
@@ -130,7 +100,7 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
     TamselU64 line = 0;
     const TamselLong error = ConfigGetLastError(&line);
     if (line) {
-        ReportAtLine(SourceName(source), line, RefusalReason(TAMSEL_ERROR_REASON(error)));
+        ReportAtLine(SourceName(source), line, tamsel_error_message(error));
         return false;
     }
     if (!IsStandardInput(source) && FileIsAbsent(source)) {

@@ -25,8 +25,6 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
 // error, and gives false; or, when the file is missing and ifMissing lets it
 // start empty, gives true without a report.
 bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing);
-// What the store rule of a TAMSEL_ERROR_... code asks of a name or value.
-std::string WhyNotStored(TamselLong code);
 // Takes the lock on changes to the file, for a command that reads, changes
 // and saves it; on failure reports why and gives false.
 bool LockForChange(const Argument& file, ChangeLock* lock);

@@ -201,8 +201,8 @@ int RunMerge(const Invocation& call) {
         if (!sectionsSeen.insert(FoldedName(name)).second) continue;
         for (const auto& key : FirstOfEachName(source, section)) {
             if (!ConfigSetStringValue(target.handle(), name.c_str(), key.first.c_str(), key.second.c_str())) {
-                Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)) + " ([" + target.Bytes(name) +
-                       "] " + target.Bytes(key.first) + ")");
+                Report(file.text + " not changed: " + tamsel_error_message(ConfigGetLastError(nullptr)) + " ([" +
+                       target.Bytes(name) + "] " + target.Bytes(key.first) + ")");
                 return kFailure;
             }
             stored.push_back(Stored{name, key.first, key.second});
