@@ -9,7 +9,8 @@
  * through to the caller as they always have.
  *
  * Strings are wchar_t, as in Tamsel.h: 16-bit UTF-16 units on Windows,
- * 32-bit code points on Linux.
+ * 32-bit code points on Linux. The _utf8 functions, at the end, take and give
+ * the same documents' strings as UTF-8 instead, on both.
  *
  * This header is C99 and C++; Tamsel.h includes it for the error codes.
  */
@@ -72,8 +73,8 @@
     X(TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK, 9, "a section name cannot hold a line break")        \
     X(TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, 10, "a section name cannot hold \"]\"")                 \
     X(TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK, 11, "a key name cannot hold a line break")               \
-    X(TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR, 12, "a key name cannot hold a TAB, \"=\" or \";\"")         \
-    X(TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET, 13, "a key name cannot start with \"[\"")              \
+    X(TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR, 12, "a key name cannot hold a TAB, \"=\" or \";\"")       \
+    X(TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET, 13, "a key name cannot start with \"[\"")             \
     X(TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK, 14, "a key name cannot start or end with a space or TAB") \
     X(TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK, 15, "a value cannot hold a line break")                     \
     /* Either; out of memory is set by a tamsel_ function only. */                                     \
@@ -126,6 +127,51 @@ TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
  * from the table above; "unknown error code" for any other number. Never
  * null; the text is static and is never to be freed. */
 TAMSEL_API const char* tamsel_error_message(int32_t code);
+
+/* ------------------------------------------------------------------------
+ * The same documents through UTF-8 strings, whatever the document's own
+ * character set: names and values come out as UTF-8, and go in as
+ * tamsel_set_string's would (the same store rules; a character that a
+ * Windows-1252 document cannot hold is written as "?"). An argument that is
+ * not well-formed UTF-8 is refused with TAMSEL_ERROR_NOT_UTF8, never guessed.
+ * Each function returns 1 (or a handle) on success and sets the thread's last
+ * error to TAMSEL_ERROR_NONE; else 0 (or null) with the reason: among others
+ * TAMSEL_ERROR_NULL_ARGUMENT, TAMSEL_ERROR_NO_SUCH_HANDLE,
+ * TAMSEL_ERROR_NOT_FOUND for a section, key or position that does not exist,
+ * TAMSEL_ERROR_BUFFER_TOO_SMALL. They take the same locks as the functions
+ * above, and no exception leaves them.
+ *
+ * A text is copied out by one rule: 1 when the text and its NUL fit in
+ * capacity bytes and were copied into buffer; else 0 and buffer as it was.
+ * Whenever the text exists, *length (when length is not null) receives its
+ * length in bytes without the NUL, also when buffer is null or too small, so
+ * that a caller can ask for the size first; otherwise *length is set to 0.
+ * ------------------------------------------------------------------------ */
+
+/* Opens a document from a copy of length bytes (the caller's bytes are not
+ * written), read as a file's bytes are: a NUL byte ends the text. Null bytes
+ * with length 0 are an empty document. */
+TAMSEL_API void* tamsel_open_bytes(const void* bytes, size_t length);
+TAMSEL_API void* tamsel_open_file_utf8(const char* path, uint64_t fileParam);
+/* A null path saves to the path the document was loaded from or last saved
+ * to. A failed save gives TAMSEL_ERROR_FILE_NOT_WRITTEN with the system's
+ * error, or TAMSEL_ERROR_NULL_ARGUMENT when there is no path at all. */
+TAMSEL_API int tamsel_save_utf8(void* handle, const char* path, uint64_t fileParam);
+
+TAMSEL_API int tamsel_get_utf8(void* handle, const char* section, const char* key, char* buffer, size_t capacity,
+                               size_t* length);
+TAMSEL_API int tamsel_set_utf8(void* handle, const char* section, const char* key, const char* value);
+
+TAMSEL_API int tamsel_section_name_utf8(void* handle, int32_t section, char* buffer, size_t capacity, size_t* length);
+TAMSEL_API int tamsel_key_name_utf8(void* handle, int32_t section, int32_t key, char* buffer, size_t capacity,
+                                    size_t* length);
+TAMSEL_API int tamsel_key_value_utf8(void* handle, int32_t section, int32_t key, char* buffer, size_t capacity,
+                                     size_t* length);
+
+/* 1 when a line or section went; 0 with TAMSEL_ERROR_NOT_FOUND when nothing
+ * matched. */
+TAMSEL_API int tamsel_delete_key_utf8(void* handle, const char* section, const char* key);
+TAMSEL_API int tamsel_delete_section_utf8(void* handle, const char* section);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,211 @@
+// The C names that take and give UTF-8 (tamsel_c.h): each turns its UTF-8
+// arguments into the document's wide strings before it takes the document's
+// lock, and what the document holds into UTF-8 under it. Every one records
+// its outcome as the thread's last error.
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Charset.h"
+#include "src/api/Guarded.h"
+#include "src/api/Registry.h"
+#include "src/document/LastError.h"
+
+namespace {
+
+int Fail(TamselLong code) {
+    RecordLastError(code);
+    return 0;
+}
+
+int Succeed() {
+    RecordLastError(TAMSEL_ERROR_NONE);
+    return 1;
+}
+
+// The reason a UTF-8 argument cannot be used, or TAMSEL_ERROR_NONE with the
+// argument as a wide string in *wide.
+TamselLong Widen(const char* text, std::wstring* wide) {
+    if (!text) return TAMSEL_ERROR_NULL_ARGUMENT;
+    const size_t count = std::strlen(text);
+    bool multiByte = false;
+    if (!IsUtf8(text, count, &multiByte)) return TAMSEL_ERROR_NOT_UTF8;
+    // At most one code unit a byte, and the terminator.
+    wide->resize(count + 1);
+    wide->resize(Utf8ToWide(&(*wide)[0], text, count));
+    return TAMSEL_ERROR_NONE;
+}
+
+// Two arguments widened: the first reason of either.
+TamselLong Widen(const char* first, std::wstring* firstWide, const char* second, std::wstring* secondWide) {
+    const TamselLong reason = Widen(first, firstWide);
+    return reason != TAMSEL_ERROR_NONE ? reason : Widen(second, secondWide);
+}
+
+// Copies text out as UTF-8 by the rule of the _utf8 functions.
+int GiveUtf8(const wchar_t* text, char* buffer, size_t capacity, size_t* length) {
+    const size_t units = std::wcslen(text);
+    size_t bytes;
+    // Encoded in place when even the longest form fits, else measured in a
+    // copy first, so that a buffer too small is left as it was.
+    if (buffer && capacity > units * kMaxBytesPerUnit) {
+        bytes = WideToUtf8(buffer, text);
+    } else {
+        std::unique_ptr<char[]> encoded(new char[units * kMaxBytesPerUnit + 1]);
+        bytes = WideToUtf8(encoded.get(), text);
+        if (buffer && bytes < capacity) std::memcpy(buffer, encoded.get(), bytes + 1);
+    }
+    if (length) *length = bytes;
+    return buffer && bytes < capacity ? Succeed() : Fail(TAMSEL_ERROR_BUFFER_TOO_SMALL);
+}
+
+// Runs work, which gives 1 or 0 and records its own outcome, on the
+// document behind an open handle; else records that the handle is not open.
+template <class Work>
+int OnDocument(void* handle, Work work) {
+    DocumentCall call(handle);
+    return call.document() ? work(*call.document()) : NoSuchHandle();
+}
+
+// A copied text's length is 0 unless the text exists.
+void ClearLength(size_t* length) {
+    if (length) *length = 0;
+}
+
+}  // namespace
+
+void* tamsel_open_bytes(const void* bytes, size_t length) {
+    return Guarded<void*>([&]() -> void* {
+        if (!bytes && length > 0) {
+            RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
+            return nullptr;
+        }
+        // No room for the terminator: more than memory could hold anyway.
+        if (length == SIZE_MAX) {
+            RecordLastError(TAMSEL_ERROR_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        std::unique_ptr<char[]> text(new char[length + 1]);
+        if (length > 0) std::memcpy(text.get(), bytes, length);
+        text[length] = '\0';
+        return ConfigOpenIni(text.get());
+    });
+}
+
+void* tamsel_open_file_utf8(const char* path, uint64_t fileParam) {
+    return Guarded<void*>([&]() -> void* {
+        std::wstring widePath;
+        const TamselLong reason = Widen(path, &widePath);
+        if (reason != TAMSEL_ERROR_NONE) {
+            RecordLastError(reason);
+            return nullptr;
+        }
+        return ConfigOpenIni(widePath.c_str(), fileParam);
+    });
+}
+
+int tamsel_save_utf8(void* handle, const char* path, uint64_t fileParam) {
+    return Guarded<int>([&] {
+        std::wstring widePath;
+        if (path) {
+            const TamselLong reason = Widen(path, &widePath);
+            if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+            if (widePath.size() >= TAMSEL_PATH_CHARS) return Fail(TAMSEL_ERROR_PATH_TOO_LONG);
+        }
+        return OnDocument(handle, [&](CTamsel& document) {
+            if (!path && !document.m_szFilePath[0]) return Fail(TAMSEL_ERROR_NULL_ARGUMENT);
+            if (document.SaveFile(path ? widePath.c_str() : nullptr, fileParam)) return Succeed();
+            return Fail(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.m_nFileError));
+        });
+    });
+}
+
+int tamsel_get_utf8(void* handle, const char* section, const char* key, char* buffer, size_t capacity, size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        std::wstring wideSection, wideKey;
+        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            tag_IniSection foundSection;
+            tag_IniKey foundKey;
+            const TamselLong sectionIndex = document.FindSection(wideSection.c_str(), &foundSection);
+            if (sectionIndex < 0 || document.FindKey(sectionIndex, *foundSection.pKeys, wideKey.c_str(),
+                                                     KeySearch::ForReading, &foundKey) < 0)
+                return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(foundKey.pszValue, buffer, capacity, length);
+        });
+    });
+}
+
+int tamsel_set_utf8(void* handle, const char* section, const char* key, const char* value) {
+    return Guarded<int>([&] {
+        std::wstring wideSection, wideKey, wideValue;
+        TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason == TAMSEL_ERROR_NONE) reason = Widen(value, &wideValue);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        // Records its own outcome, the handle's too.
+        return ConfigSetStringValue(handle, wideSection.c_str(), wideKey.c_str(), wideValue.c_str());
+    });
+}
+
+int tamsel_section_name_utf8(void* handle, int32_t section, char* buffer, size_t capacity, size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            wchar_t name[TAMSEL_NAME_CHARS];
+            if (!document.SectionName(section, name, TAMSEL_NAME_CHARS)) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(name, buffer, capacity, length);
+        });
+    });
+}
+
+int tamsel_key_name_utf8(void* handle, int32_t section, int32_t key, char* buffer, size_t capacity, size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            wchar_t name[TAMSEL_NAME_CHARS];
+            if (!document.KeyName(section, key, name, TAMSEL_NAME_CHARS)) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(name, buffer, capacity, length);
+        });
+    });
+}
+
+int tamsel_key_value_utf8(void* handle, int32_t section, int32_t key, char* buffer, size_t capacity, size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            if (key < 0 || key >= document.KeyCount(section)) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            // A value has no bound: the buffer grows until it fits. The
+            // document finds the same position again at once.
+            std::vector<wchar_t> value(TAMSEL_NAME_CHARS);
+            while (!document.KeyValue(section, key, value.data(), value.size())) value.resize(value.size() * 2);
+            return GiveUtf8(value.data(), buffer, capacity, length);
+        });
+    });
+}
+
+int tamsel_delete_key_utf8(void* handle, const char* section, const char* key) {
+    return Guarded<int>([&] {
+        std::wstring wideSection, wideKey;
+        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](CTamsel& document) {
+            return document.DeleteKey(wideSection.c_str(), wideKey.c_str()) ? Succeed() : Fail(TAMSEL_ERROR_NOT_FOUND);
+        });
+    });
+}
+
+int tamsel_delete_section_utf8(void* handle, const char* section) {
+    return Guarded<int>([&] {
+        std::wstring wideSection;
+        const TamselLong reason = Widen(section, &wideSection);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](CTamsel& document) {
+            return document.DeleteSection(wideSection.c_str()) ? Succeed() : Fail(TAMSEL_ERROR_NOT_FOUND);
+        });
+    });
+}

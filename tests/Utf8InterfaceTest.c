@@ -1,0 +1,246 @@
+/* A C99 host of the UTF-8 functions of tamsel_c.h: documents of each
+ * character set read and changed through UTF-8 strings, the size query, the
+ * refusal of what is not UTF-8, and the message of every error code. Exits
+ * with 0 when all gave what they should, else with 1 after naming each check
+ * that failed. */
+#include <stdio.h>
+#include <string.h>
+#include <tamsel_c.h>
+#include <wchar.h>
+
+static int failures;
+
+static void Check(int passed, const char* what) {
+    if (passed) return;
+    ++failures;
+    printf("failed: %s\n", what);
+}
+
+static int LastErrorIs(int32_t code) { return tamsel_last_error(NULL) == code; }
+
+/* The value of section and key as UTF-8 equals expected. */
+static int Reads(void* document, const char* section, const char* key, const char* expected) {
+    char buffer[64];
+    size_t length = 99;
+    return tamsel_get_utf8(document, section, key, buffer, sizeof buffer, &length) == 1 &&
+           strcmp(buffer, expected) == 0 && length == strlen(expected) && LastErrorIs(TAMSEL_ERROR_NONE);
+}
+
+/* The bytes of a file equal expected, its count bytes. */
+static int FileHolds(const char* path, const char* expected, size_t count) {
+    char bytes[256];
+    FILE* file = fopen(path, "rb");
+    size_t got;
+    if (!file) return 0;
+    got = fread(bytes, 1, sizeof bytes, file);
+    fclose(file);
+    return got == count && memcmp(bytes, expected, count) == 0;
+}
+
+static void Windows1252Document(void) {
+    /* "café" and "naïve" in Windows-1252 */
+    static const char text[] = "[caf\xE9]\r\nname = na\xEFve\r\n";
+    const char path[] = "tamsel-utf8-1252.ini";
+    char name[16];
+    size_t length = 0;
+    void* document = tamsel_open_bytes(text, sizeof text - 1);
+    Check(document != NULL && LastErrorIs(TAMSEL_ERROR_NONE), "open Windows-1252 bytes");
+    Check(tamsel_section_name_utf8(document, 0, name, sizeof name, &length) == 1 && strcmp(name, "caf\xC3\xA9") == 0 &&
+              length == 5,
+          "name a Windows-1252 section in UTF-8");
+    Check(Reads(document, "caf\xC3\xA9", "name", "na\xC3\xAFve"), "read a Windows-1252 value in UTF-8");
+    Check(tamsel_key_name_utf8(document, 0, 0, name, sizeof name, &length) == 1 && strcmp(name, "name") == 0 &&
+              length == 4,
+          "name a key by position");
+    /* The euro sign is 0x80 in Windows-1252; the check mark has no byte there. */
+    Check(tamsel_set_utf8(document, "caf\xC3\xA9", "price", "5 \xE2\x82\xAC") == 1 && LastErrorIs(TAMSEL_ERROR_NONE),
+          "store UTF-8 into a Windows-1252 document");
+    Check(tamsel_set_utf8(document, "caf\xC3\xA9", "mark", "\xE2\x9C\x93") == 1, "store what Windows-1252 lacks");
+    Check(tamsel_save_utf8(document, path, 0) == 1 && LastErrorIs(TAMSEL_ERROR_NONE), "save to a UTF-8 path");
+    {
+        static const char saved[] = "[caf\xE9]\r\nname = na\xEFve\r\nprice = 5 \x80\r\nmark = ?\r\n";
+        Check(FileHolds(path, saved, sizeof saved - 1), "write the document's own character set");
+    }
+    Check(tamsel_close(document) == 1, "close the Windows-1252 document");
+    remove(path);
+}
+
+static void Utf8Document(void) {
+    /* "général", "日本", and a character beyond the 16-bit range. */
+    const char path[] = "tamsel-utf8-caf\xC3\xA9.ini";
+    static const char text[] = "[g\xC3\xA9n\xC3\xA9ral]\nk = \xE6\x97\xA5\xE6\x9C\xAC\n";
+    const char beyond[] = "\xF0\x9F\x98\x80";
+    char value[16];
+    size_t length = 0;
+    void* document = tamsel_open_bytes(text, sizeof text - 1);
+    Check(document != NULL, "open UTF-8 bytes");
+    Check(Reads(document, "G\xC3\xA9N\xC3\xA9RAL", "K", "\xE6\x97\xA5\xE6\x9C\xAC"),
+          "read a UTF-8 value, names folded in ASCII");
+    Check(tamsel_set_utf8(document, "g\xC3\xA9n\xC3\xA9ral", beyond, beyond) == 1, "store a key beyond 16 bits");
+    Check(Reads(document, "g\xC3\xA9n\xC3\xA9ral", beyond, beyond), "read it back whole");
+    Check(tamsel_key_value_utf8(document, 0, 1, value, sizeof value, &length) == 1 && strcmp(value, beyond) == 0 &&
+              length == 4,
+          "read a value by position");
+    Check(tamsel_save_utf8(document, path, 0) == 1, "save under a name beyond ASCII");
+    Check(tamsel_close(document) == 1, "close the UTF-8 document");
+
+    document = tamsel_open_file_utf8(path, 0);
+    Check(document != NULL && LastErrorIs(TAMSEL_ERROR_NONE), "open a file by its UTF-8 name");
+    Check(Reads(document, "g\xC3\xA9n\xC3\xA9ral", beyond, beyond), "find the stored key in the file");
+    Check(tamsel_delete_key_utf8(document, "g\xC3\xA9n\xC3\xA9ral", beyond) == 1 && LastErrorIs(TAMSEL_ERROR_NONE),
+          "delete a key by UTF-8 names");
+    Check(tamsel_delete_key_utf8(document, "g\xC3\xA9n\xC3\xA9ral", beyond) == 0 && LastErrorIs(TAMSEL_ERROR_NOT_FOUND),
+          "say that no key was deleted");
+    Check(tamsel_save_utf8(document, NULL, 0) == 1, "save to the path it was loaded from");
+    Check(tamsel_delete_section_utf8(document, "G\xC3\xA9N\xC3\xA9RAL") == 1 && LastErrorIs(TAMSEL_ERROR_NONE),
+          "delete a section by its UTF-8 name");
+    Check(tamsel_delete_section_utf8(document, "g\xC3\xA9n\xC3\xA9ral") == 0 && LastErrorIs(TAMSEL_ERROR_NOT_FOUND),
+          "say that no section was deleted");
+    Check(tamsel_close(document) == 1, "close the reopened document");
+
+    document = tamsel_open_file_utf8(path, 0);
+    Check(Reads(document, "g\xC3\xA9n\xC3\xA9ral", "k", "\xE6\x97\xA5\xE6\x9C\xAC") &&
+              tamsel_get_utf8(document, "g\xC3\xA9n\xC3\xA9ral", beyond, value, sizeof value, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NOT_FOUND) && length == 0,
+          "keep what the save without a path wrote");
+    tamsel_close(document);
+#if defined(_WIN32)
+    _wremove(L"tamsel-utf8-caf\u00E9.ini");
+#else
+    remove(path);
+#endif
+    document = tamsel_open_bytes(NULL, 0);
+    Check(document != NULL && LastErrorIs(TAMSEL_ERROR_NONE), "open no bytes as an empty document");
+    tamsel_close(document);
+}
+
+/* The size of a text, asked for before it is copied. */
+static void SizeQuery(void) {
+    static const char text[] = "[s]\nurl = https://example.org/a/long/path\n";
+    const char url[] = "https://example.org/a/long/path";
+    char small[8] = "unset";
+    char exact[sizeof url];
+    size_t length = 0;
+    void* document = tamsel_open_bytes(text, sizeof text - 1);
+    Check(tamsel_get_utf8(document, "s", "url", NULL, 0, &length) == 0 && length == strlen(url) &&
+              LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL),
+          "tell the size with a null buffer");
+    Check(tamsel_get_utf8(document, "s", "url", small, sizeof small, &length) == 0 && length == strlen(url) &&
+              strcmp(small, "unset") == 0 && LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL),
+          "tell the size with a small buffer, left as it was");
+    Check(tamsel_get_utf8(document, "s", "url", exact, strlen(url), &length) == 0, "leave room for the NUL");
+    Check(tamsel_get_utf8(document, "s", "url", exact, sizeof exact, NULL) == 1 && strcmp(exact, url) == 0,
+          "copy into a buffer of the size told");
+    Check(tamsel_section_name_utf8(document, 0, NULL, 0, &length) == 0 && length == 1, "tell a section name's size");
+    Check(tamsel_key_name_utf8(document, 0, 0, NULL, 0, &length) == 0 && length == 3, "tell a key name's size");
+    Check(tamsel_key_value_utf8(document, 0, 0, small, sizeof small, &length) == 0 && length == strlen(url),
+          "tell a value's size by position");
+    Check(tamsel_section_name_utf8(document, 1, small, sizeof small, &length) == 0 && length == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NOT_FOUND),
+          "name no section past the last");
+    Check(
+        tamsel_key_name_utf8(document, 0, 1, small, sizeof small, &length) == 0 && LastErrorIs(TAMSEL_ERROR_NOT_FOUND),
+        "name no key past the last");
+    Check(tamsel_key_value_utf8(document, 0, -1, small, sizeof small, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NOT_FOUND),
+          "read no value before the first");
+    tamsel_close(document);
+}
+
+static void Refusals(void) {
+    static const char text[] = "[s]\nk = v\n[b";
+    char long_path[300];
+    char value[8];
+    size_t length = 1;
+    uint64_t line = 0;
+    void* document;
+    Check(tamsel_open_bytes(text, sizeof text - 1) == NULL &&
+              tamsel_last_error(&line) == TAMSEL_ERROR_HEADER_NOT_CLOSED && line == 3,
+          "refuse bytes as a text is refused");
+    document = tamsel_open_bytes(text, 10);
+    Check(document != NULL && tamsel_section_count(document) == 1, "read no byte past the length");
+    Check(tamsel_open_bytes(NULL, 1) == NULL && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT), "refuse null bytes");
+
+    /* A lone continuation byte, an overlong "/", a surrogate, a cut sequence. */
+    Check(tamsel_set_utf8(document, "s", "k", "\x80") == 0 && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse a value that is not UTF-8");
+    Check(tamsel_set_utf8(document, "\xC0\xAF", "k", "v") == 0 && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse an overlong form");
+    Check(tamsel_get_utf8(document, "s", "\xED\xA0\x80", value, sizeof value, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NOT_UTF8) && length == 0,
+          "refuse a surrogate");
+    Check(tamsel_delete_key_utf8(document, "s", "\xE6\x97") == 0 && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse a cut sequence");
+    Check(tamsel_delete_section_utf8(document, "\xFF") == 0 && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse a byte UTF-8 never has");
+    Check(tamsel_open_file_utf8("caf\xE9.ini", 0) == NULL && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse a path that is not UTF-8");
+    Check(tamsel_save_utf8(document, "caf\xE9.ini", 0) == 0 && LastErrorIs(TAMSEL_ERROR_NOT_UTF8),
+          "refuse to save to a path that is not UTF-8");
+    Check(Reads(document, "s", "k", "v"), "change nothing for what is refused");
+
+    Check(tamsel_set_utf8(document, "s", "k", "a\nb") == 0 && LastErrorIs(TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK),
+          "keep the store rules");
+    Check(tamsel_set_utf8(document, "s", NULL, "v") == 0 && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
+          "refuse a null name");
+    Check(tamsel_get_utf8(document, NULL, "k", value, sizeof value, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
+          "refuse a null section");
+    Check(tamsel_open_file_utf8(NULL, 0) == NULL && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT), "refuse a null path");
+    Check(tamsel_open_file_utf8("no-such-folder/file.ini", 0) == NULL &&
+              TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_READABLE,
+          "say that a file cannot be read");
+    Check(tamsel_save_utf8(document, NULL, 0) == 0 && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
+          "refuse to save a text without a path");
+    Check(tamsel_save_utf8(document, "no-such-folder/file.ini", 0) == 0 &&
+              TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_WRITTEN &&
+              TAMSEL_ERROR_SYSTEM(tamsel_last_error(NULL)) != 0,
+          "say why a file cannot be written, with the system's error");
+    memset(long_path, 'p', sizeof long_path - 1);
+    long_path[sizeof long_path - 1] = '\0';
+    Check(tamsel_save_utf8(document, long_path, 0) == 0 && LastErrorIs(TAMSEL_ERROR_PATH_TOO_LONG),
+          "refuse a path too long");
+    tamsel_close(document);
+
+    Check(tamsel_get_utf8(document, "s", "k", value, sizeof value, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NO_SUCH_HANDLE),
+          "say that the document is closed");
+    Check(tamsel_set_utf8(document, "s", "k", "v") == 0 && LastErrorIs(TAMSEL_ERROR_NO_SUCH_HANDLE),
+          "store nothing into a closed document");
+    Check(tamsel_save_utf8(document, NULL, 0) == 0 && LastErrorIs(TAMSEL_ERROR_NO_SUCH_HANDLE),
+          "save no closed document");
+    Check(tamsel_section_name_utf8(document, 0, value, sizeof value, &length) == 0 &&
+              LastErrorIs(TAMSEL_ERROR_NO_SUCH_HANDLE),
+          "name nothing in a closed document");
+}
+
+/* Every code of the table has its own message, and a number outside it
+ * still gets one. */
+static void Messages(void) {
+    int32_t code = 0;
+    const char* previous = "";
+#define TAMSEL_CHECK_MESSAGE(name, number, message)                                                                 \
+    Check(name == code && tamsel_error_message(name) != NULL && strcmp(tamsel_error_message(name), message) == 0 && \
+              strcmp(tamsel_error_message(name), previous) != 0,                                                    \
+          "give the message of " #name);                                                                            \
+    previous = tamsel_error_message(name);                                                                          \
+    ++code;
+    TAMSEL_ERROR_TABLE(TAMSEL_CHECK_MESSAGE)
+#undef TAMSEL_CHECK_MESSAGE
+    Check(code == TAMSEL_ERROR_FILE_NOT_WRITTEN + 1, "list every code");
+    Check(strcmp(tamsel_error_message(-1), "unknown error code") == 0 &&
+              strcmp(tamsel_error_message(code), "unknown error code") == 0,
+          "give a message for a number that is no code");
+    Check(strcmp(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_READABLE | 2 << 8), "file cannot be read") == 0,
+          "give a code with the system's error its reason's message");
+}
+
+int main(void) {
+    Windows1252Document();
+    Utf8Document();
+    SizeQuery();
+    Refusals();
+    Messages();
+    if (failures == 0) printf("every UTF-8 call gave what it should\n");
+    return failures == 0 ? 0 : 1;
+}
