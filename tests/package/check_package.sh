@@ -26,7 +26,7 @@ fail() {
     status=1
 }
 cmake_dir=$libdir/cmake/Tamsel
-expected="include/Tamsel.h include/tamsel_c.h $cmake_dir/TamselConfig.cmake $cmake_dir/TamselConfigVersion.cmake $cmake_dir/TamselTargets.cmake"
+expected="include/Tamsel.h include/tamsel.hpp include/tamsel_c.h $cmake_dir/TamselConfig.cmake $cmake_dir/TamselConfigVersion.cmake $cmake_dir/TamselTargets.cmake"
 if [ -n "$toolchain" ]; then
     expected="$expected bin/Tamsel.dll bin/tamsel.exe $libdir/libTamsel.dll.a $libdir/Tamsel.lib $libdir/Tamsel.def"
 else
@@ -40,8 +40,8 @@ done
 # The licence must travel with the library, and be the project's own.
 cmp -s "$here/../../LICENSE" "$prefix/share/doc/tamsel/LICENSE" ||
     fail "share/doc/tamsel/LICENSE is not installed, or is not the project's LICENSE"
-[ "$(LC_ALL=C ls "$prefix/include" | tr '\n' ' ')" = "Tamsel.h tamsel_c.h " ] ||
-    fail "include/ holds more than Tamsel.h and tamsel_c.h: $(ls "$prefix/include")"
+[ "$(LC_ALL=C ls "$prefix/include" | tr '\n' ' ')" = "Tamsel.h tamsel.hpp tamsel_c.h " ] ||
+    fail "include/ holds more than Tamsel.h, tamsel.hpp and tamsel_c.h: $(ls "$prefix/include")"
 private=$(find "$prefix" -name '*TamselCore*' -o -name '*TamselObjects*' -o -name '*gtest*' -o -name '*_tests*')
 [ -z "$private" ] || fail "installed but private: $private"
 
@@ -67,6 +67,7 @@ cmake -S "$here/consumer" -B "$root/consumer" -G "$generator" -DCMAKE_BUILD_TYPE
     >"$root/configure.log" 2>&1 || { cat "$root/configure.log" >&2; exit 1; }
 cmake --build "$root/consumer" >"$root/build.log" 2>&1 || { cat "$root/build.log" >&2; exit 1; }
 run "$root/consumer/tamsel_consumer" || fail "the consumer built with find_package failed"
+run "$root/consumer/tamsel_document_consumer" || fail "the tamsel.hpp consumer built with find_package failed"
 
 if [ -z "$toolchain" ]; then
     PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -75,6 +76,10 @@ if [ -z "$toolchain" ]; then
     "$cxx" -std=c++17 -Wall -Wextra -Werror "$here/consumer/main.cpp" $(pkg-config --cflags --libs tamsel) \
         -Wl,-rpath,"$(pkg-config --variable=libdir tamsel)" -o "$root/consumer-pkg-config"
     run "$root/consumer-pkg-config" || fail "the consumer built with pkg-config failed"
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++17 -Wall -Wextra -Werror "$here/consumer/document.cpp" $(pkg-config --cflags --libs tamsel) \
+        -Wl,-rpath,"$(pkg-config --variable=libdir tamsel)" -o "$root/document-pkg-config"
+    run "$root/document-pkg-config" || fail "the tamsel.hpp consumer built with pkg-config failed"
 fi
 [ $status -eq 0 ] && echo "the installed package serves a host"
 exit $status
