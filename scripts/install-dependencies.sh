@@ -19,6 +19,15 @@ esac
 case " $* " in
     *" bench "*) needed="$needed libinih-dev libsimpleini-dev gnuplot-nox" ;;
 esac
+# The compilers of the README's C# and Rust examples: Debian's rustc-web
+# builds the 2024 edition, which its rustc does not. A rustc already on the
+# path is used as it is.
+case " $* " in
+    *" examples "*)
+        needed="$needed mono-mcs"
+        command -v rustc >/dev/null 2>&1 || needed="$needed rustc-web"
+        ;;
+esac
 missing=""
 for package in $needed; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
