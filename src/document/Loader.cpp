@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "src/document/Document.h"
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 

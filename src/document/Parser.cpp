@@ -9,7 +9,7 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 

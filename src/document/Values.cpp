@@ -1,16 +1,22 @@
 // Values read and stored as wide strings, by section name and key name; the
-// first match in document order wins (src/document/Lookup.cpp).
+// first match in document order wins (src/document/Lookup.cpp). Numbers are
+// read from the same text.
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <memory>
 
 #include "platform/BaseArrayAccess.h"
-#include "src/api/Registry.h"
+#include "src/api/LastErrorRecord.h"
 #include "src/document/CallerBuffer.h"
-#include "src/document/LastError.h"
+#include "src/document/Decimal.h"
+#include "src/document/Document.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
+
+// A value of this many characters or more counts as absent.
+const size_t kUnsignedReadChars = 32;
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -107,14 +113,12 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 
-int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
-                         wchar_t* buffer, TamselU64 bufferChars) {
-    return WithDocument(handle, [&](const CTamsel& document) {
-        return document.GetString(section, key, defaultValue, buffer, bufferChars);
-    });
-}
-
-int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    DocumentCall call(handle);
-    return call.document() ? call.document()->SetString(section, key, value) : NoSuchHandle();
+TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {
+    wchar_t buffer[kUnsignedReadChars] = {};
+    GetString(section, key, nullptr, buffer, kUnsignedReadChars);
+    if (!buffer[0]) return defaultValue;
+    bool negative;
+    const TamselU64 number = ReadDecimal(buffer, std::numeric_limits<TamselU64>::max(), &negative);
+    // Older files hold 2^64 - 1 as -1: a minus sign negates modulo 2^64.
+    return negative ? 0 - number : number;
 }

@@ -1,7 +1,7 @@
 // The calling thread's last failure, which ConfigGetLastError gives: each
 // open and each store of a document records its outcome here.
-#ifndef TAMSEL_DOCUMENT_LAST_ERROR_H
-#define TAMSEL_DOCUMENT_LAST_ERROR_H
+#ifndef TAMSEL_API_LAST_ERROR_RECORD_H
+#define TAMSEL_API_LAST_ERROR_RECORD_H
 
 #include "Tamsel.h"
 #include "src/document/Document.h"

@@ -1,4 +1,4 @@
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 
