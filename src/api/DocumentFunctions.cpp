@@ -8,11 +8,12 @@ void* ConfigOpenIni(char* text) {
         RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
         return nullptr;
     }
-    return OpenDocument([text](CTamsel& document) { return document.ParseText(text); });
+    return OpenDocument([text](CTamsel& document) { return RecordOutcome(document.ParseText(text)); });
 }
 
 void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
-    return OpenDocument([path, fileParam](CTamsel& document) { return document.LoadFile(path, fileParam); });
+    return OpenDocument(
+        [path, fileParam](CTamsel& document) { return RecordOutcome(document.LoadFile(path, fileParam)); });
 }
 
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {

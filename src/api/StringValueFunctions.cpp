@@ -11,5 +11,5 @@ int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* ke
 
 int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     DocumentCall call(handle);
-    return call.document() ? call.document()->SetString(section, key, value) : NoSuchHandle();
+    return call.document() ? RecordOutcome(call.document()->SetString(section, key, value)) : NoSuchHandle();
 }

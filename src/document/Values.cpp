@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "platform/BaseArrayAccess.h"
-#include "src/api/LastErrorRecord.h"
 #include "src/document/CallerBuffer.h"
 #include "src/document/Decimal.h"
 #include "src/document/Document.h"
@@ -42,19 +41,15 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // Running out of memory changes nothing: the copy of the value (and a new
 // section's key array) stays owned here until the document holds it, and
 // room in the index is made before the arrays change.
-int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value) {
-        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
-        return 0;
-    }
+StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    if (!section || !key || !value) return StoreRefusal::NullArgument;
     const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
-    RecordLastError(ErrorCodeOf(refusal));
-    if (refusal != StoreRefusal::None) return 0;
+    if (refusal != StoreRefusal::None) return refusal;
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
         AppendSectionWithKey(section, key, CopyOf(value));
-        return 1;
+        return StoreRefusal::None;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
@@ -64,7 +59,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     const size_t length = wcslen(value);
     if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
         std::wmemcpy(foundKey.pszValue, value, length + 1);
-        return 1;
+        return StoreRefusal::None;
     }
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     if (index >= 0) {
@@ -77,7 +72,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
         ++m_nChanges;
-        return 1;
+        return StoreRefusal::None;
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
@@ -88,7 +83,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     ++m_nStoredStrings;
     IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
     ++m_nChanges;
-    return 1;
+    return StoreRefusal::None;
 }
 
 // The section joins the document last, with its key and the key's index
