@@ -4,7 +4,7 @@
 #ifndef TAMSEL_API_GUARDED_H
 #define TAMSEL_API_GUARDED_H
 
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 // The library raises std::bad_alloc alone (std::length_error of a vector
 // that cannot grow is running out of memory too): all count as that.

@@ -12,7 +12,7 @@
 #include "platform/Charset.h"
 #include "src/api/Guarded.h"
 #include "src/api/Registry.h"
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The exported functions that say why the calling thread's last call failed
-// (src/document/LastError.cpp keeps it) and what its code means.
-#include "src/document/LastError.h"
+// (src/api/LastErrorRecord.cpp keeps it) and what its code means.
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 
