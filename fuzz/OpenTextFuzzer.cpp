@@ -2,14 +2,64 @@
 // whether a text is accepted, a refusal has a reason and registers nothing,
 // and an accepted text survives a save and a load: the same sections and
 // records, the same byte order mark, and a second save writes the same bytes.
+// The same bytes opened as bytes give the same document, whose every name
+// and value comes out as well-formed UTF-8 of the size told first, and reads
+// back as the wide string it is.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/Charset.h"
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
+
+namespace {
+
+// A copy by a _utf8 function (given buffer, capacity and length) after a
+// size query, checked against the wide text the same position gives.
+template <class Copy>
+void RequireUtf8Of(const std::wstring& wide, Copy copy) {
+    size_t length = SIZE_MAX;
+    FUZZ_REQUIRE(copy(nullptr, 0, &length) == 0 && tamsel_last_error(nullptr) == TAMSEL_ERROR_BUFFER_TOO_SMALL);
+    std::string utf8(length + 1, '\x7F');
+    size_t copied = SIZE_MAX;
+    FUZZ_REQUIRE(copy(&utf8[0], utf8.size(), &copied) == 1 && copied == length && utf8[length] == '\0');
+    utf8.resize(length);
+    bool multiByte = false;
+    FUZZ_REQUIRE(IsUtf8(utf8.data(), utf8.size(), &multiByte));
+    std::wstring back(utf8.size() + 1, L'\0');
+    back.resize(Utf8ToWide(&back[0], utf8.data(), utf8.size()));
+    FUZZ_REQUIRE(back == wide);
+}
+
+void RequireSameThroughUtf8(void* opened, const uint8_t* data, size_t size) {
+    void* bytes = tamsel_open_bytes(data, size);
+    FUZZ_REQUIRE(bytes != nullptr && tamsel_last_error(nullptr) == TAMSEL_ERROR_NONE);
+    FUZZ_REQUIRE(DumpDocument(*DocumentFor(bytes)) == DumpDocument(*DocumentFor(opened)));
+    wchar_t name[TAMSEL_NAME_CHARS];
+    for (TamselLong s = 0; s < ConfigGetSectionCount(bytes); ++s) {
+        FUZZ_REQUIRE(ConfigGetSectionName(bytes, s, name, TAMSEL_NAME_CHARS) == 1);
+        RequireUtf8Of(name, [&](char* buffer, size_t capacity, size_t* length) {
+            return tamsel_section_name_utf8(bytes, s, buffer, capacity, length);
+        });
+        for (TamselLong k = 0; k < ConfigGetKeyCount(bytes, s); ++k) {
+            FUZZ_REQUIRE(ConfigGetKeyName(bytes, s, k, name, TAMSEL_NAME_CHARS) == 1);
+            RequireUtf8Of(name, [&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_key_name_utf8(bytes, s, k, buffer, capacity, length);
+            });
+            std::vector<wchar_t> value(size + 1);
+            FUZZ_REQUIRE(ConfigGetKeyValue(bytes, s, k, value.data(), value.size()) == 1);
+            RequireUtf8Of(value.data(), [&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_key_value_utf8(bytes, s, k, buffer, capacity, length);
+            });
+        }
+    }
+    FUZZ_REQUIRE(ConfigCloseIni(bytes) == 1);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::Scratch scratch;
@@ -27,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void* opened = ConfigOpenIni(text.data());
     FUZZ_REQUIRE((opened != nullptr) == accepted);
     FUZZ_REQUIRE(OpenDocumentCount() == openBefore + (accepted ? 1 : 0));
-    if (!opened) return 0;
+    if (!opened) {
+        FUZZ_REQUIRE(tamsel_open_bytes(data, size) == nullptr);
+        return 0;
+    }
+    RequireSameThroughUtf8(opened, data, size);
     const CTamsel& document = *DocumentFor(opened);
     const std::string records = DumpDocument(document);
     FUZZ_REQUIRE(records == DumpDocument(direct));
