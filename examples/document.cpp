@@ -1,8 +1,7 @@
 // Reads, changes and saves an INI file through tamsel.hpp:
 //   document IN.ini OUT.ini
-#include <tamsel.hpp>
-
 #include <cstdio>
+#include <tamsel.hpp>
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

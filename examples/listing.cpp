@@ -10,7 +10,7 @@ int main() {
         wchar_t name[TAMSEL_NAME_CHARS];
         ConfigGetSectionName(ini, s, name, TAMSEL_NAME_CHARS);  // "" for the lines above any header
         std::printf("[%ls]\n", name);
-        for (TamselLong k = 0; k < ConfigGetKeyCount(ini, s); ++k)  // key lines only, never comments
+        for (TamselLong k = 0; k < ConfigGetKeyCount(ini, s); ++k)     // key lines only, never comments
             if (ConfigGetKeyName(ini, s, k, name, TAMSEL_NAME_CHARS))  // and ConfigGetKeyValue
                 std::printf("%ls\n", name);
     }

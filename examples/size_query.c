@@ -2,7 +2,6 @@
  * copy it. */
 #include <stdio.h>
 #include <stdlib.h>
-
 #include <tamsel_c.h>
 
 int main(void) {

@@ -83,6 +83,12 @@ std::optional<std::string> CopiedOut(Copy copy) {
     }
 }
 
+inline std::optional<std::string> SectionName(void* handle, int32_t section) {
+    return CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
+        return tamsel_section_name_utf8(handle, section, buffer, capacity, length);
+    });
+}
+
 inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Names match as the library matches them: equal once A to Z are folded.
@@ -95,8 +101,7 @@ inline bool SameName(std::string_view a, std::string_view b) {
 
 template <class T>
 constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                            !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> &&
-                            !std::is_same_v<T, char32_t>;
+                            !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
 inline std::optional<bool> ReadBool(std::string_view text) {
     static const char* const kTrue[] = {"true", "yes", "on", "1"};
@@ -218,7 +223,7 @@ public:
     std::vector<std::string> sections() const {
         std::vector<std::string> names;
         const int32_t count = tamsel_section_count(handle_);
-        for (int32_t i = 0; i < count; ++i) names.push_back(SectionName(i).value_or(std::string()));
+        for (int32_t i = 0; i < count; ++i) names.push_back(detail::SectionName(handle_, i).value_or(std::string()));
         return names;
     }
 
@@ -227,7 +232,7 @@ public:
         std::vector<std::pair<std::string, std::string>> lines;
         const int32_t count = tamsel_section_count(handle_);
         for (int32_t i = 0; i < count; ++i) {
-            const std::optional<std::string> name = SectionName(i);
+            const std::optional<std::string> name = detail::SectionName(handle_, i);
             if (!name || !detail::SameName(*name, section)) continue;
             const int32_t keyCount = tamsel_key_count(handle_, i);
             for (int32_t k = 0; k < keyCount; ++k) {
@@ -264,12 +269,6 @@ public:
 private:
     Document(void* handle, const std::string& where) : handle_(handle) {
         if (!handle_) throw detail::LastError(where);
-    }
-
-    std::optional<std::string> SectionName(int32_t section) const {
-        return detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
-            return tamsel_section_name_utf8(handle_, section, buffer, capacity, length);
-        });
     }
 
     void* handle_ = nullptr;

@@ -1,11 +1,11 @@
 // tamsel::Document of tamsel.hpp, as a C++ host uses it: every member, each
 // type get_as reads, and the Error each failure throws.
 #include <gtest/gtest.h>
-#include <tamsel.hpp>
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tamsel.hpp>
 #include <type_traits>
 #include <utility>
 
@@ -106,8 +106,7 @@ TEST(CppDocument, LoadsAndSavesFiles) {
     const std::string inMissingFolder = (folder.path() / "absent" / "app.ini").u8string();
     error = Thrown([&] { ini.save(inMissingFolder); });
     EXPECT_EQ(TAMSEL_ERROR_REASON(error.code()), TAMSEL_ERROR_FILE_NOT_WRITTEN);
-    EXPECT_EQ(std::string(error.what()).rfind(inMissingFolder + ": file cannot be written: ", 0), 0u)
-        << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind(inMissingFolder + ": file cannot be written: ", 0), 0u) << error.what();
     EXPECT_EQ(Thrown([] { tamsel::Document().save(); }).code(), TAMSEL_ERROR_NULL_ARGUMENT)
         << "a document without a path";
 }
@@ -126,9 +125,7 @@ TEST(CppDocument, MovesOwnershipOfItsHandle) {
     third = std::move(second);
     EXPECT_EQ(third.get("a", "k"), "1");
     EXPECT_EQ(tamsel_section_count(replaced), 0) << "the replaced document is closed";
-    {
-        tamsel::Document scoped = std::move(third);
-    }
+    { tamsel::Document scoped = std::move(third); }
     EXPECT_EQ(tamsel_section_count(handle), 0) << "the destructor closes the handle";
 }
 

@@ -1,9 +1,8 @@
 // Built against the installed package through tamsel.hpp alone: parses a
 // text, reads a number, changes a value and lists a section. Exits with 0
 // when all went as expected.
-#include <tamsel.hpp>
-
 #include <cstdio>
+#include <tamsel.hpp>
 
 int main() {
     try {
