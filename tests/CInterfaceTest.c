@@ -1,5 +1,6 @@
-/* A C99 host of the library: calls every function of tamsel_c.h by its C
- * name and checks what each gives. Exits with 0 when all gave what they
+/* A C99 host of the library: calls every wchar_t function of tamsel_c.h by
+ * its C name (Utf8InterfaceTest.c calls the UTF-8 ones) and checks what each
+ * gives. Exits with 0 when all gave what they
  * should, else with 1 after naming each check that failed. */
 #include <stdio.h>
 #include <wchar.h>
