@@ -14,18 +14,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Tamsel.h"
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
 #include "tests/DocumentDump.h"
+#if !defined(_WIN32)
+#include "tests/SystemCallFaults.h"
+#endif
 #include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
@@ -35,15 +40,12 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
 #include <stddef.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -472,15 +474,35 @@ TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
 
 const uid_t kNobody = 65534;
 
-// Runs in a child process, as the user nobody when this one is root (root
-// writes where permission bits forbid it), and reports the save's result and
-// the document's error on standard error as "save=<result> error=<error>".
-[[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+// Who saves in a child process of root's: the user, group and supplementary
+// groups it takes on (as setpriv --reuid --regid --groups would; no account
+// needs to exist), and a system call that fails for it, if any.
+struct Saver {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+    unsigned failingCall = 0;
+    int failure = 0;
+};
+
+// Runs in a child process, as saver, and reports the save's result and the
+// document's error on standard error as "save=<result> error=<error>".
+[[noreturn]] void SaveAs(const Saver& saver, const std::string& text, const std::wstring& path) {
+    if (geteuid() == 0 && saver.user != 0 &&
+        (setgroups(saver.groups.size(), saver.groups.data()) != 0 || setgid(saver.group) != 0 ||
+         setuid(saver.user) != 0))
+        _exit(2);
     void* handle = OpenText(text);
+    if (saver.failingCall && !syscall_faults::FailSystemCall(saver.failingCall, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
     fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
+}
+
+// As the user nobody when this process is root (root writes where permission
+// bits forbid it).
+[[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
+    SaveAs({kNobody, kNobody, {}}, text, path);
 }
 
 // Makes the child of SaveAsAnotherUser the owner of a folder or file.
@@ -612,7 +634,8 @@ TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     } cases[] = {
         {"root saves another user's set-user-ID file", kNobody, 04755, true, kNobody, 04755},
         {"root saves another user's file that only they may read", kNobody, 0640, true, kNobody, 0640},
-        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0777},
+        // Nor may the group, not theirs, gain what the old group had.
+        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0707},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -633,6 +656,215 @@ TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
         EXPECT_EQ(saved.st_gid, test.savedOwner);
         EXPECT_EQ(saved.st_mode & 07777, test.savedMode);
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+struct SavedIds {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+
+SavedIds IdsOf(const stdfs::path& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return {0, 0, 0};
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+std::string Ids(const SavedIds& ids) {
+    char text[64];
+    snprintf(text, sizeof text, "%u:%u %04o", static_cast<unsigned>(ids.owner), static_cast<unsigned>(ids.group),
+             static_cast<unsigned>(ids.mode));
+    return text;
+}
+
+const uid_t kAlice = 1000;
+const uid_t kBob = 1001;
+const gid_t kStaff = 2002;
+
+// The group stays whenever the saver may give it (one of their groups),
+// though the owner cannot; where it cannot stay, the saver's group gets
+// nothing of what the old group could do.
+TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    LetAnotherUserIn(folder_);
+    const stdfs::path folder = folder_ / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path target = folder / "settings.ini";
+    const struct {
+        const char* what;
+        SavedIds before;
+        std::vector<gid_t> saverGroups;
+        SavedIds after;
+    } cases[] = {
+        {"a member of the file's group saves another user's file", {kBob, kStaff, 0664}, {kStaff}, {kAlice, kStaff, 0664}},
+        {"a user outside the group", {kBob, kStaff, 0666}, {}, {kAlice, kAlice, 0606}},
+        {"a member saves a set-group-ID file of another owner", {kBob, kStaff, 02666}, {kStaff}, {kAlice, kStaff, 0666}},
+        {"the owner, no longer in the file's group", {kAlice, kStaff, 0664}, {}, {kAlice, kAlice, 0604}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), test.before.owner, test.before.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), test.before.mode), 0);
+        EXPECT_EXIT(SaveAs({kAlice, kAlice, test.saverGroups}, "[s]\r\nk=v\r\n", target.wstring()),
+                    ::testing::ExitedWithCode(0), "save=1 error=0");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// An extended attribute's value, or "<none>".
+std::string Attribute(const stdfs::path& path, const char* name) {
+    char value[1024];
+    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
+}
+
+// An access control list in the kernel's form, as system.posix_acl_access
+// holds it: a version, then a tag, permissions and id per entry, ordered by
+// tag and id, all little-endian.
+struct AclEntry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+};
+const uint16_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+const uint32_t kAclNoId = 0xFFFFFFFFu;
+
+std::string AccessControlList(const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    const auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// Sets the attributes, or says why the file system takes them not.
+std::string SetAttributes(const stdfs::path& path, const std::vector<std::pair<const char*, std::string>>& attributes) {
+    for (const auto& attribute : attributes)
+        if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
+            return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
+    return "";
+}
+
+const uid_t kCarol = 1003;
+const char kLabel[] = "system_u:object_r:etc_t:s0";
+
+// A 0640 file that carol may also read and write through its access control
+// list: a save keeps the list, so the group does not gain write (the mode's
+// group bits are the list's mask) and carol keeps her access; the user's
+// attributes and the SELinux label stay too. Carol's own save cannot keep
+// the group, so the list's entry for the file's group grants nothing.
+TEST_F(FileDocumentTest, SaveKeepsTheAccessControlListAndExtendedAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    LetAnotherUserIn(folder_);
+    const stdfs::path folder = folder_ / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path target = folder / "settings.ini";
+    const auto list = [](uint16_t groupPermissions) {
+        return AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                  {kAclUser, 6, kCarol},
+                                  {kAclGroupObject, groupPermissions, kAclNoId},
+                                  {kAclMask, 6, kAclNoId},
+                                  {kAclOther, 0, kAclNoId}});
+    };
+    const struct {
+        const char* what;
+        uid_t saver;  // and group
+        SavedIds after;
+        std::string list;
+        const char* label;
+    } cases[] = {
+        {"root saves it", 0, {0, 0, 0660}, list(4), kLabel},
+        // Whether she may set the label is the system's policy.
+        {"carol saves it", kCarol, {kCarol, kCarol, 0660}, list(0), nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        const std::string refused = SetAttributes(
+            target, {{"system.posix_acl_access", list(4)}, {"user.origin", "imported"}, {"security.selinux", kLabel}});
+        if (!refused.empty()) GTEST_SKIP() << refused;
+        ASSERT_EQ(Ids(IdsOf(target)), Ids({0, 0, 0660}));
+
+        EXPECT_EXIT(SaveAs({test.saver, test.saver, {}}, "[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0),
+                    "save=1 error=0");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), test.list);
+        EXPECT_EQ(Attribute(target, "user.origin"), "imported");
+        if (test.label) {
+            EXPECT_EQ(Attribute(target, "security.selinux"), test.label);
+        }
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+        stdfs::remove(target);
+    }
+}
+
+// Only EPERM from giving the new file its owner means the owner cannot be
+// kept; any other error fails the save, and the old file stays as it was.
+// So does an attribute that cannot be copied, but for a label the system
+// refuses the saver.
+TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAccess) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+    const stdfs::path target = folder_ / "settings.ini";
+    const struct {
+        const char* what;
+        unsigned failingCall;
+        int failure;
+        std::vector<std::pair<const char*, std::string>> attributes;
+        bool saved;
+        SavedIds after;
+    } cases[] = {
+        {"the quota is full when the owner is given", SYS_fchown, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
+        {"the disk fails when the owner is given", SYS_fchown, EIO, {}, false, {kAlice, kAlice, 0640}},
+        {"the owner may not be given", SYS_fchown, EPERM, {}, true, {0, 0, 0600}},
+        {"a user attribute finds the quota full", SYS_fsetxattr, EDQUOT, {{"user.origin", "x"}}, false,
+         {kAlice, kAlice, 0640}},
+        {"an access control list cannot be written",
+         SYS_fsetxattr,
+         EIO,
+         {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                                         {kAclUser, 6, kCarol},
+                                                         {kAclGroupObject, 4, kAclNoId},
+                                                         {kAclMask, 4, kAclNoId},
+                                                         {kAclOther, 0, kAclNoId}})}},
+         false,
+         {kAlice, kAlice, 0640}},
+        {"the label is refused", SYS_fsetxattr, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
+        {"no attribute to copy", SYS_fsetxattr, EIO, {}, true, {kAlice, kAlice, 0640}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), kAlice, kAlice), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        const std::string refused = SetAttributes(target, test.attributes);
+        if (!refused.empty()) GTEST_SKIP() << refused;
+        const std::string outcome =
+            test.saved ? "save=1 error=0" : "save=0 error=" + std::to_string(test.failure) + "\n";
+        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCall, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
+                    ::testing::ExitedWithCode(0), outcome);
+        EXPECT_EQ(Contents(target), test.saved ? "[s]\r\nk = v\r\n" : "[old]\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        // A failed save leaves the old file's attributes as they were.
+        if (!test.saved) {
+            for (const auto& attribute : test.attributes)
+                EXPECT_EQ(Attribute(target, attribute.first), attribute.second) << attribute.first;
+        }
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+        stdfs::remove(target);
     }
 }
 
@@ -794,22 +1026,6 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
 
 #else
 
-// Makes openat refuse O_TMPFILE in this process, as some file systems do, so
-// that its saves write named files.
-bool RefuseNamelessFiles() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        // The flags' low 32 bits.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // The saver is a child process, killed with SIGKILL.
 TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
     for (bool nameless : {true, false}) {
@@ -822,7 +1038,7 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
             if (saver == 0) {
                 // Ends should the test end first.
                 alarm(60);
-                if ((nameless || RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
+                if ((nameless || syscall_faults::RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
                 _exit(2);
             }
             close(ready[1]);

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -148,13 +149,95 @@ int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode
 
 // The new file gets the replaced file's owner, group and permission bits.
 // Only root may give a file away, and a user only to a group they belong
-// to: where that is refused, the set-user-ID and set-group-ID bits go, so
-// that a save never makes a set-ID file of another owner.
-int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode) {
-    const bool kept = fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0;
+// to: EPERM says which of the two cannot be kept, any other error fails the
+// save. Where the owner or the group is not kept, the set-user-ID and
+// set-group-ID bits go, so that a save never makes a set-ID file of another
+// owner; where the group is not kept, so do the group's permission bits, so
+// that the saver's group gains no access the old group had.
+int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode, bool* groupKept) {
+    if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
+        if (errno != EPERM) return errno;
+        if (fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
+    }
+    struct stat made;
+    if (fstat(descriptor, &made) != 0) return errno;
+    const bool ownerKept = made.st_uid == replaced.st_uid;
+    *groupKept = made.st_gid == replaced.st_gid;
     *mode = replaced.st_mode & 07777;
-    if (!kept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!ownerKept || !*groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!*groupKept) *mode &= ~static_cast<mode_t>(S_IRWXG);
     return fchmod(descriptor, *mode) == 0 ? 0 : errno;
+}
+
+const char kAccessControlList[] = "system.posix_acl_access";
+const char kSecurityLabel[] = "security.selinux";
+
+// The attributes a save carries over: the user's own, the access control
+// list and the SELinux label. The rest are the system's (trusted.*) or,
+// like file capabilities, no more to be carried to a new owner than the
+// set-ID bits are.
+bool IsCarried(const char* name) {
+    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, kAccessControlList) == 0 ||
+           std::strcmp(name, kSecurityLabel) == 0;
+}
+
+// The whole of what a getter of extended attributes gives, however it
+// grows meanwhile: get(buffer, size) is llistxattr or lgetxattr.
+template <class Get>
+int ReadWhole(Get get, std::string* bytes) {
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return errno;
+        bytes->assign(static_cast<size_t>(size) + 1, '\0');
+        const ssize_t got = get(&(*bytes)[0], bytes->size());
+        if (got >= 0) {
+            bytes->resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) return errno;
+    }
+}
+
+// An access control list (the kernel's format: a 4-byte version, then
+// entries of a 2-byte tag, 2-byte permissions and 4-byte id, little-endian)
+// whose entry for the file's group grants nothing; the mask and the named
+// entries stay, so that the users and groups it names keep their access.
+void ClearOwningGroupEntry(std::string* list) {
+    const size_t kHeaderBytes = 4;
+    const size_t kEntryBytes = 8;
+    const unsigned kGroupObject = 0x04;
+    for (size_t at = kHeaderBytes; at + kEntryBytes <= list->size(); at += kEntryBytes) {
+        const unsigned tag = static_cast<unsigned char>((*list)[at]) | static_cast<unsigned char>((*list)[at + 1]) << 8;
+        if (tag == kGroupObject) (*list)[at + 2] = (*list)[at + 3] = '\0';
+    }
+}
+
+// Copies the carried extended attributes of the file at path (one with no
+// link in its path) to the new file. One that cannot be copied fails the
+// save, so that no file loses an access control list or a user's data
+// unseen; only a label the system does not let the saver set is left to the
+// system's default for a new file. A file system without extended
+// attributes has none to copy.
+int CopyAttributes(const char* path, int descriptor, bool groupKept) {
+    std::string names;
+    int error = ReadWhole([&](char* buffer, size_t size) { return llistxattr(path, buffer, size); }, &names);
+    if (error == ENOTSUP || error == ENOSYS) return 0;
+    if (error) return error;
+    std::string value;
+    for (const char* name = names.c_str(); name < names.c_str() + names.size(); name += std::strlen(name) + 1) {
+        if (!IsCarried(name)) continue;
+        error = ReadWhole([&](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); }, &value);
+        // Removed since it was listed.
+        if (error == ENODATA) continue;
+        if (error) return error;
+        const bool accessControl = std::strcmp(name, kAccessControlList) == 0;
+        if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
+        if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
+        const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
+                                  (errno == EACCES || errno == EPERM || errno == ENOTSUP);
+        if (!labelRefused) return errno;
+    }
+    return 0;
 }
 
 // A file made with O_TMPFILE has no link until it is given one.
@@ -277,13 +360,23 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
     if (error) return error;
     mode_t mode = 0;
-    if (exists) error = TakeOwnerAndMode(descriptor, status, &mode);
-    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), mode};
+    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), 0};
+    if (exists) {
+        try {
+            bool groupKept = true;
+            error = TakeOwnerAndMode(descriptor, status, &mode, &groupKept);
+            if (!error) error = CopyAttributes(resolved.c_str(), descriptor, groupKept);
+        } catch (...) {
+            DiscardReplacement(made);
+            throw;
+        }
+    }
     if (error) {
         DiscardReplacement(made);
         return error;
     }
     *replacement = made;
+    replacement->targetMode = mode;
     tempPath.release();
     targetPath.release();
     return 0;
