@@ -869,8 +869,10 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
 }
 
 // In a sticky folder that all may write to (/tmp), anyone may plant a link
-// to a file of root's: such a link is followed only as the kernel would with
-// fs.protected_symlinks, when it is the saving user's or the folder owner's.
+// to a file of root's, or to a folder of root's on the way to the file:
+// such a link is followed only as the kernel would with
+// fs.protected_symlinks, when it is the saving user's or the folder owner's,
+// whether it is the path's last component or one before it.
 TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
     const struct {
@@ -887,24 +889,94 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
         {"another user's link in a sticky folder only its owner may write to", 01755, 0, kNobody, true},
     };
     const stdfs::path folder = folder_ / "shared";
-    const stdfs::path victim = folder_ / "victim.ini";
-    const stdfs::path link = folder / "app.ini";
+    const stdfs::path victims = folder_ / "victims";
+    const stdfs::path victim = victims / "app.ini";
+    stdfs::create_directory(victims);
+    for (const auto& test : cases) {
+        for (bool toFolder : {false, true}) {
+            SCOPED_TRACE(std::string(test.what) + (toFolder ? ", a link to a folder" : ", a link to a file"));
+            stdfs::remove_all(folder);
+            stdfs::create_directory(folder);
+            ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
+            ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
+            Store(victim, "[victim]\r\n");
+            const stdfs::path link = folder / (toFolder ? "dirlink" : "app.ini");
+            stdfs::create_symlink(toFolder ? "../victims" : "../victims/app.ini", link);
+            ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+
+            void* handle = OpenText("[s]\r\nk=v\r\n");
+            const stdfs::path saved = toFolder ? link / "app.ini" : link;
+            EXPECT_EQ(ConfigSaveIni(handle, saved.wstring().c_str(), 0), test.followed ? 1 : 0);
+            EXPECT_EQ(DocumentFor(handle)->m_nFileError, test.followed ? 0 : EACCES);
+            EXPECT_EQ(ConfigCloseIni(handle), 1);
+            EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
+            EXPECT_TRUE(stdfs::is_symlink(link));
+            EXPECT_EQ(Entries(folder), std::vector<std::string>{link.filename().string()});
+            EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
+        }
+    }
+}
+
+// Links that lead nowhere fail a load and a save alike, with the system's
+// error, and change nothing: a loop ends at once (ELOOP), as does a chain of
+// more links than the kernel follows (40), and a path through a file is
+// ENOTDIR.
+TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> links;  // name, text
+        const char* path;
+        int error;
+    } cases[] = {
+        {"a link to itself", {{"self.ini", "self.ini"}}, "self.ini", ELOOP},
+        {"a loop of two", {{"a.ini", "b.ini"}, {"b.ini", (folder_ / "a.ini").string()}}, "a.ini", ELOOP},
+        {"a loop of folders on the way", {{"d1", "d2"}, {"d2", "d1"}}, "d1/settings.ini", ELOOP},
+        {"a name under a file", {}, "settings.ini/x.ini", ENOTDIR},
+        {"a link to a name under a file", {{"under.ini", "settings.ini/x.ini"}}, "under.ini", ENOTDIR},
+        {"a link into a missing folder", {{"lost.ini", "missing/x.ini"}}, "lost.ini", ENOENT},
+    };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        stdfs::remove_all(folder);
-        stdfs::create_directory(folder);
-        ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
-        ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
-        Store(victim, "[victim]\r\n");
-        stdfs::create_symlink("../victim.ini", link);
-        ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+        Store(target, "[s]\r\nk=v\r\n");
+        for (const auto& link : test.links) stdfs::create_symlink(link.second, folder_ / link.first);
+        const std::vector<std::string> before = Entries(folder_);
+        const std::wstring path = (folder_ / test.path).wstring();
+        CTamsel document;
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0), 0);
+        EXPECT_EQ(document.m_nFileError, test.error);
+        ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()), 1);
+        EXPECT_EQ(document.SaveFile(path.c_str(), 0), 0);
+        EXPECT_EQ(document.m_nFileError, test.error);
+        EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
+        EXPECT_EQ(Entries(folder_), before);
+        for (const auto& link : test.links) stdfs::remove(folder_ / link.first);
+    }
+}
 
-        void* handle = OpenText("[s]\r\nk=v\r\n");
-        EXPECT_EQ(ConfigSaveIni(handle, link.wstring().c_str(), 0), test.followed ? 1 : 0);
-        EXPECT_EQ(ConfigCloseIni(handle), 1);
-        EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
-        EXPECT_TRUE(stdfs::is_symlink(link));
-        EXPECT_EQ(Entries(folder), std::vector<std::string>{"app.ini"});
+// The kernel follows 40 links in a path and no more: so do loads and saves,
+// the chain's links staying links.
+TEST_F(FileDocumentTest, ChainOf40LinksIsFollowedAndOf41Refused) {
+    const int kLimit = 40;
+    for (int length : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(length);
+        const stdfs::path chain = MakeFolder(folder_, "chain-" + std::to_string(length));
+        Store(chain / "settings.ini", "[s]\r\nk=v\r\n");
+        for (int link = 0; link < length; ++link) {
+            const std::string next = link + 1 == length ? "settings.ini" : "link" + std::to_string(link + 1);
+            stdfs::create_symlink(next, chain / ("link" + std::to_string(link)));
+        }
+        const std::wstring path = (chain / "link0").wstring();
+        const bool followed = length <= kLimit;
+        CTamsel document;
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0), followed ? 1 : 0);
+        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()), 1);
+        EXPECT_EQ(document.SaveFile(path.c_str(), 0), followed ? 1 : 0);
+        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        EXPECT_EQ(Contents(chain / "settings.ini"), followed ? "[s]\r\nk = new\r\n" : "[s]\r\nk=v\r\n");
+        EXPECT_TRUE(stdfs::is_symlink(chain / "link0"));
+        EXPECT_EQ(Entries(chain).size(), static_cast<size_t>(length) + 1);
     }
 }
 

@@ -484,38 +484,50 @@ TEST_F(FileRWTest, ReplacementKeepsThePermissionBits) {
 
 TEST_F(FileRWTest, SymbolicLinkStaysALink) {
     struct Link {
-        const char* name;
-        const char* text;
+        std::string name;
+        std::string text;
     };
     struct Case {
         const char* name;
-        std::vector<Link> links;  // the first is the one saved through
+        std::vector<Link> links;  // made in this order
+        std::string saved;        // the path saved to, in links
         bool targetExists;
     };
+    const std::string data = (folder_ / "data").string();
     const Case cases[] = {
-        {"link to a file", {{"cfg.ini", "../data/cfg.ini"}}, true},
-        {"link to a file not yet made", {{"cfg.ini", "../data/cfg.ini"}}, false},
-        {"chain of links", {{"cfg.ini", "second.ini"}, {"second.ini", "../data/cfg.ini"}}, true},
+        {"link to a file", {{"cfg.ini", "../data/cfg.ini"}}, "cfg.ini", true},
+        {"link to a file not yet made", {{"cfg.ini", "../data/cfg.ini"}}, "cfg.ini", false},
+        {"chain of links", {{"cfg.ini", "second.ini"}, {"second.ini", "../data/cfg.ini"}}, "cfg.ini", true},
+        {"absolute link", {{"cfg.ini", data + "/cfg.ini"}}, "cfg.ini", true},
+        {"absolute link to a file not yet made", {{"cfg.ini", data + "/cfg.ini"}}, "cfg.ini", false},
+        {"link to the folder on the way", {{"dir", "../data"}}, "dir/cfg.ini", true},
+        {"absolute link to the folder, then ..", {{"dir", data + "/sub"}}, "dir/../cfg.ini", true},
+        {"links in the folder and the name",
+         {{"dir", "../data"}, {"../data/alias.ini", "cfg.ini"}},
+         "dir/alias.ini",
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const stdfs::path links = folder_ / "links";
-        const stdfs::path data = folder_ / "data";
         stdfs::remove_all(links);
         stdfs::remove_all(data);
         stdfs::create_directories(links);
-        stdfs::create_directories(data);
+        stdfs::create_directories(data + "/sub");
         for (const Link& link : test.links) stdfs::create_symlink(link.text, links / link.name);
-        if (test.targetExists) Store(data / "cfg.ini", "old");
+        if (test.targetExists) Store(data + "/cfg.ini", "old");
+        const std::vector<std::string> before = Entries(data);
 
-        ASSERT_EQ(Save(links / test.links.front().name, "new"), 1);
+        ASSERT_EQ(Save(links / test.saved, "new"), 1);
         for (const Link& link : test.links) {
             ASSERT_TRUE(stdfs::is_symlink(links / link.name)) << link.name;
             EXPECT_EQ(stdfs::read_symlink(links / link.name), link.text);
         }
-        EXPECT_EQ(Contents(data / "cfg.ini"), "new");
-        EXPECT_EQ(Entries(data), std::vector<std::string>{"cfg.ini"});
-        EXPECT_EQ(Entries(links).size(), test.links.size());
+        EXPECT_EQ(Contents(data + "/cfg.ini"), "new");
+        if (test.targetExists) {
+            EXPECT_EQ(Entries(data), before);
+        }
+        EXPECT_EQ(Entries(data + "/sub"), std::vector<std::string>{});
     }
 }
 

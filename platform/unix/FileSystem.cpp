@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -54,36 +55,91 @@ const char* FolderToOpen(const std::string& folder) { return folder.empty() ? ".
 // sticky folder that others may write to, unless the link is the follower's
 // own or the folder owner's. Anyone may plant a link there, and a link that
 // leads root to write a file of its choice must not be followed.
-int CheckLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+int CheckLinkMayBeFollowed(const std::string& folderPath, const struct stat& linkStatus) {
     struct stat folder;
-    if (stat(FolderToOpen(FolderOf(link)), &folder) != 0) return errno;
+    if (stat(FolderToOpen(folderPath), &folder) != 0) return errno;
     const mode_t shared = S_ISVTX | S_IWOTH;
     if ((folder.st_mode & shared) != shared) return 0;
     if (linkStatus.st_uid == geteuid() || linkStatus.st_uid == folder.st_uid) return 0;
     return EACCES;
 }
 
-// Follows symbolic links until path names a file that is not a link or does
-// not exist yet, so that the file a link points to is the one replaced.
+// The text of the link at path.
+int ReadLink(const std::string& path, const struct stat& status, std::string* text) {
+    // st_size may be 0 (some file systems) or stale; a text that fills the
+    // buffer may have been cut, so the buffer grows until it does not.
+    text->assign(static_cast<size_t>(status.st_size) + 1, '\0');
+    ssize_t length;
+    while ((length = readlink(path.c_str(), &(*text)[0], text->size())) >= 0 &&
+           static_cast<size_t>(length) == text->size())
+        text->resize(text->size() * 2);
+    if (length < 0) return errno;
+    text->resize(static_cast<size_t>(length));
+    return 0;
+}
+
+// Makes path name the file that the system would reach through it, one
+// component at a time, with no symbolic link left in it, so that the file a
+// link points to is the one replaced and every link on the way, in a folder
+// or in the name, is checked before it is followed. The last component may
+// not exist yet. "." and ".." go; ".." steps back over a folder that is no
+// link, so that it names the folder the system would reach.
 int ResolveLinks(std::string* path) {
-    for (int hops = 0;; ++hops) {
+    // Folders reached so far, each with its "/": no link among them.
+    std::string resolved = (*path)[0] == '/' ? "/" : "";
+    // What is left to walk.
+    std::string rest = *path;
+    int hops = 0;
+    for (size_t start = 0;;) {
+        while (start < rest.size() && rest[start] == '/') ++start;
+        if (start == rest.size()) break;
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        start = end;
+        // A name followed by a "/" must be a folder.
+        const bool last = end == rest.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            const size_t previous = resolved.rfind('/', resolved.size() - 2);
+            const std::string up = resolved.substr(previous == std::string::npos ? 0 : previous + 1);
+            if (resolved.empty() || up == "../")
+                resolved += "../";
+            else if (resolved != "/")
+                resolved.erase(previous == std::string::npos ? 0 : previous + 1);
+            continue;
+        }
+        const std::string candidate = resolved + name;
         struct stat status;
-        if (lstat(path->c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(status.st_mode)) return 0;
-        if (hops == kMaxLinkHops) return ELOOP;
-        if (const int refused = CheckLinkMayBeFollowed(*path, status)) return refused;
-        // st_size may be 0 (some file systems) or stale; a text that fills
-        // the buffer may have been cut, so the buffer grows until it does not.
-        std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
-        ssize_t length;
-        while ((length = readlink(path->c_str(), &text[0], text.size())) >= 0 &&
-               static_cast<size_t>(length) == text.size())
-            text.resize(text.size() * 2);
-        if (length < 0) return errno;
-        text.resize(static_cast<size_t>(length));
-        // A relative link text is relative to the link's folder.
-        *path = text[0] == '/' ? text : FolderOf(*path) + text;
+        if (lstat(candidate.c_str(), &status) != 0) {
+            if (errno == ENOENT && last) {
+                *path = candidate;
+                return 0;
+            }
+            return errno;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++hops > kMaxLinkHops) return ELOOP;
+            if (const int refused = CheckLinkMayBeFollowed(resolved, status)) return refused;
+            std::string text;
+            if (const int error = ReadLink(candidate, status, &text)) return error;
+            if (text.empty()) return ENOENT;
+            // The link's text takes its place; a relative one is relative
+            // to the link's folder.
+            rest = text + rest.substr(start);
+            start = 0;
+            if (text[0] == '/') resolved = "/";
+            continue;
+        }
+        if (last) {
+            *path = candidate;
+            return 0;
+        }
+        if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+        resolved = candidate + "/";
     }
+    // Nothing after the last "/": the path names a folder.
+    *path = resolved.empty() ? "." : resolved;
+    return 0;
 }
 
 std::unique_ptr<char[]> CopyOf(const std::string& text) {
