@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,7 +151,7 @@ std::unique_ptr<char[]> CopyOf(const std::string& text) {
 
 // Writes a new temporary name of this process at name.
 void NameAnew(char* name) {
-    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(getpid()), NewSerial()};
+    const TemporaryNameParts parts = {ProcessSpaceMark(), static_cast<uint32_t>(getpid()), NewSerial()};
     MakeTemporaryName(parts, name);
 }
 
@@ -164,18 +165,27 @@ bool IsRunning(uint32_t process) {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// Removes the temporary files in folder whose writer, a process of this
-// host, no longer runs: saves that were killed. Best effort: a folder that
-// cannot be read is left as it is.
+// Removes what killed saves left in folder: the files of exactly the
+// temporary name's form, regular, of one link and this saver's own, whose
+// writer provably ended (a process of this process's space that no longer
+// runs), or that no one changed for kAbandonedAfterSeconds (a writer of
+// another space, whose process cannot be seen from here). Best effort: a
+// folder that cannot be read is left as it is.
 void RemoveAbandonedTemporaries(const std::string& folder) {
     DIR* entries = opendir(FolderToOpen(folder));
     if (!entries) return;
-    const uint32_t host = HostMark();
+    const uint64_t space = ProcessSpaceMark();
+    const time_t now = time(nullptr);
     while (const dirent* entry = readdir(entries)) {
         TemporaryNameParts parts;
-        // A folder of that name stays: unlinkat removes only what is not one.
-        if (ParseTemporaryName(entry->d_name, &parts) && parts.host == host && !IsRunning(parts.process))
-            unlinkat(dirfd(entries), entry->d_name, 0);
+        struct stat status;
+        if (!ParseTemporaryName(entry->d_name, &parts) ||
+            fstatat(dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != geteuid()) continue;
+        const bool ended = parts.space == space && !IsRunning(parts.process);
+        const bool stale = now - status.st_mtime > kAbandonedAfterSeconds;
+        if (ended || stale) unlinkat(dirfd(entries), entry->d_name, 0);
     }
     closedir(entries);
 }
@@ -336,11 +346,27 @@ int SyncFolderOf(const char* path) {
 
 }  // namespace
 
-uint32_t HostMark() {
+// On Linux the running kernel (its boot's random id) and this process's PID
+// namespace (the identity of /proc/self/ns/pid): another container, or
+// another host sharing the folder, numbers its processes apart even under
+// the same host name. Elsewhere, or without /proc, the host's name.
+uint64_t ProcessSpaceMark() {
     char name[HOST_NAME_MAX + 1] = "";
     // A name cut to the buffer is cut the same way each time.
     if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-    return MarkOfHostName(name);
+    uint64_t mark = MarkOf(name);
+    char boot[64] = "";
+    const int descriptor = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const ssize_t length = read(descriptor, boot, sizeof boot - 1);
+        boot[length > 0 ? length : 0] = '\0';
+        close(descriptor);
+    }
+    char pidSpace[64] = "";
+    const ssize_t length = readlink("/proc/self/ns/pid", pidSpace, sizeof pidSpace - 1);
+    pidSpace[length > 0 ? length : 0] = '\0';
+    mark = MarkOf(boot, MarkOf("\n", mark));
+    return MarkOf(pidSpace, MarkOf("\n", mark));
 }
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {

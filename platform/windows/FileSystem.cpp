@@ -50,8 +50,12 @@ int ReadAccessControl(const wchar_t* path, std::unique_ptr<char[]>* descriptor) 
 
 // Writes a new temporary name of this process at name.
 void NameAnew(wchar_t* name) {
-    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(GetCurrentProcessId()), NewSerial()};
+    const TemporaryNameParts parts = {ProcessSpaceMark(), static_cast<uint32_t>(GetCurrentProcessId()), NewSerial()};
     MakeTemporaryName(parts, name);
+}
+
+uint64_t FileTimeTicks(const FILETIME& time) {
+    return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
 // A process this one may not open runs all the same.
@@ -64,8 +68,10 @@ bool IsRunning(uint32_t process) {
     return running;
 }
 
-// Removes the temporary files beside tempPath whose writer, a process of
-// this host, no longer runs: saves that were killed. Best effort: a folder
+// Removes what killed saves left beside tempPath: the files of exactly the
+// temporary name's form (no folder, no link) whose writer provably ended, a
+// process of this host that no longer runs, or that no one changed for
+// kAbandonedAfterSeconds (a writer of another host). Best effort: a folder
 // that cannot be read is left as it is. tempPath is written over and left
 // as it was.
 void RemoveAbandonedTemporaries(wchar_t* tempPath) {
@@ -78,12 +84,18 @@ void RemoveAbandonedTemporaries(wchar_t* tempPath) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileExW(tempPath, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
-        const uint32_t host = HostMark();
+        const uint64_t space = ProcessSpaceMark();
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
         do {
-            // A folder of that name stays: DeleteFileW removes only files.
             TemporaryNameParts parts;
-            if (!ParseTemporaryName(found.cFileName, &parts) || parts.host != host || IsRunning(parts.process))
+            if (!ParseTemporaryName(found.cFileName, &parts) ||
+                (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
                 continue;
+            const uint64_t kTicksPerSecond = 10000000;
+            const bool stale = FileTimeTicks(now) > FileTimeTicks(found.ftLastWriteTime) +
+                                                        static_cast<uint64_t>(kAbandonedAfterSeconds) * kTicksPerSecond;
+            if (!stale && (parts.space != space || IsRunning(parts.process))) continue;
             std::wmemcpy(name, found.cFileName, kTemporaryNameChars + 1);
             DeleteFileW(tempPath);
         } while (FindNextFileW(search, &found));
@@ -94,11 +106,12 @@ void RemoveAbandonedTemporaries(wchar_t* tempPath) {
 
 }  // namespace
 
-uint32_t HostMark() {
+// The host, by its name: Windows numbers processes once per host.
+uint64_t ProcessSpaceMark() {
     wchar_t name[256] = L"";
     DWORD length = sizeof name / sizeof name[0];
     if (!GetComputerNameExW(ComputerNameDnsHostname, name, &length)) name[0] = L'\0';
-    return MarkOfHostName(name);
+    return MarkOf(name);
 }
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
