@@ -14,6 +14,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 namespace tamsel {
 namespace fs {
@@ -46,6 +47,30 @@ int ReadAccessControl(const wchar_t* path, std::unique_ptr<char[]>* descriptor) 
     if (size == 0) return LastError();
     descriptor->reset(new char[size]);
     return GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor->get(), size, &size) ? 0 : LastError();
+}
+
+// The path of the file that path names, symbolic links followed, in the
+// \\?\ form; null where the file does not exist or the system cannot tell
+// its path, and then path itself is the one replaced. A link so stays a
+// link and the file it points to gets the new text.
+std::unique_ptr<wchar_t[]> FinalPathOf(const wchar_t* path) {
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    };
+    // No access asked: the file's path is all this wants. A folder opens too,
+    // and is then refused as one.
+    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const Closer closer = {handle};
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD capacity = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+    if (capacity == 0) return nullptr;
+    std::unique_ptr<wchar_t[]> final(new wchar_t[capacity]);
+    const DWORD length = GetFinalPathNameByHandleW(handle, final.get(), capacity, flags);
+    if (length == 0 || length >= capacity) return nullptr;
+    return final;
 }
 
 // Writes a new temporary name of this process at name.
@@ -159,6 +184,7 @@ void Close(Handle file) { CloseHandle(Win32Handle(file)); }
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     std::unique_ptr<wchar_t[]> targetPath = SystemPath(target);
     if (!targetPath) return LastError();
+    if (std::unique_ptr<wchar_t[]> final = FinalPathOf(targetPath.get())) targetPath = std::move(final);
     WIN32_FILE_ATTRIBUTE_DATA replaced;
     if (!GetFileAttributesExW(targetPath.get(), GetFileExInfoStandard, &replaced))
         replaced.dwFileAttributes = INVALID_FILE_ATTRIBUTES;
