@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -275,6 +276,89 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
 
 #if !defined(_WIN32)
 
+// A read that fails midway (/proc/self/mem at address 0 gives EIO) ends
+// the load with the system's error at once; it is neither retried for ever
+// nor taken for the end of the file.
+TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
+    CTamsel document;
+    EXPECT_EQ(document.LoadFile(L"/proc/self/mem", 0), 0);
+    EXPECT_EQ(document.m_nFileError, EIO);
+    EXPECT_EQ(document.m_Sections.GetCount(), 0);
+    const TamselLong open = OpenDocumentCount();
+    EXPECT_EQ(ConfigOpenIni(L"/proc/self/mem", 0), nullptr);
+    EXPECT_EQ(OpenDocumentCount(), open);
+}
+
+// The descriptors this process has open.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// No load or save leaves a file or folder open, whether it succeeds, is
+// refused, fails midway or is abandoned.
+TEST_F(FileDocumentTest, NoDescriptorStaysOpenAfterALoadOrSave) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const std::wstring path = target.wstring();
+    const stdfs::path fifo = folder_ / "pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    stdfs::create_symlink("loop.ini", folder_ / "loop.ini");
+    stdfs::create_symlink("settings.ini", folder_ / "link.ini");
+    const auto load = [](const stdfs::path& file) {
+        CTamsel document;
+        document.LoadFile(file.wstring().c_str(), 0);
+    };
+    const auto save = [](const stdfs::path& file) {
+        CTamsel document;
+        document.ParseText(WritableText("[s]\r\nk=v\r\n").data());
+        document.SaveFile(file.wstring().c_str(), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a save of a new file", [&] { save(target); }},
+        {"a save over it", [&] { save(target); }},
+        {"a save through a link", [&] { save(folder_ / "link.ini"); }},
+        {"a load", [&] { load(target); }},
+        {"a load of a refused text", [&] { Store(folder_ / "bad.ini", "[s\r\n"); load(folder_ / "bad.ini"); }},
+        {"a load of a missing file", [&] { load(folder_ / "missing.ini"); }},
+        {"a load of a folder", [&] { load(folder_); }},
+        {"a load of a FIFO", [&] { load(fifo); }},
+        {"a load that fails to read", [&] { load("/proc/self/mem"); }},
+        {"a load through a link loop", [&] { load(folder_ / "loop.ini"); }},
+        {"a save into a missing folder", [&] { save(folder_ / "missing" / "x.ini"); }},
+        {"a save over a folder", [&] { save(folder_); }},
+        {"a save over a FIFO", [&] { save(fifo); }},
+        {"a save through a link loop", [&] { save(folder_ / "loop.ini"); }},
+        {"a save whose new file cannot be put in place",
+         [&] {
+             CFileRW file;
+             file.CreateFileW(0, (folder_ / "late.ini").wstring().c_str(), TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS);
+             file.WriteFile("x", 1, nullptr);
+             stdfs::create_directory(folder_ / "late.ini");
+             file.CloseFile();
+         }},
+        {"a save abandoned before it closes",
+         [&] {
+             CFileRW file;
+             file.CreateFileW(0, path.c_str(), TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS);
+             file.WriteFile("x", 1, nullptr);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const size_t before = OpenDescriptors();
+        test.run();
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+}
+
 // Files of /proc report a size of 0, and are read whole all the same.
 TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
     // Its bytes read as they would from any file.
@@ -453,6 +537,56 @@ TEST_F(FileDocumentTest, SaveOverAFolderFails) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
+// A save that is refused, or cannot start, keeps the system's error for the
+// host (which tamsel prints); the next save that works clears it.
+TEST_F(FileDocumentTest, RefusedSaveKeepsTheSystemsError) {
+    Store(folder_ / "file.ini", "[s]\r\n");
+    stdfs::create_directory(folder_ / "folder.ini");
+#if defined(_WIN32)
+    const int kMissing = ERROR_PATH_NOT_FOUND, kFolder = ERROR_ACCESS_DENIED, kUnderAFile = ERROR_PATH_NOT_FOUND;
+#else
+    const int kMissing = ENOENT, kFolder = EISDIR, kUnderAFile = ENOTDIR;
+#endif
+    const struct {
+        const char* what;
+        stdfs::path path;
+        int error;
+    } cases[] = {
+        {"a missing folder", folder_ / "missing" / "x.ini", kMissing},
+        {"a folder", folder_ / "folder.ini", kFolder},
+        {"a path through a file", folder_ / "file.ini" / "x.ini", kUnderAFile},
+    };
+    CTamsel document;
+    ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()), 1);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(document.SaveFile(test.path.wstring().c_str(), 0), 0);
+        EXPECT_EQ(document.m_nFileError, test.error);
+        ASSERT_EQ(document.SaveFile((folder_ / "saved.ini").wstring().c_str(), 0), 1);
+        EXPECT_EQ(document.m_nFileError, 0);
+    }
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"file.ini", "folder.ini", "saved.ini"}));
+}
+
+// A path of one character names a file in the current folder, whose folder
+// part is empty.
+TEST_F(FileDocumentTest, OneCharacterPathIsSavedAndLoaded) {
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(folder_);
+    CTamsel document;
+    ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()), 1);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(document.SaveFile(L"a", 0), 1);
+        EXPECT_EQ(document.m_nFileError, 0);
+    }
+    CTamsel loaded;
+    EXPECT_EQ(loaded.LoadFile(L"a", 0), 1);
+    stdfs::current_path(before);
+    EXPECT_EQ(Contents(folder_ / "a"), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"a"});
+    EXPECT_EQ(DumpDocument(loaded), DumpDocument(document));
+}
+
 #if defined(_WIN32)
 
 // A file with the read-only attribute is not replaced, as opening it for
@@ -538,7 +672,8 @@ TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
     Store(target, "[old]\r\n");
     GiveToAnotherUser(target);
     stdfs::permissions(folder, stdfs::perms(0555));
-    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=0");
+    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0),
+                "save=0 error=" + std::to_string(EACCES) + "\n");
     EXPECT_EQ(Contents(target), "[old]\r\n");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
 }
@@ -933,6 +1068,7 @@ TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
         {"a loop of two", {{"a.ini", "b.ini"}, {"b.ini", (folder_ / "a.ini").string()}}, "a.ini", ELOOP},
         {"a loop of folders on the way", {{"d1", "d2"}, {"d2", "d1"}}, "d1/settings.ini", ELOOP},
         {"a name under a file", {}, "settings.ini/x.ini", ENOTDIR},
+        {"a path through a file and back", {}, "settings.ini/../other.ini", ENOTDIR},
         {"a link to a name under a file", {{"under.ini", "settings.ini/x.ini"}}, "under.ini", ENOTDIR},
         {"a link into a missing folder", {{"lost.ini", "missing/x.ini"}}, "lost.ini", ENOENT},
     };

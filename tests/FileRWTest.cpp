@@ -224,6 +224,11 @@ TEST_F(FileRWTest, TargetIsReplacedOnlyByCloseFile) {
     std::vector<std::string> others = Entries(folder_);
     others.erase(std::remove(others.begin(), others.end(), "settings.ini"), others.end());
     EXPECT_LE(others.size(), 1u);
+#if !defined(_WIN32)
+    if (syscall_faults::g_namelessFilesRefused) {
+        EXPECT_EQ(others.size(), 1u) << "O_TMPFILE was not refused";
+    }
+#endif
     for (const std::string& name : others) EXPECT_TRUE(IsTemporaryName(name)) << name;
     ASSERT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(Contents(target), "new");

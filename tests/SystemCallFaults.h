@@ -49,6 +49,22 @@ inline bool RefuseNamelessFiles() {
     return Install(filter);
 }
 
+// With TAMSEL_TEST_NAMED_TEMPORARIES=1 in its environment a test program runs
+// whole with O_TMPFILE refused, so that every save test also covers the
+// named temporary files that file systems without it get.
+inline bool RefuseNamelessFilesIfAsked() {
+    const char* asked = getenv("TAMSEL_TEST_NAMED_TEMPORARIES");
+    if (!asked || asked[0] != '1') return false;
+    if (!RefuseNamelessFiles()) {
+        perror("TAMSEL_TEST_NAMED_TEMPORARIES: seccomp");
+        abort();
+    }
+    return true;
+}
+
+// Whether this program runs with O_TMPFILE refused.
+inline const bool g_namelessFilesRefused = RefuseNamelessFilesIfAsked();
+
 }  // namespace syscall_faults
 
 #endif

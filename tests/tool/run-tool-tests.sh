@@ -8,7 +8,9 @@
 # lock); TOOL... is the command that runs the tool, e.g. "sh cmake/wine-run.sh
 # tamsel.exe". TAMSEL_VERSION is the version the tool should print.
 # TAMSEL_FAILING_FOLDER_SYNC, when set, is a library to preload into the tool
-# that makes its folder syncs fail.
+# that makes its folder syncs fail; TAMSEL_DESCRIPTORS_LEFT_OPEN one preloaded
+# into every run of the tool, which names on standard error the descriptors
+# the tool left open.
 set -u
 group=$1
 fixtures=$(cd "$2" && pwd)
@@ -36,6 +38,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The tool runs through a wrapper, so that a case writes "tamsel ARGS...".
 {
+    if [ -n "${TAMSEL_DESCRIPTORS_LEFT_OPEN:-}" ]; then
+        printf 'LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}%s"\nexport LD_PRELOAD\n' "$TAMSEL_DESCRIPTORS_LEFT_OPEN"
+    fi
     printf 'exec'
     for word in "$@"; do printf " '%s'" "$word"; done
     printf ' "$@"\n'
