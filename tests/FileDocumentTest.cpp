@@ -281,7 +281,7 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
 // nor taken for the end of the file.
 TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
     CTamsel document;
-    EXPECT_EQ(document.LoadFile(L"/proc/self/mem", 0), 0);
+    EXPECT_FALSE(document.LoadFile(L"/proc/self/mem", 0).Accepted());
     EXPECT_EQ(document.m_nFileError, EIO);
     EXPECT_EQ(document.m_Sections.GetCount(), 0);
     const TamselLong open = OpenDocumentCount();
@@ -557,7 +557,7 @@ TEST_F(FileDocumentTest, RefusedSaveKeepsTheSystemsError) {
         {"a path through a file", folder_ / "file.ini" / "x.ini", kUnderAFile},
     };
     CTamsel document;
-    ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()), 1);
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(document.SaveFile(test.path.wstring().c_str(), 0), 0);
@@ -574,13 +574,13 @@ TEST_F(FileDocumentTest, OneCharacterPathIsSavedAndLoaded) {
     const stdfs::path before = stdfs::current_path();
     stdfs::current_path(folder_);
     CTamsel document;
-    ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()), 1);
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(document.SaveFile(L"a", 0), 1);
         EXPECT_EQ(document.m_nFileError, 0);
     }
     CTamsel loaded;
-    EXPECT_EQ(loaded.LoadFile(L"a", 0), 1);
+    EXPECT_TRUE(loaded.LoadFile(L"a", 0).Accepted());
     stdfs::current_path(before);
     EXPECT_EQ(Contents(folder_ / "a"), "[s]\r\nk = v\r\n");
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"a"});
@@ -1079,9 +1079,9 @@ TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
         const std::vector<std::string> before = Entries(folder_);
         const std::wstring path = (folder_ / test.path).wstring();
         CTamsel document;
-        EXPECT_EQ(document.LoadFile(path.c_str(), 0), 0);
+        EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
         EXPECT_EQ(document.m_nFileError, test.error);
-        ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()), 1);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
         EXPECT_EQ(document.SaveFile(path.c_str(), 0), 0);
         EXPECT_EQ(document.m_nFileError, test.error);
         EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
@@ -1105,9 +1105,9 @@ TEST_F(FileDocumentTest, ChainOf40LinksIsFollowedAndOf41Refused) {
         const std::wstring path = (chain / "link0").wstring();
         const bool followed = length <= kLimit;
         CTamsel document;
-        EXPECT_EQ(document.LoadFile(path.c_str(), 0), followed ? 1 : 0);
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0).Accepted(), followed);
         EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
-        ASSERT_EQ(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()), 1);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
         EXPECT_EQ(document.SaveFile(path.c_str(), 0), followed ? 1 : 0);
         EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
         EXPECT_EQ(Contents(chain / "settings.ini"), followed ? "[s]\r\nk = new\r\n" : "[s]\r\nk=v\r\n");
