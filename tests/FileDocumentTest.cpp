@@ -647,6 +647,15 @@ void GiveToAnotherUser(const stdfs::path& path) {
 // Lets the child of SaveAsAnotherUser reach what the test folder holds.
 void LetAnotherUserIn(const stdfs::path& folder) { stdfs::permissions(folder, stdfs::perms(0755)); }
 
+// A folder "shared" in base that every user may reach and write to.
+stdfs::path FolderAllMayWrite(const stdfs::path& base) {
+    LetAnotherUserIn(base);
+    const stdfs::path folder = base / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    return folder;
+}
+
 // A file "[old]\r\n" of the child of SaveAsAnotherUser, in a folder of
 // theirs in base; gives the file's path.
 stdfs::path OldFileOfAnotherUser(const stdfs::path& base, const std::string& folderName) {
@@ -754,10 +763,7 @@ TEST_F(FileDocumentTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
 // saving user cannot give them: then it is no set-ID file.
 TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "shared";
-    stdfs::create_directory(folder);
-    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path folder = FolderAllMayWrite(folder_);
     const stdfs::path target = folder / "settings.ini";
     const struct {
         const char* what;
@@ -822,10 +828,7 @@ const gid_t kStaff = 2002;
 // nothing of what the old group could do.
 TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
     if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "shared";
-    stdfs::create_directory(folder);
-    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path folder = FolderAllMayWrite(folder_);
     const stdfs::path target = folder / "settings.ini";
     const struct {
         const char* what;
@@ -901,10 +904,7 @@ const char kLabel[] = "system_u:object_r:etc_t:s0";
 // the group, so the list's entry for the file's group grants nothing.
 TEST_F(FileDocumentTest, SaveKeepsTheAccessControlListAndExtendedAttributes) {
     if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "shared";
-    stdfs::create_directory(folder);
-    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path folder = FolderAllMayWrite(folder_);
     const stdfs::path target = folder / "settings.ini";
     const auto list = [](uint16_t groupPermissions) {
         return AccessControlList({{kAclUserObject, 6, kAclNoId},
@@ -945,6 +945,28 @@ TEST_F(FileDocumentTest, SaveKeepsTheAccessControlListAndExtendedAttributes) {
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
         stdfs::remove(target);
     }
+}
+
+// A folder's default access control list gives every new file one; the
+// new text of a file that had none has none either.
+TEST_F(FileDocumentTest, SaveAddsNoAccessControlListTheFileLacked) {
+    const stdfs::path target = folder_ / "settings.ini";
+    Store(target, "[old]\r\n");
+    stdfs::permissions(target, stdfs::perms(0640));
+    const std::string refused = SetAttributes(
+        folder_, {{"system.posix_acl_default", AccessControlList({{kAclUserObject, 7, kAclNoId},
+                                                                  {kAclUser, 6, kCarol},
+                                                                  {kAclGroupObject, 5, kAclNoId},
+                                                                  {kAclMask, 7, kAclNoId},
+                                                                  {kAclOther, 0, kAclNoId}})}});
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    ASSERT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    EXPECT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+    EXPECT_EQ(ConfigCloseIni(handle), 1);
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(Ids(IdsOf(target)), Ids({geteuid(), getegid(), 0640}));
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
 }
 
 // Only EPERM from giving the new file its owner means the owner cannot be

@@ -290,6 +290,7 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept) {
     if (error == ENOTSUP || error == ENOSYS) return 0;
     if (error) return error;
     std::string value;
+    bool hadAccessControl = false;
     for (const char* name = names.c_str(); name < names.c_str() + names.size(); name += std::strlen(name) + 1) {
         if (!IsCarried(name)) continue;
         error = ReadWhole([&](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); }, &value);
@@ -297,12 +298,18 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept) {
         if (error == ENODATA) continue;
         if (error) return error;
         const bool accessControl = std::strcmp(name, kAccessControlList) == 0;
+        hadAccessControl = hadAccessControl || accessControl;
         if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
         if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
         const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
                                   (errno == EACCES || errno == EPERM || errno == ENOTSUP);
         if (!labelRefused) return errno;
     }
+    // A folder's default list gives one to every new file in it: not to the
+    // new text of a file that had none.
+    if (!hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
+        errno != ENOTSUP)
+        return errno;
     return 0;
 }
 
