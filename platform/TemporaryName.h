@@ -32,8 +32,8 @@ const char kTemporaryNamePrefix[] = ".tamsel-";
 const size_t kTemporaryNamePrefixChars = sizeof kTemporaryNamePrefix - 1;
 const char kTemporaryNameSuffix[] = ".tmp";
 // The hexadecimal digits of each part, in order.
-const size_t kPartDigits[] = {16, 8, 8};
-const size_t kTemporaryNameChars =
+constexpr size_t kPartDigits[] = {16, 8, 8};
+constexpr size_t kTemporaryNameChars =
     kTemporaryNamePrefixChars + kPartDigits[0] + kPartDigits[1] + kPartDigits[2] + 2 + sizeof kTemporaryNameSuffix - 1;
 
 // A temporary file unchanged for this long is taken for abandoned whoever
