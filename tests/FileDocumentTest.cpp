@@ -1,10 +1,10 @@
 // Loading and saving documents through files: CTamsel::LoadFile and SaveFile,
 // and the exported ConfigOpenIni(path, fileParam) and ConfigSaveIni.
 //
-// The central property, checked over a table of tricky texts and over
-// generated and pseudo-random ones: a text that ParseText accepts, once saved
-// and loaded again, gives the same sections and records in the same order,
-// and saving that writes exactly the bytes of the first save.
+// A save puts in the file exactly the bytes the writer gives; the round trips
+// of tricky, generated and pseudo-random texts through those bytes are
+// WriterTest.cpp's. Here: what a load refuses and keeps, where a save goes,
+// and that a failed or interrupted save leaves the old file as it was.
 //
 // Faults come from the real system where it can make them (a missing or
 // read-only folder, a size limit standing in for a full disk); running out of
@@ -62,9 +62,6 @@ using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::ProcessId;
 using testfiles::Store;
-
-// A handle from text, for the exported functions.
-void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 // A document of about `bytes` bytes of text, in sections of short keys whose
 // values start with value.
