@@ -462,6 +462,24 @@ TEST_F(FileRWTest, ReplacementKeepsTheAttributes) {
     }
 }
 
+// A save through a symbolic link writes the file the link points to, and the
+// link stays. Wine's CreateSymbolicLinkW reports success and makes nothing,
+// and Windows makes links only with a privilege or in developer mode: the
+// test is skipped where no link is made (the tool's tests save through a
+// link the host made under wine).
+TEST_F(FileRWTest, SaveThroughASymbolicLinkKeepsTheLink) {
+    stdfs::create_directory(folder_ / "data");
+    Store(folder_ / "data" / "cfg.ini", "old");
+    const stdfs::path link = folder_ / "cfg.ini";
+    std::error_code error;
+    stdfs::create_symlink("data\\cfg.ini", link, error);
+    if (error || !stdfs::is_symlink(link)) GTEST_SKIP() << "no symbolic link can be made here";
+    ASSERT_EQ(Save(link, "new"), 1);
+    EXPECT_TRUE(stdfs::is_symlink(link));
+    EXPECT_EQ(Contents(folder_ / "data" / "cfg.ini"), "new");
+    EXPECT_EQ(Entries(folder_ / "data"), std::vector<std::string>{"cfg.ini"});
+}
+
 // The DACL of a file's security descriptor, in SDDL.
 std::wstring AccessControlOf(const stdfs::path& path) {
     char descriptor[4096];
