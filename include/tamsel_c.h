@@ -3,10 +3,10 @@
  * cannot spell the C++ names of Tamsel.h. Each tamsel_ function but
  * tamsel_version takes the parameters of its Config twin in Tamsel.h, with
  * integers of fixed width, and does what its twin does (Tamsel.h says what
- * that is), with one difference: no exception ever leaves a tamsel_ function. Where its twin
- * would throw std::bad_alloc it returns 0 (or null) and tamsel_last_error
- * gives TAMSEL_ERROR_OUT_OF_MEMORY. The Config functions let std::bad_alloc
- * through to the caller as they always have.
+ * that is), with one difference: no exception ever leaves a tamsel_
+ * function. Where its twin would throw std::bad_alloc it returns 0 (or null)
+ * and tamsel_last_error gives TAMSEL_ERROR_OUT_OF_MEMORY. The Config
+ * functions let std::bad_alloc through to the caller as they always have.
  *
  * Strings are wchar_t, as in Tamsel.h: 16-bit UTF-16 units on Windows,
  * 32-bit code points on Linux.
