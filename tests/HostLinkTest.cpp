@@ -75,7 +75,7 @@ TEST(Linkage, EveryFunctionAndMemberIsExported) {
                         tamsel_set_string, tamsel_get_long, tamsel_set_long, tamsel_get_u64, tamsel_set_u64,
                         tamsel_get_dword, tamsel_set_dword, tamsel_section_count, tamsel_section_name,
                         tamsel_key_count, tamsel_key_name, tamsel_key_value, tamsel_delete_key,
-                        tamsel_delete_section, tamsel_last_error, tamsel_error_message, tamsel_open_bytes,
+                        tamsel_delete_section, tamsel_last_error, tamsel_error_message, tamsel_version, tamsel_open_bytes,
                         tamsel_open_file_utf8, tamsel_save_utf8, tamsel_get_utf8, tamsel_set_utf8,
                         tamsel_section_name_utf8, tamsel_key_name_utf8, tamsel_key_value_utf8,
                         tamsel_delete_key_utf8, tamsel_delete_section_utf8),
