@@ -11,8 +11,8 @@
 
 #include "platform/Charset.h"
 #include "src/api/Guarded.h"
-#include "src/api/Registry.h"
 #include "src/api/LastErrorRecord.h"
+#include "src/api/Registry.h"
 
 namespace {
 
