@@ -223,6 +223,7 @@ public:
     std::vector<std::string> sections() const {
         std::vector<std::string> names;
         const int32_t count = tamsel_section_count(handle_);
+        names.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) names.push_back(detail::SectionName(handle_, i).value_or(std::string()));
         return names;
     }

@@ -93,7 +93,7 @@
     X(TAMSEL_ERROR_NOT_UTF8, 20, "an argument is not valid UTF-8")                                     \
     X(TAMSEL_ERROR_FILE_NOT_WRITTEN, 21, "file cannot be written")
 
-#define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = code,
+#define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = (code),
 enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
 #undef TAMSEL_ERROR_ENUMERATOR
 

@@ -219,11 +219,11 @@ static void Refusals(void) {
 static void Messages(void) {
     int32_t code = 0;
     const char* previous = "";
-#define TAMSEL_CHECK_MESSAGE(name, number, message)                                                                 \
-    Check(name == code && tamsel_error_message(name) != NULL && strcmp(tamsel_error_message(name), message) == 0 && \
-              strcmp(tamsel_error_message(name), previous) != 0,                                                    \
-          "give the message of " #name);                                                                            \
-    previous = tamsel_error_message(name);                                                                          \
+#define TAMSEL_CHECK_MESSAGE(name, number, message)                                                                   \
+    Check((name) == code && tamsel_error_message(name) != NULL && strcmp(tamsel_error_message(name), message) == 0 && \
+              strcmp(tamsel_error_message(name), previous) != 0,                                                      \
+          "give the message of " #name);                                                                              \
+    previous = tamsel_error_message(name);                                                                            \
     ++code;
     TAMSEL_ERROR_TABLE(TAMSEL_CHECK_MESSAGE)
 #undef TAMSEL_CHECK_MESSAGE
