@@ -213,25 +213,33 @@ int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode
     return EEXIST;
 }
 
-// The new file gets the replaced file's owner, group and permission bits.
-// Only root may give a file away, and a user only to a group they belong
-// to: EPERM says which of the two cannot be kept, any other error fails the
-// save. Where the owner or the group is not kept, the set-user-ID and
-// set-group-ID bits go, so that a save never makes a set-ID file of another
-// owner; where the group is not kept, so do the group's permission bits, so
-// that the saver's group gains no access the old group had.
-int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode, bool* groupKept) {
+// The new file gets the replaced file's owner and group. Only root may give
+// a file away, and a user only to a group they belong to: EPERM says which
+// of the two cannot be kept, any other error fails the save.
+int TakeOwner(int descriptor, const struct stat& replaced, bool* ownerKept, bool* groupKept) {
     if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
         if (errno != EPERM) return errno;
         if (fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
     }
     struct stat made;
     if (fstat(descriptor, &made) != 0) return errno;
-    const bool ownerKept = made.st_uid == replaced.st_uid;
+    *ownerKept = made.st_uid == replaced.st_uid;
     *groupKept = made.st_gid == replaced.st_gid;
+    return 0;
+}
+
+// The replaced file's permission bits, set last, once the access control
+// list that they partly show is in place. Where the owner or the group is
+// not kept, the set-user-ID and set-group-ID bits go, so that a save never
+// makes a set-ID file of another owner; where the group is not kept, so do
+// the group's bits, so that the saver's group gains no access the old group
+// had, unless they are the mask of an access control list, which then keeps
+// the named users' and groups' access and denies the file's group instead.
+int TakeMode(int descriptor, const struct stat& replaced, bool ownerKept, bool groupKept, bool hasAccessControl,
+             mode_t* mode) {
     *mode = replaced.st_mode & 07777;
-    if (!ownerKept || !*groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    if (!*groupKept) *mode &= ~static_cast<mode_t>(S_IRWXG);
+    if (!ownerKept || !groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!groupKept && !hasAccessControl) *mode &= ~static_cast<mode_t>(S_IRWXG);
     return fchmod(descriptor, *mode) == 0 ? 0 : errno;
 }
 
@@ -279,18 +287,19 @@ void ClearOwningGroupEntry(std::string* list) {
 }
 
 // Copies the carried extended attributes of the file at path (one with no
-// link in its path) to the new file. One that cannot be copied fails the
+// link in its path) to the new file; *hadAccessControl tells whether one of
+// them was an access control list. One that cannot be copied fails the
 // save, so that no file loses an access control list or a user's data
 // unseen; only a label the system does not let the saver set is left to the
 // system's default for a new file. A file system without extended
 // attributes has none to copy.
-int CopyAttributes(const char* path, int descriptor, bool groupKept) {
+int CopyAttributes(const char* path, int descriptor, bool groupKept, bool* hadAccessControl) {
+    *hadAccessControl = false;
     std::string names;
     int error = ReadWhole([&](char* buffer, size_t size) { return llistxattr(path, buffer, size); }, &names);
     if (error == ENOTSUP || error == ENOSYS) return 0;
     if (error) return error;
     std::string value;
-    bool hadAccessControl = false;
     for (const char* name = names.c_str(); name < names.c_str() + names.size(); name += std::strlen(name) + 1) {
         if (!IsCarried(name)) continue;
         error = ReadWhole([&](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); }, &value);
@@ -298,7 +307,7 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept) {
         if (error == ENODATA) continue;
         if (error) return error;
         const bool accessControl = std::strcmp(name, kAccessControlList) == 0;
-        hadAccessControl = hadAccessControl || accessControl;
+        *hadAccessControl = *hadAccessControl || accessControl;
         if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
         if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
         const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
@@ -307,7 +316,7 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept) {
     }
     // A folder's default list gives one to every new file in it: not to the
     // new text of a file that had none.
-    if (!hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
+    if (!*hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
         errno != ENOTSUP)
         return errno;
     return 0;
@@ -444,7 +453,8 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
 
     // A new file gets 0666 less the umask, as one the host created itself
     // would; one that replaces a file is private until it has that file's
-    // owner and mode.
+    // owner, access control list and mode, in that order, so that no step
+    // lets anyone do more with it than with the old file.
     int descriptor;
     error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
     if (error) return error;
@@ -452,9 +462,10 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), 0};
     if (exists) {
         try {
-            bool groupKept = true;
-            error = TakeOwnerAndMode(descriptor, status, &mode, &groupKept);
-            if (!error) error = CopyAttributes(resolved.c_str(), descriptor, groupKept);
+            bool ownerKept = true, groupKept = true, hasAccessControl = false;
+            error = TakeOwner(descriptor, status, &ownerKept, &groupKept);
+            if (!error) error = CopyAttributes(resolved.c_str(), descriptor, groupKept, &hasAccessControl);
+            if (!error) error = TakeMode(descriptor, status, ownerKept, groupKept, hasAccessControl, &mode);
         } catch (...) {
             DiscardReplacement(made);
             throw;
