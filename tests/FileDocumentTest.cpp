@@ -1068,6 +1068,51 @@ TEST_F(FileDocumentTest, NewFileNeverGrantsMoreThanTheOldOneWhileItIsMade) {
     }
 }
 
+// Run in a child process: root saves path; as the save starts to read the
+// old file's attributes, path and decoy change places, as a user who may
+// write to the folder can make them do at any moment. Reports "save=<result>".
+[[noreturn]] void SaveWhileTheFileIsSwapped(const std::wstring& path, const stdfs::path& decoy) {
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    const stdfs::path target(path);
+    std::atomic<bool> swapped(false);
+    const bool watched =
+        syscall_faults::WatchSystemCalls({SYS_listxattr, SYS_llistxattr}, [&](const seccomp_data&) {
+            if (!swapped.exchange(true) &&
+                renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0)
+                _exit(4);
+        });
+    if (!watched) _exit(3);
+    fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
+    _exit(0);
+}
+
+// The owner, mode and attributes a save gives the new file are all of the
+// one file it replaces: carol, who may write to the folder, swapping in a
+// file of hers whose access control list lets her read it, gains nothing.
+TEST_F(FileDocumentTest, FileSwappedDuringTheSaveLendsItNoAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path target = folder_ / "settings.ini";
+    const stdfs::path decoy = folder_ / "decoy.ini";
+    Store(target, "[old]\r\n");
+    ASSERT_EQ(chown(target.c_str(), kAlice, kAlice), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    Store(decoy, "[decoy]\r\n");
+    ASSERT_EQ(chown(decoy.c_str(), kCarol, kCarol), 0);
+    const std::string refused =
+        SetAttributes(decoy, {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                                                             {kAclUser, 6, kCarol},
+                                                                             {kAclGroupObject, 0, kAclNoId},
+                                                                             {kAclMask, 6, kAclNoId},
+                                                                             {kAclOther, 0, kAclNoId}})}});
+    if (!refused.empty()) GTEST_SKIP() << refused;
+
+    EXPECT_EXIT(SaveWhileTheFileIsSwapped(target.wstring(), decoy), ::testing::ExitedWithCode(0), "save=1\n");
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Ids(IdsOf(target)), Ids({kAlice, kAlice, 0600}));
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(Contents(decoy), "[old]\r\n");
+}
+
 // Only EPERM from giving the new file its owner means the owner cannot be
 // kept; any other error fails the save, and the old file stays as it was.
 // So does an attribute that cannot be copied, but for a label the system
@@ -1171,6 +1216,54 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
             EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
         }
     }
+}
+
+// Run in a child process: root saves path; as the new file is about to be
+// made, folder is renamed and a link of another user's to linkText takes its
+// place, as that user may do at any moment with a folder of theirs in a
+// sticky folder. Reports "save=<result>".
+[[noreturn]] void SaveWhileAFolderIsReplaced(const std::wstring& path, const stdfs::path& folder,
+                                             const std::string& linkText) {
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    std::atomic<bool> replaced(false);
+    const unsigned long creating = O_CREAT | (O_TMPFILE & ~O_DIRECTORY);
+    const bool watched = syscall_faults::WatchSystemCalls({SYS_openat}, [&](const seccomp_data& call) {
+        if (!(call.args[2] & creating) || replaced.exchange(true)) return;
+        const stdfs::path moved = folder.string() + "-moved";
+        if (rename(folder.c_str(), moved.c_str()) != 0 || symlink(linkText.c_str(), folder.c_str()) != 0 ||
+            lchown(folder.c_str(), kNobody, kNobody) != 0)
+            _exit(4);
+    });
+    if (!watched) _exit(3);
+    fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
+    _exit(0);
+}
+
+// Each folder on the path is checked as the save walks it; the folder that
+// another user owns in a sticky folder may then be renamed and replaced by a
+// link of theirs. The save still goes into the folder it checked, never to
+// where the link leads.
+TEST_F(FileDocumentTest, FolderReplacedByALinkDuringTheSaveDoesNotRedirectIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path shared = folder_ / "shared";
+    stdfs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const stdfs::path theirs = shared / "theirs";
+    stdfs::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+    Store(theirs / "app.ini", "[old]\r\n");
+    ASSERT_EQ(chown((theirs / "app.ini").c_str(), kNobody, kNobody), 0);
+    const stdfs::path victims = folder_ / "victims";
+    stdfs::create_directory(victims);
+    Store(victims / "app.ini", "[victim]\r\n");
+
+    EXPECT_EXIT(SaveWhileAFolderIsReplaced((theirs / "app.ini").wstring(), theirs, "../victims"),
+                ::testing::ExitedWithCode(0), "save=1\n");
+    EXPECT_EQ(Contents(victims / "app.ini"), "[victim]\r\n");
+    EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
+    EXPECT_EQ(Contents(shared / "theirs-moved" / "app.ini"), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(shared / "theirs-moved"), std::vector<std::string>{"app.ini"});
+    EXPECT_EQ(IdsOf(shared / "theirs-moved" / "app.ini").owner, kNobody);
 }
 
 // Links that lead nowhere fail a load and a save alike, with the system's
