@@ -987,7 +987,8 @@ Reach ReachOf(const char* path) {
     for (ssize_t at = 4; at + 8 <= size; at += 8) {
         const unsigned tag = list[at] | list[at + 1] << 8;
         const unsigned permissions = list[at + 2] | list[at + 3] << 8;
-        const uint32_t id = list[at + 4] | list[at + 5] << 8 | list[at + 6] << 16 | static_cast<uint32_t>(list[at + 7]) << 24;
+        const uint32_t id =
+            list[at + 4] | list[at + 5] << 8 | list[at + 6] << 16 | static_cast<uint32_t>(list[at + 7]) << 24;
         if (tag == kAclGroupObject) group = permissions;
         if (tag == kAclMask) mask = permissions;
         if (tag == kAclOther) other = permissions;
@@ -1006,8 +1007,7 @@ Reach ReachOf(const char* path) {
     void* handle = OpenText("[s]\r\nk=v\r\n");
     std::atomic<unsigned> group(0), carol(0);
     const bool watched = syscall_faults::WatchSystemCalls(
-        {SYS_fchown, SYS_fchmod, SYS_fsetxattr, SYS_fremovexattr, SYS_fsync},
-        [&](const seccomp_data& call) {
+        {SYS_fchown, SYS_fchmod, SYS_fsetxattr, SYS_fremovexattr, SYS_fsync}, [&](const seccomp_data& call) {
             char self[64];
             snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(call.args[0]));
             struct stat status;
@@ -1075,12 +1075,11 @@ TEST_F(FileDocumentTest, NewFileNeverGrantsMoreThanTheOldOneWhileItIsMade) {
     void* handle = OpenText("[s]\r\nk=v\r\n");
     const stdfs::path target(path);
     std::atomic<bool> swapped(false);
-    const bool watched =
-        syscall_faults::WatchSystemCalls({SYS_listxattr, SYS_llistxattr}, [&](const seccomp_data&) {
-            if (!swapped.exchange(true) &&
-                renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0)
-                _exit(4);
-        });
+    const bool watched = syscall_faults::WatchSystemCalls({SYS_listxattr, SYS_llistxattr}, [&](const seccomp_data&) {
+        if (!swapped.exchange(true) &&
+            renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0)
+            _exit(4);
+    });
     if (!watched) _exit(3);
     fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
     _exit(0);

@@ -374,8 +374,7 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept, bool* hadAc
     }
     // A folder's default list gives one to every new file in it: not to the
     // new text of a file that had none.
-    if (!*hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
-        errno != ENOTSUP)
+    if (!*hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA && errno != ENOTSUP)
         return errno;
     return 0;
 }
