@@ -1068,17 +1068,16 @@ TEST_F(FileDocumentTest, NewFileNeverGrantsMoreThanTheOldOneWhileItIsMade) {
     }
 }
 
-// Run in a child process: root saves path; as the save starts to read the
-// old file's attributes, path and decoy change places, as a user who may
-// write to the folder can make them do at any moment. Reports "save=<result>".
-[[noreturn]] void SaveWhileTheFileIsSwapped(const std::wstring& path, const stdfs::path& decoy) {
+// Run in a child process: root saves path and reports "save=<result>".
+// Meanwhile, at a call of one of the system calls `calls`, act does once
+// what another user could do at that moment: it tells whether the call was
+// the one it waits for, and ends the process with 4 where it fails.
+[[noreturn]] void SaveWhile(const std::wstring& path, const std::vector<unsigned>& calls,
+                            const std::function<bool(const seccomp_data&)>& act) {
     void* handle = OpenText("[s]\r\nk=v\r\n");
-    const stdfs::path target(path);
-    std::atomic<bool> swapped(false);
-    const bool watched = syscall_faults::WatchSystemCalls({SYS_listxattr, SYS_llistxattr}, [&](const seccomp_data&) {
-        if (!swapped.exchange(true) &&
-            renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0)
-            _exit(4);
+    std::atomic<bool> acted(false);
+    const bool watched = syscall_faults::WatchSystemCalls(calls, [&](const seccomp_data& call) {
+        if (!acted && act(call)) acted = true;
     });
     if (!watched) _exit(3);
     fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
@@ -1105,7 +1104,14 @@ TEST_F(FileDocumentTest, FileSwappedDuringTheSaveLendsItNoAttributes) {
                                                                              {kAclOther, 0, kAclNoId}})}});
     if (!refused.empty()) GTEST_SKIP() << refused;
 
-    EXPECT_EXIT(SaveWhileTheFileIsSwapped(target.wstring(), decoy), ::testing::ExitedWithCode(0), "save=1\n");
+    // As the save starts to read the old file's attributes, carol makes the
+    // two files change places.
+    const auto swap = [&](const seccomp_data&) {
+        if (renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0) _exit(4);
+        return true;
+    };
+    EXPECT_EXIT(SaveWhile(target.wstring(), {SYS_listxattr, SYS_llistxattr}, swap), ::testing::ExitedWithCode(0),
+                "save=1\n");
     EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
     EXPECT_EQ(Ids(IdsOf(target)), Ids({kAlice, kAlice, 0600}));
     EXPECT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
@@ -1217,27 +1223,6 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
     }
 }
 
-// Run in a child process: root saves path; as the new file is about to be
-// made, folder is renamed and a link of another user's to linkText takes its
-// place, as that user may do at any moment with a folder of theirs in a
-// sticky folder. Reports "save=<result>".
-[[noreturn]] void SaveWhileAFolderIsReplaced(const std::wstring& path, const stdfs::path& folder,
-                                             const std::string& linkText) {
-    void* handle = OpenText("[s]\r\nk=v\r\n");
-    std::atomic<bool> replaced(false);
-    const unsigned long creating = O_CREAT | (O_TMPFILE & ~O_DIRECTORY);
-    const bool watched = syscall_faults::WatchSystemCalls({SYS_openat}, [&](const seccomp_data& call) {
-        if (!(call.args[2] & creating) || replaced.exchange(true)) return;
-        const stdfs::path moved = folder.string() + "-moved";
-        if (rename(folder.c_str(), moved.c_str()) != 0 || symlink(linkText.c_str(), folder.c_str()) != 0 ||
-            lchown(folder.c_str(), kNobody, kNobody) != 0)
-            _exit(4);
-    });
-    if (!watched) _exit(3);
-    fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
-    _exit(0);
-}
-
 // Each folder on the path is checked as the save walks it; the folder that
 // another user owns in a sticky folder may then be renamed and replaced by a
 // link of theirs. The save still goes into the folder it checked, never to
@@ -1256,8 +1241,18 @@ TEST_F(FileDocumentTest, FolderReplacedByALinkDuringTheSaveDoesNotRedirectIt) {
     stdfs::create_directory(victims);
     Store(victims / "app.ini", "[victim]\r\n");
 
-    EXPECT_EXIT(SaveWhileAFolderIsReplaced((theirs / "app.ini").wstring(), theirs, "../victims"),
-                ::testing::ExitedWithCode(0), "save=1\n");
+    // As the new file is about to be made, the folder's owner renames it and
+    // puts a link of theirs in its place.
+    const auto replace = [&](const seccomp_data& call) {
+        if (!(call.args[2] & (O_CREAT | (O_TMPFILE & ~O_DIRECTORY)))) return false;
+        const stdfs::path moved = shared / "theirs-moved";
+        if (rename(theirs.c_str(), moved.c_str()) != 0 || symlink("../victims", theirs.c_str()) != 0 ||
+            lchown(theirs.c_str(), kNobody, kNobody) != 0)
+            _exit(4);
+        return true;
+    };
+    EXPECT_EXIT(SaveWhile((theirs / "app.ini").wstring(), {SYS_openat}, replace), ::testing::ExitedWithCode(0),
+                "save=1\n");
     EXPECT_EQ(Contents(victims / "app.ini"), "[victim]\r\n");
     EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
     EXPECT_EQ(Contents(shared / "theirs-moved" / "app.ini"), "[s]\r\nk = v\r\n");
