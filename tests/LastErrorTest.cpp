@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -139,26 +138,6 @@ TEST(LastError, EachThreadHasItsOwn) {
     EXPECT_EQ(other.code, TAMSEL_ERROR_NONE) << "a new thread starts without a failure";
     EXPECT_EQ(other.line, 0u);
     ExpectReason(TAMSEL_ERROR_HEADER_NOT_CLOSED, 1, "this thread after the other");
-}
-
-// Every code of the table has a message of its own; a system error keeps its
-// reason's message; a number outside the table still gets a text.
-TEST(LastError, EveryCodeHasItsMessage) {
-    std::set<std::string> messages;
-#define TAMSEL_ERROR_CODE(name, code, message) EXPECT_STREQ(tamsel_error_message(name), message) << #name;
-    TAMSEL_ERROR_TABLE(TAMSEL_ERROR_CODE)
-#undef TAMSEL_ERROR_CODE
-    for (int32_t code = TAMSEL_ERROR_NONE; code <= TAMSEL_ERROR_FILE_NOT_WRITTEN; ++code) {
-        const std::string message = tamsel_error_message(code);
-        EXPECT_FALSE(message.empty()) << code;
-        EXPECT_NE(message, "unknown error code") << code;
-        messages.insert(message);
-    }
-    EXPECT_EQ(messages.size(), static_cast<size_t>(TAMSEL_ERROR_FILE_NOT_WRITTEN + 1)) << "messages are distinct";
-    EXPECT_STREQ(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_READABLE | 2 << 8), "file cannot be read");
-    EXPECT_STREQ(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_WRITTEN | 13 << 8), "file cannot be written");
-    for (int32_t unknown : {-1, TAMSEL_ERROR_FILE_NOT_WRITTEN + 1, 0xFF, TAMSEL_ERROR_PATH_TOO_LONG | 1 << 8, INT32_MIN})
-        EXPECT_STREQ(tamsel_error_message(unknown), "unknown error code") << unknown;
 }
 
 }  // namespace

@@ -214,25 +214,35 @@ static void Refusals(void) {
           "name nothing in a closed document");
 }
 
-/* Every code of the table has its own message, and a number outside it
- * still gets one. */
+static int IsUnknown(int32_t code) { return strcmp(tamsel_error_message(code), "unknown error code") == 0; }
+
+/* Every code of the table, by its name, has its message, and no two codes
+ * share one; a code with the system's error keeps its reason's message; any
+ * other number still gets a text. */
 static void Messages(void) {
-    int32_t code = 0;
-    const char* previous = "";
+    static const char* const messages[] = {
+#define TAMSEL_MESSAGE_OF(name, number, message) message,
+        TAMSEL_ERROR_TABLE(TAMSEL_MESSAGE_OF)
+#undef TAMSEL_MESSAGE_OF
+    };
+    const int32_t count = (int32_t)(sizeof messages / sizeof messages[0]);
+    int32_t code, other;
 #define TAMSEL_CHECK_MESSAGE(name, number, message)                                                                   \
-    Check((name) == code && tamsel_error_message(name) != NULL && strcmp(tamsel_error_message(name), message) == 0 && \
-              strcmp(tamsel_error_message(name), previous) != 0,                                                      \
-          "give the message of " #name);                                                                              \
-    previous = tamsel_error_message(name);                                                                            \
-    ++code;
+    Check((name) < count && tamsel_error_message(name) != NULL && strcmp(tamsel_error_message(name), message) == 0 && \
+              strcmp(messages[name], message) == 0,                                                                   \
+          "give the message of " #name);
     TAMSEL_ERROR_TABLE(TAMSEL_CHECK_MESSAGE)
 #undef TAMSEL_CHECK_MESSAGE
-    Check(code == TAMSEL_ERROR_FILE_NOT_WRITTEN + 1, "list every code");
-    Check(strcmp(tamsel_error_message(-1), "unknown error code") == 0 &&
-              strcmp(tamsel_error_message(code), "unknown error code") == 0,
-          "give a message for a number that is no code");
-    Check(strcmp(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_READABLE | 2 << 8), "file cannot be read") == 0,
+    for (code = 0; code < count; ++code)
+        for (other = code + 1; other < count; ++other)
+            Check(strcmp(tamsel_error_message(code), tamsel_error_message(other)) != 0,
+                  "give each code its own message");
+    Check(strcmp(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_READABLE | 2 << 8), "file cannot be read") == 0 &&
+              strcmp(tamsel_error_message(TAMSEL_ERROR_FILE_NOT_WRITTEN | 13 << 8), "file cannot be written") == 0,
           "give a code with the system's error its reason's message");
+    Check(IsUnknown(-1) && IsUnknown(count) && IsUnknown(0xFF) && IsUnknown(TAMSEL_ERROR_PATH_TOO_LONG | 1 << 8) &&
+              IsUnknown(INT32_MIN),
+          "give a message for a number that is no code");
 }
 
 int main(void) {
