@@ -45,6 +45,7 @@ cd "$scratch/work" || exit 1
 
 failures=0
 stdin=/dev/null
+runner=
 
 fail() {
     echo "FAIL: tamsel $case_args"
@@ -77,13 +78,14 @@ compare() {
 }
 
 # expect STATUS OUT ERR ARGS...: runs "tamsel ARGS..." with standard input
-# from $stdin and checks the exit status, standard output and standard error.
+# from $stdin (through $runner, when set: "timeout 30", say) and checks the
+# exit status, standard output and standard error.
 # Standard error is text, whose line breaks are CR LF on Windows.
 expect() {
     want_status=$1 want_out=$2 want_err=$3
     shift 3
     case_args="$*"
-    sh "$scratch/tamsel" "$@" <"$stdin" >"$scratch/out" 2>"$scratch/err.raw"
+    ${runner:-} sh "$scratch/tamsel" "$@" <"$stdin" >"$scratch/out" 2>"$scratch/err.raw"
     status=$?
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = "$want_status" ] || fail "exit status $status, expected $want_status"
@@ -318,7 +320,7 @@ cases_set() {
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
-    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.lock: $no_such_folder; the file is as it was\n" \
+    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.tamsel-lock: $no_such_folder; the file is as it was\n" \
         set no/such/folder.ini s k v
     # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -566,19 +568,121 @@ cases_lock() {
         [ "$keys" -eq 100 ] || fail "section $section holds $keys keys of 100"
     done
     only_files bad-key.ini service.ini shared.ini
-    # A lock held elsewhere: the change gives up after a while. flock(1)
-    # leaves its lock file behind, as a killed tamsel does, which then only
-    # serves the next change.
+
+    # What others put at or beside the lock's name is theirs: it survives
+    # every command byte for byte, and a change stops at once, naming it.
+    printf 'pipenv lock data\n' >service.ini.lock
+    printf "someone's own file\n" >service.ini.tamsel-lock
+    printf '[server]\nport = 1\n' >other.ini
+    in_the_way='is in the way and is no lock that tamsel holds (remove it if nothing uses it); the file is as it was'
+    not_a_lock="tamsel: cannot lock service.ini: service.ini.tamsel-lock $in_the_way\n"
+    changes_refused() {
+        expect 1 '' "$1" set service.ini server host x
+        expect 1 '' "$1" del service.ini server host
+        expect 1 '' "$1" merge service.ini other.ini
+        expect 1 '' "$1" fmt service.ini --in-place
+        expect 0 'example.org\n' '' get service.ini server host
+        case_args="(refused)"
+        cmp -s service.ini "$fixtures/service.ini" || fail "service.ini was changed"
+    }
+    changes_refused "$not_a_lock"
+    file_is service.ini.lock 'pipenv lock data\n'
+    file_is service.ini.tamsel-lock "someone's own file\n"
+    rm service.ini.tamsel-lock
+    # Nor does a FIFO, a link or a folder there make a change wait or follow it.
+    if command -v mkfifo >/dev/null; then
+        mkfifo service.ini.tamsel-lock
+        runner="timeout 30"
+        changes_refused "$not_a_lock"
+        runner=
+        case_args="(FIFO)"
+        [ -p service.ini.tamsel-lock ] || fail "the FIFO is gone"
+        rm service.ini.tamsel-lock
+    fi
+    printf 'keep\n' >victim.txt
+    for target in victim.txt nowhere.txt; do
+        ln -s $target service.ini.tamsel-lock
+        changes_refused "$not_a_lock"
+        case_args="(link to $target)"
+        [ -L service.ini.tamsel-lock ] || fail "the link is gone"
+        rm service.ini.tamsel-lock
+    done
+    file_is victim.txt 'keep\n'
+    mkdir service.ini.tamsel-lock
+    changes_refused "$not_a_lock"
+    rmdir service.ini.tamsel-lock
+    # FILE.lock is not the tool's concern: changes go ahead beside it.
+    expect 0 '' '' set service.ini server host x
+    expect 0 '' '' del service.ini server host
+    expect 0 '' '' merge service.ini other.ini
+    expect 0 '' '' fmt service.ini --in-place
+    file_is service.ini.lock 'pipenv lock data\n'
+    only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+
+    # A folder is refused before any lock: nothing in it is made or removed.
+    mkdir d
+    printf 'a\n' >d/.lock
+    printf 'b\n' >d/.tamsel-lock
+    for folder in d/ d d/. "$PWD/d/"; do
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" set "$folder" s k v
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" del "$folder" s k
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" merge "$folder" other.ini
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" fmt "$folder" --in-place
+    done
+    file_is d/.lock 'a\n'
+    file_is d/.tamsel-lock 'b\n'
+    case_args="(folder d)"
+    [ "$(ls -A d | tr '\n' ' ')" = '.lock .tamsel-lock ' ] || fail "d holds $(ls -A d)"
+    rm -r d
+
     if [ "$windows" = no ] && command -v flock >/dev/null; then
-        flock -o shared.ini.lock sleep 12 >/dev/null 2>&1 &
+        # A change's lock: its signature under a held flock. The change waits,
+        # then gives up.
+        printf 'tamsel change lock\n' >shared.ini.tamsel-lock
+        flock -o shared.ini.tamsel-lock sleep 12 >/dev/null 2>&1 &
         holder=$!
-        while flock -n shared.ini.lock true; do sleep 0.05; done
-        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.lock; waited 10 seconds\n" \
+        while flock -n shared.ini.tamsel-lock true; do sleep 0.05; done
+        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.tamsel-lock; waited 10 seconds\n" \
             set shared.ini a key0 changed
         wait $holder
+        # Its holder killed, the flock is free: the next change removes it.
         expect 0 '' '' set shared.ini a key0 changed
         expect 0 'changed\n' '' get shared.ini a key0
-        only_files bad-key.ini service.ini shared.ini
+        only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+        # An empty file: a lock being made, or someone's. Waited for, then named.
+        : >shared.ini.tamsel-lock
+        expect 1 '' "tamsel: cannot lock shared.ini: shared.ini.tamsel-lock $in_the_way\n" set shared.ini a key0 again
+        file_is shared.ini.tamsel-lock ''
+        rm shared.ini.tamsel-lock
+    fi
+
+    if [ "$windows" = no ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+        # Another user's files in a shared sticky folder, as in /tmp.
+        chmod 755 "$scratch"
+        mkdir -m 1777 sticky
+        printf '[s]\nk = 1\n' >sticky/app.ini
+        chmod 666 sticky/app.ini
+        printf 'theirs\n' >sticky/app.ini.tamsel-lock
+        chown 65534:65534 sticky/app.ini.tamsel-lock
+        expect 1 '' "tamsel: cannot lock sticky/app.ini: sticky/app.ini.tamsel-lock $in_the_way\n" set sticky/app.ini s k 2
+        file_is sticky/app.ini.tamsel-lock 'theirs\n'
+        # A lock another user's killed change left cannot be removed by a
+        # third user: the change says so.
+        printf 'tamsel change lock\n' >sticky/app.ini.tamsel-lock
+        runner="setpriv --reuid=65533 --regid=65533 --clear-groups"
+        expect 1 '' \
+            "tamsel: cannot lock sticky/app.ini: sticky/app.ini.tamsel-lock was left by a change that was killed, and cannot be removed: Operation not permitted; the file is as it was\n" \
+            set sticky/app.ini s k 2
+        runner=
+        file_is sticky/app.ini '[s]\nk = 1\n'
+        file_is sticky/app.ini.tamsel-lock 'tamsel change lock\n'
+        # Root may remove it, and its change goes ahead.
+        expect 0 '' '' set sticky/app.ini s k 3
+        file_is sticky/app.ini '[s]\nk = 3\n'
+        case_args="(sticky folder)"
+        [ "$(ls -A sticky | tr '\n' ' ')" = 'app.ini ' ] || fail "sticky holds $(ls -A sticky)"
+        rm -r sticky
+        chmod 700 "$scratch"
     fi
 }
 

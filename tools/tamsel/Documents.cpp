@@ -152,7 +152,15 @@ bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document
     return document->LoadFile(source.path.c_str(), 0) || ExplainFailedOpen(source, ifMissing);
 }
 
-bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
+bool LockForChange(const Argument& file, ChangeLock* lock) {
+    if (!UsablePath(file, "change")) return false;
+    // Refused before its lock would be made inside the folder.
+    if (NamesAFolder(file)) {
+        Report("cannot change " + file.text + ": it names a folder");
+        return false;
+    }
+    return lock->Acquire(file);
+}
 
 bool SaveDocument(CTamsel* document, const Argument& file) {
     if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;

@@ -4,6 +4,17 @@
 
 #include "tools/tamsel/Utf8.h"
 
+namespace {
+
+template <class Char>
+bool EndsAsAFolder(const std::basic_string<Char>& path, const Char* separators) {
+    const std::basic_string<Char> name = path.substr(path.find_last_of(separators) + 1);
+    const Char dot = static_cast<Char>('.');
+    return name.empty() || name == std::basic_string<Char>(1, dot) || name == std::basic_string<Char>(2, dot);
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 
 #include <fcntl.h>
@@ -22,6 +33,12 @@ bool FileIsAbsent(const Argument& file) {
     if (GetFileAttributesW(file.path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool NamesAFolder(const Argument& file) {
+    const DWORD attributes = GetFileAttributesW(file.path.c_str());
+    return EndsAsAFolder(file.path, L"\\/") ||
+           (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
 }
 
 std::string SystemErrorText(int code) {
@@ -51,6 +68,11 @@ void SetBinaryMode(std::FILE*, bool) {}
 bool FileIsAbsent(const Argument& file) {
     struct stat status;
     return stat(file.text.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+bool NamesAFolder(const Argument& file) {
+    struct stat status;
+    return EndsAsAFolder(file.text, "/") || (stat(file.text.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
 }
 
 std::string SystemErrorText(int code) { return std::strerror(code); }

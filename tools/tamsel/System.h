@@ -14,6 +14,9 @@ void SetBinaryMode(std::FILE* stream, bool binary);
 
 // True when nothing exists at the path (nor, maybe, its folder).
 bool FileIsAbsent(const Argument& file);
+// True when the path can only name a folder (it ends in a separator, "." or
+// "..") or names one now.
+bool NamesAFolder(const Argument& file);
 
 // The system's text for an error code of the file component (errno on
 // POSIX, GetLastError() on Windows), without a final period or line break.
