@@ -121,7 +121,7 @@ fresh() { rm -rf ./* && cp "$fixtures"/*.ini .; }
 repeat() { awk -v n="$2" -v s="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
 
 usage_line() { printf 'usage: tamsel %s\\n' "$1"; }
-get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]')
+get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]')
 
 cases_usage() {
     fresh
@@ -130,7 +130,7 @@ cases_usage() {
     # Help and version are text: on Windows their line breaks are CR LF.
     expect 0 "~tamsel $TAMSEL_VERSION" '' --version
     for help in "--help" "help"; do
-        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]' '' $help
+        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]' '' $help
         expect 0 '~tamsel del FILE SECTION [KEY]' '' $help
         expect 0 '~tamsel merge FILE OTHER' '' $help
         expect 0 '~tamsel fmt FILE [--in-place]' '' $help
@@ -199,7 +199,11 @@ cases_get() {
     expect 0 '{}\n' '' get service.ini empty --json
     expect 1 '' '' get service.ini nope
     expect 1 '' '' get service.ini nope --json
-    expect 0 "host='example.org'\nPort='8080'\npath='C:\\srv\\www'\nempty=''\n" '' get service.ini server --format=sh
+    # zsh's path is its PATH.
+    expect 1 '' 'tamsel: service.ini: the key "path" of [server] would set path, which shells give a meaning; give --prefix=PFX\n' \
+        get service.ini server --format=sh
+    expect 0 "cfg_host='example.org'\ncfg_Port='8080'\ncfg_path='C:\\srv\\www'\ncfg_empty=''\n" '' \
+        get service.ini server --format=sh --prefix=cfg_
     expect 0 '{\n  "host": "example.org",\n  "Port": "8080",\n  "path": "C:\\\\srv\\\\www",\n  "empty": ""\n}\n' '' \
         get service.ini server --json
     from service.ini expect 0 'root = /srv\n' '' get - paths
@@ -212,12 +216,44 @@ cases_get() {
     printf '[s]\nok = 1\nnot-a-name = 2\n' >shell.ini
     expect 1 '' 'tamsel: shell.ini: the key "not-a-name" of [s] is no shell variable name\n' get shell.ini s --format=sh
     expect 0 'ok = 1\nnot-a-name = 2\n' '' get shell.ini s
+    # Names the shell gives a meaning, by name and by family, are refused
+    # unless a prefix makes them names of their own; a name of ASCII letters
+    # of another case, or one that only starts alike, is the key's own.
+    meaning='which shells give a meaning; give --prefix=PFX'
+    for name in PATH IFS PS1 PS4 PROMPT_COMMAND ENV BASH_ENV CDPATH HOME SHELL _ LD_PRELOAD LD_LIBRARY_PATH \
+        BASH_FUNC_x LC_ALL OPTIND path; do
+        printf '[s]\nok = 1\n%s = x\n' "$name" >shell.ini
+        expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" get shell.ini s --format=sh
+        expect 0 "APP_ok='1'\nAPP_$name='x'\n" '' get shell.ini s --format=sh --prefix=APP_
+    done
+    printf '[s]\nPath = 1\nPATHS = 2\nLD = 3\nHOMER = 4\n__ = 5\n' >shell.ini
+    expect 0 "Path='1'\nPATHS='2'\nLD='3'\nHOMER='4'\n__='5'\n" '' get shell.ini s --format=sh
+    # The prefix and the name together must make a name, and no meaningful one.
+    printf '[s]\nPRELOAD = x\n' >shell.ini
+    expect 1 '' "tamsel: shell.ini: the key \"PRELOAD\" of [s] would set LD_PRELOAD, $meaning\n" \
+        get shell.ini s --format=sh --prefix=LD_
+    printf '[s]\n1st = x\n' >shell.ini
+    expect 0 "p1st='x'\n" '' get shell.ini s --format=sh --prefix=p
+    # A prefix that starts no shell name, or without --format=sh.
+    prefix_rule='--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, not first a digit)'
+    for prefix in '' 1x a-b 'a b'; do
+        expect 2 '' "tamsel: $prefix_rule, not \"$prefix\"\n$get_usage" get shell.ini s --format=sh --prefix="$prefix"
+    done
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get shell.ini s --prefix=p
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get shell.ini s --json --prefix=p
+    # What an eval of prefixed lines sets.
+    printf '[s]\nPATH = /nowhere\nIFS = x\n' >shell.ini
+    sh "$scratch/tamsel" get shell.ini s --format=sh --prefix=cfg_ >shell.out
+    case_args="eval of get shell.ini s --format=sh --prefix=cfg_"
+    [ "$(. ./shell.out && printf '%s|%s' "$cfg_PATH" "$cfg_IFS")" = '/nowhere|x' ] || fail "$(cat shell.out)"
     rm shell.ini shell.out
     expect 2 '' "tamsel: --format takes sh, not csv\n$get_usage" get service.ini server --format=csv
     expect 2 '' "tamsel: --format and --json exclude each other\n$get_usage" get service.ini server --format=sh --json
     expect 2 '' "tamsel: --default needs a KEY\n$get_usage" get service.ini server --default x
-    expect 2 '' "tamsel: --json and --format print a whole section: give no KEY\n$get_usage" \
-        get service.ini server host --json
+    for option in --json --format=sh --prefix=p; do
+        expect 2 '' "tamsel: --json, --format and --prefix print a whole section: give no KEY\n$get_usage" \
+            get service.ini server host $option
+    done
     # Names and values of a section come out as UTF-8, in a file of either encoding.
     printf '[s]\nk = \351\n' >latin.ini
     # The file's bytes, as every command prints them; JSON reads a byte that
@@ -576,11 +612,14 @@ cases_lock() {
     printf '[server]\nport = 1\n' >other.ini
     in_the_way='is in the way and is no lock that tamsel holds (remove it if nothing uses it); the file is as it was'
     not_a_lock="tamsel: cannot lock service.ini: service.ini.tamsel-lock $in_the_way\n"
+    # changes_refused MESSAGE [set]: every change (or set alone) is refused.
     changes_refused() {
         expect 1 '' "$1" set service.ini server host x
-        expect 1 '' "$1" del service.ini server host
-        expect 1 '' "$1" merge service.ini other.ini
-        expect 1 '' "$1" fmt service.ini --in-place
+        if [ "${2:-}" != set ]; then
+            expect 1 '' "$1" del service.ini server host
+            expect 1 '' "$1" merge service.ini other.ini
+            expect 1 '' "$1" fmt service.ini --in-place
+        fi
         expect 0 'example.org\n' '' get service.ini server host
         case_args="(refused)"
         cmp -s service.ini "$fixtures/service.ini" || fail "service.ini was changed"
@@ -600,9 +639,15 @@ cases_lock() {
         rm service.ini.tamsel-lock
     fi
     printf 'keep\n' >victim.txt
+    # Wine cannot open a link that leads nowhere: that one is named once the
+    # wait is over, so only set tries it there.
     for target in victim.txt nowhere.txt; do
         ln -s $target service.ini.tamsel-lock
-        changes_refused "$not_a_lock"
+        if [ "$windows" = yes ] && [ $target = nowhere.txt ]; then
+            changes_refused "$not_a_lock" set
+        else
+            changes_refused "$not_a_lock"
+        fi
         case_args="(link to $target)"
         [ -L service.ini.tamsel-lock ] || fail "the link is gone"
         rm service.ini.tamsel-lock

@@ -28,8 +28,8 @@ bool ArgumentsAsDocumentText(CTamsel* document, const Invocation& call, std::wst
 
 int RunGet(const Invocation& call) {
     if (call.operands.size() == 2) return RunGetSection(call);
-    if (call.Option("--json") || call.Option("--format"))
-        return UsageError(FindCommand("get"), "--json and --format print a whole section: give no KEY");
+    if (call.Option("--json") || call.Option("--format") || call.Option("--prefix"))
+        return UsageError(FindCommand("get"), "--json, --format and --prefix print a whole section: give no KEY");
     CTamsel document;
     if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
     // Names that are not text of the document's encoding name nothing in it.
@@ -117,7 +117,7 @@ const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists t
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]",
+        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]",
          "Prints the value of KEY in SECTION and a line break. When there is no such\n"
          "key, prints TEXT if --default is given, else nothing and exits with 1.\n"
          "Names match ignoring the case of A to Z; the first match counts. The\n"
@@ -128,8 +128,10 @@ const std::vector<Command>& AllCommands() {
          "(exit status 1 when there is no such section), as the file's bytes.\n"
          "--format=sh prints KEY='VALUE' lines quoted for a POSIX\n"
          "shell's eval (exit status 1, and nothing printed, when a key name is no\n"
-         "shell variable name); --json prints one object of \"KEY\": \"VALUE\" members.\n",
-         2, 3, {{"--default", true}, {"--format", true}, {"--json", false}}, RunGet},
+         "shell variable name, or one that shells give a meaning, such as PATH,\n"
+         "IFS, PS4 or LD_PRELOAD); --prefix=PFX puts PFX before every name.\n"
+         "--json prints one object of \"KEY\": \"VALUE\" members.\n",
+         2, 3, {{"--default", true}, {"--format", true}, {"--prefix", true}, {"--json", false}}, RunGet},
         {"set", "FILE SECTION KEY VALUE",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"

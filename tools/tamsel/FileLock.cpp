@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "tools/tamsel/Output.h"
 #include "tools/tamsel/System.h"
@@ -110,6 +111,7 @@ bool ChangeLock::Acquire(const Argument& file) {
     const std::unique_ptr<wchar_t[]> path = tamsel::fs::SystemPath(plainPath.c_str());
     if (!path) return CannotLock(file, lockName, static_cast<int>(GetLastError()));
     const auto deadline = Deadline();
+    bool justGone = false;
     for (;;) {
         // CREATE_NEW: a file already there, or a link, is never opened, so
         // never deleted on close. Without sharing, every other open of the
@@ -131,12 +133,17 @@ bool ChangeLock::Acquire(const Argument& file) {
             seen = Seen::Unreadable;
         else
             return CannotLock(file, lockName, static_cast<int>(error));
-        if (seen == Seen::Gone) continue;
         if (seen == Seen::NotALock) return NotALock(file, lockName);
-        if (Expired(deadline))
-            return seen == Seen::Held ? WaitedInVain(file, lockName)
-                                      : CannotLock(file, lockName, static_cast<int>(error));
-        std::this_thread::sleep_for(kRetryPause);
+        if (Expired(deadline)) {
+            if (seen == Seen::Held) return WaitedInVain(file, lockName);
+            // Gone: something at the name that neither opens nor lets the
+            // lock be made, such as a link that leads nowhere.
+            return seen == Seen::Gone ? NotALock(file, lockName) : CannotLock(file, lockName, static_cast<int>(error));
+        }
+        // A lock just gone is taken at once; one that keeps vanishing is
+        // looked at again after the pause.
+        if (seen != Seen::Gone || std::exchange(justGone, true)) std::this_thread::sleep_for(kRetryPause);
+        if (seen != Seen::Gone) justGone = false;
     }
 }
 
@@ -255,6 +262,7 @@ void ChangeLock::Release() {
 bool ChangeLock::Acquire(const Argument& file) {
     path_ = LockPathOf(file.text, "/");
     const auto deadline = Deadline();
+    bool justGone = false;
     for (;;) {
         // O_EXCL: anything at the name, a link or a FIFO included, makes this
         // fail rather than be opened.
@@ -266,7 +274,6 @@ bool ChangeLock::Acquire(const Argument& file) {
         int error = errno;
         if (error != EEXIST && error != EINTR) return CannotLock(file, path_, error);
         const Seen seen = error == EINTR ? Seen::Gone : Inspect(path_, &error);
-        if (seen == Seen::Gone) continue;
         if (seen == Seen::NotALock) return NotALock(file, path_);
         if (seen == Seen::LeftInPlace) {
             Report("cannot lock " + file.text + ": " + path_ + " was left by a change that was killed, and cannot be removed: " +
@@ -275,9 +282,12 @@ bool ChangeLock::Acquire(const Argument& file) {
         }
         if (Expired(deadline)) {
             if (seen == Seen::Held) return WaitedInVain(file, path_);
-            return seen == Seen::Empty ? NotALock(file, path_) : CannotLock(file, path_, error);
+            return seen == Seen::Unreadable ? CannotLock(file, path_, error) : NotALock(file, path_);
         }
-        std::this_thread::sleep_for(kRetryPause);
+        // A lock just gone is taken at once; one that keeps vanishing is
+        // looked at again after the pause.
+        if (seen != Seen::Gone || std::exchange(justGone, true)) std::this_thread::sleep_for(kRetryPause);
+        if (seen != Seen::Gone) justGone = false;
     }
     // The file is this change's own: only a program that opened it since
     // can hold its flock.

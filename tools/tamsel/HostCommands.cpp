@@ -12,10 +12,10 @@
 #include "tools/tamsel/Commands.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Output.h"
+#include "tools/tamsel/ShellNames.h"
 #include "tools/tamsel/System.h"
 
 namespace {
-
 
 // A section without a name or keys (comments above the first header) is
 // not listed: only its keys would make it worth a line.
@@ -37,22 +37,8 @@ Keys FirstOfEachName(const HostDocument& document, TamselLong section) {
     return keys;
 }
 
-bool IsShellName(const std::wstring& name) {
-    if (name.empty() || (name[0] >= L'0' && name[0] <= L'9')) return false;
-    for (wchar_t c : name)
-        if (!(c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
-            return false;
-    return true;
-}
-
-// 'text' for a POSIX shell: every character as it is, a quote as '\''.
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-void PrintKeys(const HostDocument& document, const Keys& keys, bool json, bool shell) {
+// shellPrefix is null for lines that are not for a shell.
+void PrintKeys(const HostDocument& document, const Keys& keys, bool json, const std::string* shellPrefix) {
     if (json) {
         const char* separator = "{\n";
         for (const auto& key : keys) {
@@ -63,8 +49,8 @@ void PrintKeys(const HostDocument& document, const Keys& keys, bool json, bool s
         return;
     }
     for (const auto& key : keys)
-        WriteData(shell ? document.Bytes(key.first) + "=" + ShellQuoted(document.Bytes(key.second)) + "\n"
-                        : document.Bytes(key.first) + " = " + document.Bytes(key.second) + "\n");
+        WriteData(shellPrefix ? *shellPrefix + document.Bytes(key.first) + "=" + ShellQuoted(document.Bytes(key.second)) + "\n"
+                              : document.Bytes(key.first) + " = " + document.Bytes(key.second) + "\n");
 }
 
 void DumpText(const HostDocument& document) {
@@ -123,24 +109,38 @@ int RunGetSection(const Invocation& call) {
     const Command* get = FindCommand("get");
     const Argument* format = call.Option("--format");
     const bool json = call.Option("--json") != nullptr;
+    const Argument* prefix = call.Option("--prefix");
     if (format && format->text != "sh") return UsageError(get, "--format takes sh, not " + format->text);
     if (format && json) return UsageError(get, "--format and --json exclude each other");
     if (call.Option("--default")) return UsageError(get, "--default needs a KEY");
+    if (prefix && !format) return UsageError(get, "--prefix goes with --format=sh");
+    if (prefix && !IsShellName(prefix->text))
+        return UsageError(get, "--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, "
+                               "not first a digit), not \"" + prefix->text + "\"");
     HostDocument document;
     if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
     std::wstring name;
     TamselLong section;
     if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) return kFailure;
     const Keys keys = FirstOfEachName(document, section);
+    const std::string shellPrefix = prefix ? prefix->text : "";
     if (format) {
+        // All or nothing: an eval of a part would leave the rest as it was.
         for (const auto& key : keys) {
-            if (IsShellName(key.first)) continue;
-            Report(SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) + "\" of [" + document.Bytes(name) +
-                   "] is no shell variable name");
-            return kFailure;
+            const std::string variable = shellPrefix + document.Bytes(key.first);
+            const std::string what = SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) + "\" of [" +
+                                     document.Bytes(name) + "]";
+            if (!IsShellName(variable)) {
+                Report(what + " is no shell variable name");
+                return kFailure;
+            }
+            if (ShellGivesMeaning(variable)) {
+                Report(what + " would set " + variable + ", which shells give a meaning; give --prefix=PFX");
+                return kFailure;
+            }
         }
     }
-    PrintKeys(document, keys, json, format != nullptr);
+    PrintKeys(document, keys, json, format ? &shellPrefix : nullptr);
     return kSuccess;
 }
 
