@@ -1,10 +1,41 @@
-// The exported functions that open a document from a file and save one.
+// The exported functions that open a document from a file, save one, and
+// give the bytes a save writes.
+#include <string>
+
+#include "src/api/Guarded.h"
 #include "src/api/Registry.h"
+#include "src/document/LastError.h"
+#include "src/document/TextSink.h"
 
 void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
     return OpenDocument([path, fileParam](CTamsel& document) { return document.LoadFile(path, fileParam); });
 }
 
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
-    return WithDocument(handle, [path, fileParam](CTamsel& document) { return document.SaveFile(path, fileParam); });
+    DocumentCall call(handle);
+    if (!call.document()) return NoSuchHandle();
+    CTamsel& document = *call.document();
+    const int saved = document.SaveFile(path, fileParam);
+    if (!saved)
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.m_nFileError));
+    else if (document.m_nFileError)
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, document.m_nFileError));
+    else
+        RecordLastError(TAMSEL_ERROR_NONE);
+    return saved;
+}
+
+int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length) {
+    return Guarded<int>([&] {
+        return WithDocument(handle, [&](CTamsel& document) {
+            std::string text;
+            StringSink sink(text);
+            document.WriteText(sink);
+            if (length) *length = text.size();
+            if (!buffer || text.size() >= capacity) return 0;
+            text.copy(buffer, text.size());
+            buffer[text.size()] = '\0';
+            return 1;
+        });
+    });
 }
