@@ -261,6 +261,17 @@ cases_get() {
     expect 0 'k = \351\n' '' get latin.ini s
     expect 0 '{\n  "k": "\\u00e9"\n}\n' '' get latin.ini s --json
     rm latin.ini
+    # A file whose size the system reports as 0 is read to its end, by the
+    # library and, as standard input, by the tool.
+    if [ "$windows" = no ] && [ -r /proc/self/environ ]; then
+        env -i TAMSEL_PROBE=from-proc sleep 30 &
+        probe=$!
+        until tr '\000' '\n' <"/proc/$probe/environ" 2>/dev/null | grep -q TAMSEL_PROBE; do sleep 0.05; done
+        expect 0 'from-proc\n' '' get "/proc/$probe/environ" '' TAMSEL_PROBE
+        from "/proc/$probe/environ" expect 0 'from-proc\n' '' get - '' TAMSEL_PROBE
+        kill $probe
+        wait $probe 2>/dev/null
+    fi
     # Bytes pass through both ways: a UTF-8 name and value, and a byte that is not UTF-8.
     printf '[caf\303\251]\nk\303\251y = \342\202\254 \351\n' >bytes.ini
     expect 0 '\342\202\254 \351\n' '' get bytes.ini "$(printf 'caf\303\251')" "$(printf 'k\303\251y')"
@@ -448,10 +459,12 @@ cases_merge() {
     cp quoting.ini quoting.orig
     expect 1 '' 'tamsel: quoting.ini not changed: the value of [s] q would read back as "a"\n' merge quoting.ini quoted.ini
     cp target.ini target.orig
-    # A name too long for a UTF-8 file, though not for the other's encoding.
+    # OTHER's bytes go into FILE as set would take them: a Windows-1252
+    # name (even one too long for UTF-8) is no text of a UTF-8 file.
     printf '[%s]\nk = v\n' "$(repeat '\351' 200)" >long.ini
     printf '[s]\nk = \342\202\254\n' >utf8.ini
-    expect 1 '' "~tamsel: utf8.ini not changed: a section name cannot hold" merge utf8.ini long.ini
+    expect 1 '' "tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [$(repeat '\351' 200)] k are not\n" \
+        merge utf8.ini long.ini
     expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' merge target.ini missing.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini
@@ -462,6 +475,26 @@ cases_merge() {
     expect 2 '' "tamsel: merge writes FILE, not standard input\n$(usage_line 'merge FILE OTHER')" merge - other.ini
     rm target.orig utf8.expected quoted.ini quoting.ini quoting.orig long.ini
     only_files bad-key.ini created.ini other.ini service.ini target.ini utf8.ini
+    # Bytes pass as they are both ways: UTF-8 into a Windows-1252 file, and
+    # Windows-1252 into a file of ASCII alone, which then becomes one.
+    printf '[s]\nk = caf\303\251\n' >from-utf8.ini
+    printf '[s]\nk = caf\351\n' >from-latin.ini
+    printf '[s]\nold = \351\n' >latin.ini
+    expect 0 '' '' merge latin.ini from-utf8.ini
+    file_is latin.ini '[s]\nold = \351\nk = caf\303\251\n'
+    printf '[s]\nold = 1\n' >ascii.ini
+    expect 0 '' '' merge ascii.ini from-latin.ini
+    file_is ascii.ini '[s]\nold = 1\nk = caf\351\n'
+    expect 0 '' '' merge ascii.ini from-utf8.ini
+    file_is ascii.ini '[s]\nold = 1\nk = caf\303\251\n'
+    expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [s] k are not\n' \
+        merge utf8.ini from-latin.ini
+    file_is utf8.ini '[s]\nk = \342\202\254\n'
+    # set takes the same bytes the same way.
+    printf '[s]\nold = \351\n' >latin.ini
+    expect 0 '' '' set latin.ini s k "$(printf 'caf\303\251')"
+    file_is latin.ini '[s]\nold = \351\nk = caf\303\251\n'
+    rm from-utf8.ini from-latin.ini latin.ini ascii.ini
 }
 
 # check_text TEXT LINE REASON: TEXT (printf %b) is refused at LINE, read from

@@ -1,42 +1,23 @@
 #include "tools/tamsel/Commands.h"
 
-#include <memory>
-
-#include "src/document/Document.h"
+#include "tools/tamsel/Changes.h"
 #include "tools/tamsel/Documents.h"
-#include "tools/tamsel/Encoding.h"
 #include "tools/tamsel/HostCommands.h"
 #include "tools/tamsel/Output.h"
 
 namespace {
 
-// The section, key and value operands of set in the document's wide form.
-// A document of ASCII alone reads the same in either encoding: operands that
-// are not UTF-8 make it Windows-1252, which carries every byte as it is.
-bool ArgumentsAsDocumentText(CTamsel* document, const Invocation& call, std::wstring* section, std::wstring* key,
-                             std::wstring* value) {
-    const auto convert = [&] {
-        return DocumentText(*document, call.operands[1].text, section) &&
-               DocumentText(*document, call.operands[2].text, key) &&
-               DocumentText(*document, call.operands[3].text, value);
-    };
-    if (convert()) return true;
-    if (!document->m_bAsciiOnly) return false;
-    document->m_Encoding = TextEncoding::Windows1252;
-    return convert();
-}
-
 int RunGet(const Invocation& call) {
     if (call.operands.size() == 2) return RunGetSection(call);
     if (call.Option("--json") || call.Option("--format") || call.Option("--prefix"))
         return UsageError(FindCommand("get"), "--json, --format and --prefix print a whole section: give no KEY");
-    CTamsel document;
-    if (!ReadDocument(call.operands[0], IfMissing::Fail, &document)) return kFailure;
-    // Names that are not text of the document's encoding name nothing in it.
+    HostDocument document;
+    if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
+    // Names that are not text of the document's character set name nothing in it.
     std::wstring section, key, value;
-    if (DocumentText(document, call.operands[1].text, &section) && DocumentText(document, call.operands[2].text, &key) &&
-        ValueOf(document, section, key, &value)) {
-        WriteData(FileBytes(document, value.c_str()) + "\n");
+    if (document.TextOf(call.operands[1], &section) && document.TextOf(call.operands[2], &key) &&
+        document.ValueOf(section, key, &value)) {
+        WriteData(document.Bytes(value) + "\n");
         return kSuccess;
     }
     if (const Argument* fallback = call.Option("--default")) {
@@ -56,38 +37,18 @@ int RunSet(const Invocation& call) {
     }
     ChangeLock lock;
     if (!LockForChange(file, &lock)) return kFailure;
-    CTamsel document;
-    if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
-    std::wstring section, key, value;
-    if (!ArgumentsAsDocumentText(&document, call, &section, &key, &value)) {
-        Report(file.text + " not changed: it is UTF-8 text, and the names and value given are not");
-        return kFailure;
-    }
-    if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
-        Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)));
-        return kFailure;
-    }
-    // The library keeps such a value in memory, but the file would say
-    // something else: a ";" starts a comment, blanks at the ends are dropped.
-    const std::unique_ptr<CTamsel> reread = ReadAgain(document);
-    std::wstring readBack;
-    if (!reread || !ValueOf(*reread, section, key, &readBack)) {
-        Report(file.text + " not changed: the value would not read back");
-        return kFailure;
-    }
-    if (readBack != value) {
-        Report(file.text + " not changed: the value would read back as \"" + FileBytes(document, readBack.c_str()) +
-               "\"");
-        return kFailure;
-    }
-    return SaveDocument(&document, file) ? kSuccess : kFailure;
+    HostDocument document;
+    if (!document.Read(file, IfMissing::StartEmpty)) return kFailure;
+    const Change change{call.operands[1].text, call.operands[2].text, call.operands[3].text};
+    if (!StoreChanges(&document, file, {change}, false)) return kFailure;
+    return document.Save(file) ? kSuccess : kFailure;
 }
 
 int RunCheck(const Invocation& call) {
     int status = kSuccess;
     for (const Argument& source : call.operands) {
-        CTamsel document;
-        if (ReadDocument(source, IfMissing::Fail, &document))
+        HostDocument document;
+        if (document.Read(source, IfMissing::Fail))
             WriteData(SourceName(source) + ": valid\n");
         else
             status = kFailure;
@@ -102,13 +63,13 @@ int RunFmt(const Invocation& call) {
         return UsageError(FindCommand("fmt"), "--in-place needs a file, not standard input");
     ChangeLock lock;
     if (inPlace && !LockForChange(file, &lock)) return kFailure;
-    CTamsel document;
-    if (!ReadDocument(file, IfMissing::Fail, &document)) return kFailure;
+    HostDocument document;
+    if (!document.Read(file, IfMissing::Fail)) return kFailure;
     if (!inPlace) {
-        WriteDocumentToOutput(document);
+        WriteData(document.Text());
         return kSuccess;
     }
-    return SaveDocument(&document, file) ? kSuccess : kFailure;
+    return document.Save(file) ? kSuccess : kFailure;
 }
 
 const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists the commands)";

@@ -9,7 +9,8 @@
 #include "tools/tamsel/System.h"
 
 #if defined(_WIN32)
-#include "platform/windows/SystemPath.h"
+#include <windows.h>
+
 #include "tools/tamsel/Utf8.h"
 #else
 #include <errno.h>
@@ -108,8 +109,8 @@ Seen Inspect(const wchar_t* path, DWORD* error) {
 bool ChangeLock::Acquire(const Argument& file) {
     const std::wstring plainPath = LockPathOf(file.path, L"\\/");
     const std::string lockName = EncodeUtf8(plainPath.c_str());
-    const std::unique_ptr<wchar_t[]> path = tamsel::fs::SystemPath(plainPath.c_str());
-    if (!path) return CannotLock(file, lockName, static_cast<int>(GetLastError()));
+    const std::wstring systemPath = LongPathForm(plainPath);
+    const wchar_t* const path = systemPath.c_str();
     const auto deadline = Deadline();
     bool justGone = false;
     for (;;) {
@@ -117,7 +118,7 @@ bool ChangeLock::Acquire(const Argument& file) {
         // never deleted on close. Without sharing, every other open of the
         // lock is refused while it is held.
         const HANDLE handle =
-            CreateFileW(path.get(), GENERIC_READ | DELETE, 0, nullptr, CREATE_NEW,
+            CreateFileW(path, GENERIC_READ | DELETE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             handle_ = handle;
@@ -126,7 +127,7 @@ bool ChangeLock::Acquire(const Argument& file) {
         DWORD error = GetLastError();
         Seen seen;
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-            seen = Inspect(path.get(), &error);
+            seen = Inspect(path, &error);
         else if (error == ERROR_ACCESS_DENIED)
             // Also what a lock gives while its holder's close deletes it:
             // looked at again until the wait is over.

@@ -1,14 +1,12 @@
 #include "tools/tamsel/HostCommands.h"
 
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Tamsel.h"
-#include "src/document/Document.h"
+#include "tools/tamsel/Changes.h"
 #include "tools/tamsel/Commands.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Output.h"
@@ -81,26 +79,6 @@ void DumpJson(const HostDocument& document) {
         WriteData(document.KeyCount(section) > 0 ? "\n  ]}" : "]}");
     }
     WriteData(*sectionSeparator == ',' ? "\n]\n" : "]\n");
-}
-
-struct Stored {
-    std::wstring section;
-    std::wstring key;
-    std::wstring value;
-};
-
-// The first stored value that the saved file would give back otherwise (a
-// ";" in a value written unquoted, a quotation mark in one written quoted),
-// found by writing the document and reading it again; null when all come
-// back.
-const Stored* FirstValueNotReadBack(const HostDocument& document, const std::vector<Stored>& stored,
-                                    std::wstring* readBack) {
-    const std::unique_ptr<CTamsel> reread = ReadAgain(document.document());
-    for (const Stored& value : stored) {
-        *readBack = L"";
-        if (!reread || !ValueOf(*reread, value.section, value.key, readBack) || *readBack != value.value) return &value;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -193,26 +171,16 @@ int RunMerge(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
-    // What reading OTHER gives: a later section of a name is never read.
+    // What reading OTHER gives, as its file's bytes: a later section of a
+    // name is never read.
     std::set<std::wstring> sectionsSeen;
-    std::vector<Stored> stored;
+    std::vector<Change> changes;
     for (TamselLong section = 0; section < source.SectionCount(); ++section) {
         const std::wstring name = source.SectionName(section);
         if (!sectionsSeen.insert(FoldedName(name)).second) continue;
-        for (const auto& key : FirstOfEachName(source, section)) {
-            if (!ConfigSetStringValue(target.handle(), name.c_str(), key.first.c_str(), key.second.c_str())) {
-                Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)) + " ([" + target.Bytes(name) +
-                       "] " + target.Bytes(key.first) + ")");
-                return kFailure;
-            }
-            stored.push_back(Stored{name, key.first, key.second});
-        }
+        for (const auto& key : FirstOfEachName(source, section))
+            changes.push_back(Change{source.Bytes(name), source.Bytes(key.first), source.Bytes(key.second)});
     }
-    std::wstring readBack;
-    if (const Stored* differing = FirstValueNotReadBack(target, stored, &readBack)) {
-        Report(file.text + " not changed: the value of [" + target.Bytes(differing->section) + "] " + target.Bytes(differing->key) +
-               " would read back as \"" + target.Bytes(readBack) + "\"");
-        return kFailure;
-    }
+    if (!StoreChanges(&target, file, changes, true)) return kFailure;
     return target.Save(file) ? kSuccess : kFailure;
 }

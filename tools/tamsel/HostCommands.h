@@ -1,6 +1,5 @@
-// The commands that use the library as any host does, through the exported
-// functions of Tamsel.h alone: each opens its documents by handle, reaches
-// sections and keys by position and deletes or stores through the handle.
+// The commands that walk a document's sections and keys by position (get of
+// a whole section, list, dump, merge) and that delete (del).
 #ifndef TAMSEL_TOOLS_TAMSEL_HOST_COMMANDS_H
 #define TAMSEL_TOOLS_TAMSEL_HOST_COMMANDS_H
 

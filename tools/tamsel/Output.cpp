@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/Charset.h"
-#include "src/document/TextSink.h"
+#include "Tamsel.h"
 #include "tools/tamsel/System.h"
 
 namespace {
@@ -17,20 +16,19 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
     *out += escape;
 }
 
-// A failed write shows in FinishOutput, which every run ends with.
-class StandardOutputSink : public TextSink {
-public:
-    bool Put(const char* bytes, size_t count) override { return std::fwrite(bytes, 1, count, stdout) == count; }
-};
+// The length of the well-formed UTF-8 sequence of more than one byte at
+// begin, or 0: the one length whose bytes decode as UTF-8.
+size_t Utf8SequenceAt(const char* begin, const char* end) {
+    wchar_t units[3];
+    for (size_t length = 2; length <= 4 && length <= static_cast<size_t>(end - begin); ++length)
+        if (tamsel_decode(TAMSEL_CHARSET_UTF8, begin, length, units, 3) != UINT64_MAX) return length;
+    return 0;
+}
 
 }  // namespace
 
-TextSink& StandardOutput() {
-    static StandardOutputSink sink;
-    return sink;
-}
-
-void WriteData(const std::string& bytes) { StandardOutput().Put(bytes.data(), bytes.size()); }
+// A failed write shows in FinishOutput, which every run ends with.
+void WriteData(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void WriteHelp(const std::string& text) {
     SetBinaryMode(stdout, false);
@@ -53,17 +51,21 @@ std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
     const char* const end = bytes.data() + bytes.size();
     for (const char* at = bytes.data(); at < end;) {
-        uint32_t code;
-        const size_t length = Utf8Sequence(at, end, &code);
-        if (length == 0) {
-            const char byte[2] = {*at, '\0'};
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x80) {
+            const size_t length = Utf8SequenceAt(at, end);
+            if (length > 0) {
+                out.append(at, length);
+                at += length;
+                continue;
+            }
             wchar_t unit[2];
-            Char2Unicode(unit, byte);
+            tamsel_decode(TAMSEL_CHARSET_WINDOWS_1252, at, 1, unit, 2);
             AppendUnicodeEscape(static_cast<uint32_t>(unit[0]), &out);
             ++at;
             continue;
         }
-        switch (code) {
+        switch (byte) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\b': out += "\\b"; break;
@@ -72,12 +74,12 @@ std::string JsonString(const std::string& bytes) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (code < 0x20)
-                    AppendUnicodeEscape(code, &out);
+                if (byte < 0x20)
+                    AppendUnicodeEscape(byte, &out);
                 else
-                    out.append(at, length);
+                    out += static_cast<char>(byte);
         }
-        at += length;
+        ++at;
     }
     return out + "\"";
 }
