@@ -4,7 +4,7 @@
 #ifndef TAMSEL_API_GUARDED_H
 #define TAMSEL_API_GUARDED_H
 
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 // Gives what call gives, or Result() with the last error
 // TAMSEL_ERROR_OUT_OF_MEMORY when it throws. The library raises

@@ -1,14 +1,23 @@
-// The exported functions that open a document from a file, save one, and
-// give the bytes a save writes.
+// The exported functions that open a document (from a text or from a file),
+// save it, give the bytes a save writes, and close it.
 #include <string>
 
 #include "src/api/Guarded.h"
+#include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
-#include "src/document/LastError.h"
 #include "src/document/TextSink.h"
 
+void* ConfigOpenIni(char* text) {
+    if (!text) {
+        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
+        return nullptr;
+    }
+    return OpenDocument([text](CTamsel& document) { return RecordOutcome(document.ParseText(text)); });
+}
+
 void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
-    return OpenDocument([path, fileParam](CTamsel& document) { return document.LoadFile(path, fileParam); });
+    return OpenDocument(
+        [path, fileParam](CTamsel& document) { return RecordOutcome(document.LoadFile(path, fileParam)); });
 }
 
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
@@ -24,6 +33,8 @@ int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
         RecordLastError(TAMSEL_ERROR_NONE);
     return saved;
 }
+
+int ConfigCloseIni(void* handle) { return CloseDocument(handle); }
 
 int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length) {
     return Guarded<int>([&] {
