@@ -659,11 +659,22 @@ cases_fmt() {
 cases_lock() {
     fresh
     printf '[a]\n[b]\n' >shared.ini
+    # A change that waited the whole 10 seconds (a save held up that long by
+    # a loaded machine's disk, say) left the file as it was, which is right:
+    # it is tried again. Any other failure, and any key lost, is a fault.
     for section in a b; do
         (
             i=0
             while [ $i -lt 100 ]; do
-                sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" || echo "set $section key$i: exit $?"
+                tries=1
+                while ! sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" 2>"$scratch/set-$section"; do
+                    if [ $tries -lt 5 ] && grep -q 'another change holds its lock' "$scratch/set-$section"; then
+                        tries=$((tries + 1))
+                        continue
+                    fi
+                    echo "set $section key$i failed: $(cat "$scratch/set-$section")"
+                    break
+                done
                 i=$((i + 1))
             done
         ) >"$scratch/writer-$section" 2>&1 &
