@@ -590,6 +590,25 @@ cases_check() {
         check service.ini bad-key.ini missing.ini longest.ini
 }
 
+# Standard input that cannot be read says why, for each command that reads it.
+unreadable_input() {
+    [ "$windows" = no ] || return 0
+    for command in "check -" "get - s k" "get - s" "dump -" "list -" "merge target.ini -"; do
+        case_args="$command <."
+        # shellcheck disable=SC2086
+        sh "$scratch/tamsel" $command <. >"$scratch/out" 2>"$scratch/err"
+        status=$?
+        [ "$status" = 1 ] || fail "exit status $status, expected 1"
+        compare "standard output" '' "$scratch/out"
+        compare "standard error" 'tamsel: cannot read standard input: Is a directory\n' "$scratch/err"
+    done
+    case_args="check - <&-"
+    sh "$scratch/tamsel" check - <&- >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    compare "standard error" 'tamsel: cannot read standard input: Bad file descriptor\n' "$scratch/err"
+}
+
 cases_list() {
     fresh
     expect 0 '\nserver\nPaths\nserver\nempty\n' '' list service.ini
@@ -601,6 +620,10 @@ cases_list() {
     printf '; only a comment\n[a]\n' >comment.ini
     expect 0 'a\n' '' list comment.ini
     from service.ini expect 0 'root\n' '' list - paths
+    printf '[s]\n' >target.ini
+    unreadable_input
+    file_is target.ini '[s]\n'
+    rm target.ini
     expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' list missing.ini
 }
 
@@ -609,9 +632,33 @@ cases_dump() {
     expect 0 @service.dump '' dump service.ini
     expect 0 @service.json '' dump service.ini --json
     from service.ini expect 0 @service.json '' dump --json -
-    printf '[quote"back\\slash]\ncontrols = a\tb\001c\037\nutf8 = \303\251\342\202\254\360\235\204\236\n' >escapes.ini
+    printf '[quote"back\\slash]\ncontrols = a\tb\001c\037\b\f\nutf8 = \303\251\342\202\254\360\235\204\236\n' >escapes.ini
     printf 'windows-1252 = \351 \200\201\ncut-utf8 = \303x\342\202\n' >>escapes.ini
     expect 0 @escapes.json '' dump escapes.ini --json
+    # Names as long as a line takes them and values of any length come out
+    # whole through every command that prints them: longer than the
+    # buffers the first copy of a name or value tries.
+    name255=$(repeat n 255)
+    for length in 255 256 257 600 5000; do
+        value=$(repeat v $length)
+        printf '[%s]\n%s = %s\n' "$name255" "$name255" "$value" >long.ini
+        expect 0 "$name255\n" '' list long.ini
+        expect 0 "$name255\n" '' list long.ini "$name255"
+        expect 0 "[$name255] $name255 = $value\n" '' dump long.ini
+        expect 0 "[\n  {\"section\": \"$name255\", \"keys\": [\n    {\"key\": \"$name255\", \"value\": \"$value\"}\n  ]}\n]\n" '' \
+            dump long.ini --json
+        expect 0 "{\n  \"$name255\": \"$value\"\n}\n" '' get long.ini "$name255" --json
+        expect 0 "$name255 = $value\n" '' get long.ini "$name255"
+        expect 0 "$value\n" '' get long.ini "$name255" "$name255"
+    done
+    # A UTF-8 name of 255 bytes has fewer characters; its value, more bytes than characters.
+    name=$(repeat '\303\251' 127)x
+    value=$(repeat '\342\202\254' 300)
+    printf '[s]\n%s = %s\n' "$name" "$value" >long.ini
+    expect 0 "$name\n" '' list long.ini s
+    expect 0 "{\n  \"$name\": \"$value\"\n}\n" '' get long.ini s --json
+    expect 0 "[s] $name = $value\n" '' dump long.ini
+    rm long.ini
     : >empty.ini
     expect 0 '' '' dump empty.ini
     expect 0 '[]\n' '' dump empty.ini --json
