@@ -29,9 +29,11 @@ fi
 if [ "$windows" = yes ]; then
     is_a_folder='Access denied'
     no_such_folder='Path not found'
+    no_such_file='File not found'
 else
     is_a_folder='Is a directory'
     no_such_folder='No such file or directory'
+    no_such_file='No such file or directory'
 fi
 
 scratch=$(mktemp -d)
@@ -134,7 +136,7 @@ cases_usage() {
     expect 2 '' '~tamsel: no command frobnicate' frobnicate
     # Help and version are text: on Windows their line breaks are CR LF.
     expect 0 "~tamsel $TAMSEL_VERSION" '' --version
-    for help in "--help" "help"; do
+    for help in "--help" "-h" "help"; do
         expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]' '' $help
         expect 0 '~tamsel del FILE SECTION [KEY]' '' $help
         expect 0 '~tamsel merge FILE OTHER' '' $help
@@ -143,6 +145,7 @@ cases_usage() {
     for command in get set del merge check list dump fmt; do
         expect 0 "~usage: tamsel $command" '' help $command
         expect 0 "~usage: tamsel $command" '' $command --help
+        expect 0 "~usage: tamsel $command" '' $command -h
     done
     expect 2 '' '~tamsel: help takes one command name' help frobnicate
     expect 2 '' '~tamsel: help takes one command name' help get set
@@ -159,7 +162,7 @@ cases_usage() {
     # Options stand anywhere; after "--" every argument is an operand.
     expect 0 'x\n' '' get --default x service.ini server nope
     expect 0 '--x\n' '' get --default=--x service.ini server nope
-    expect 1 '' '~tamsel: cannot read --json: no such file' dump -- --json
+    expect 1 '' "~tamsel: cannot read --json: $no_such_file" dump -- --json
 }
 
 cases_get() {
@@ -167,18 +170,19 @@ cases_get() {
     expect 0 'example.org\n' '' get service.ini server host
     # Names match ignoring case; the first of two keys (and of two sections) wins.
     expect 0 '8080\n' '' get service.ini SERVER port
-    expect 1 '' '' get service.ini server extra
+    expect 1 '' 'tamsel: service.ini: no key "extra" in section "server"\n' get service.ini server extra
     expect 0 'C:\\srv\\www\n' '' get service.ini server path
     expect 0 'top-level\n' '' get service.ini '' name
     # An empty value is a value: the default is for a missing key only.
     expect 0 '\n' '' get service.ini server empty --default unused
-    expect 1 '' '' get service.ini server nope
-    expect 1 '' '' get service.ini nope host
-    expect 1 '' '' get service.ini server ''
+    expect 1 '' 'tamsel: service.ini: no key "nope" in section "server"\n' get service.ini server nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope host
+    expect 1 '' 'tamsel: service.ini: no key "" in section "server"\n' get service.ini server ''
+    from service.ini expect 1 '' 'tamsel: <stdin>: no key "nope" in section "Paths"\n' get - Paths nope
     expect 0 'fallback value\n' '' get service.ini server nope --default 'fallback value'
     expect 0 '\n' '' get service.ini server nope --default ''
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host --default x
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host --default x
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' get bad-key.ini server host
     mkdir folder.ini
     expect 1 '' "tamsel: cannot read folder.ini: $is_a_folder\n" get folder.ini server host
@@ -202,8 +206,8 @@ cases_get() {
     expect 0 'name = top-level\n' '' get service.ini ''
     expect 0 '' '' get service.ini empty
     expect 0 '{}\n' '' get service.ini empty --json
-    expect 1 '' '' get service.ini nope
-    expect 1 '' '' get service.ini nope --json
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope --json
     # zsh's path is its PATH.
     expect 1 '' 'tamsel: service.ini: the key "path" of [server] would set path, which shells give a meaning; give --prefix=PFX\n' \
         get service.ini server --format=sh
@@ -253,6 +257,7 @@ cases_get() {
     [ "$(. ./shell.out && printf '%s|%s' "$cfg_PATH" "$cfg_IFS")" = '/nowhere|x' ] || fail "$(cat shell.out)"
     rm shell.ini shell.out
     expect 2 '' "tamsel: --format takes sh, not csv\n$get_usage" get service.ini server --format=csv
+    expect 2 '' "tamsel: --format takes sh, not xml\n$get_usage" get service.ini server host --format=xml
     expect 2 '' "tamsel: --format and --json exclude each other\n$get_usage" get service.ini server --format=sh --json
     expect 2 '' "tamsel: --default needs a KEY\n$get_usage" get service.ini server --default x
     for option in --json --format=sh --prefix=p; do
@@ -323,7 +328,7 @@ cases_set() {
     if [ "$windows" = no ]; then
         expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value given are not\n' \
             set utf8.ini s k "$(printf '\351')"
-        expect 1 '' '' get utf8.ini "$(printf 'g\351n\351ral')" k
+        expect 1 '' "tamsel: utf8.ini: no section \"$(printf 'g\351n\351ral')\"\n" get utf8.ini "$(printf 'g\351n\351ral')" k
         # A file of ASCII alone takes such bytes as Windows-1252.
         printf '[s]\nk=1\n' >ascii.ini
         expect 0 '' '' set ascii.ini s k "$(printf '\351\200')"
@@ -466,14 +471,14 @@ cases_del() {
     # Deleting what is absent exits with 1, like git config --unset, and
     # leaves the file as it was.
     cp small.ini small.orig
-    expect 1 '' '' del small.ini t nope
-    expect 1 '' '' del small.ini nope k
-    expect 1 '' '' del small.ini nope
-    expect 1 '' '' del small.ini t '; c'
+    expect 1 '' 'tamsel: small.ini: no key "nope" in section "t"\n' del small.ini t nope
+    expect 1 '' 'tamsel: small.ini: no section "nope"\n' del small.ini nope k
+    expect 1 '' 'tamsel: small.ini: no section "nope"\n' del small.ini nope
+    expect 1 '' 'tamsel: small.ini: no key "; c" in section "t"\n' del small.ini t '; c'
     case_args="(absent)"
     cmp -s small.ini small.orig || fail "small.ini was changed"
     rm small.orig
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' del missing.ini s k
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" del missing.ini s k
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' del bad-key.ini server host
     expect 2 '' "tamsel: del writes a file, not standard input\n$(usage_line 'del FILE SECTION [KEY]')" del - s
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -504,7 +509,7 @@ cases_merge() {
     printf '[s]\nk = \342\202\254\n' >utf8.ini
     expect 1 '' "tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [$(repeat '\351' 200)] k are not\n" \
         merge utf8.ini long.ini
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' merge target.ini missing.ini
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" merge target.ini missing.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini
     case_args="(refused)"
@@ -586,7 +591,7 @@ cases_check() {
     fi
     # Every file is checked; one failure makes the status 1.
     expect 1 'service.ini: valid\nlongest.ini: valid\n' \
-        'bad-key.ini:5: key line has no "="\ntamsel: cannot read missing.ini: no such file\n' \
+        "bad-key.ini:5: key line has no \"=\"\ntamsel: cannot read missing.ini: $no_such_file\n" \
         check service.ini bad-key.ini missing.ini longest.ini
 }
 
@@ -615,7 +620,7 @@ cases_list() {
     expect 0 'host\nPort\npath\nempty\nport\n' '' list service.ini SERVER
     expect 0 'name\n' '' list service.ini ''
     expect 0 '' '' list service.ini empty
-    expect 1 '' '' list service.ini nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' list service.ini nope
     # Comments above the first header make no section.
     printf '; only a comment\n[a]\n' >comment.ini
     expect 0 'a\n' '' list comment.ini
@@ -624,7 +629,7 @@ cases_list() {
     unreadable_input
     file_is target.ini '[s]\n'
     rm target.ini
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' list missing.ini
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" list missing.ini
 }
 
 cases_dump() {
@@ -699,7 +704,7 @@ cases_fmt() {
     status=$?
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
-    compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
+    compare "standard error" 'tamsel: cannot write standard output: No space left on device\n' "$scratch/err"
 }
 
 # Changes made at once wait for each other, rather than undoing each other.

@@ -8,6 +8,8 @@
 namespace {
 
 int RunGet(const Invocation& call) {
+    const Argument* format = call.Option("--format");
+    if (format && format->text != "sh") return UsageError(FindCommand("get"), "--format takes sh, not " + format->text);
     if (call.operands.size() == 2) return RunGetSection(call);
     if (call.Option("--json") || call.Option("--format") || call.Option("--prefix"))
         return UsageError(FindCommand("get"), "--json, --format and --prefix print a whole section: give no KEY");
@@ -24,6 +26,7 @@ int RunGet(const Invocation& call) {
         WriteData(fallback->text + "\n");
         return kSuccess;
     }
+    ReportMissing(document, call.operands[0], call.operands[1], &call.operands[2]);
     return kFailure;
 }
 

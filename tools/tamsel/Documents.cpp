@@ -51,7 +51,8 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
     }
     if (!IsStandardInput(source) && FileIsAbsent(source)) {
         if (ifMissing == IfMissing::StartEmpty) return true;
-        Report("cannot read " + source.text + ": no such file");
+        const int systemError = static_cast<int>(TAMSEL_ERROR_SYSTEM(error));
+        Report("cannot read " + source.text + (systemError ? BecauseOf(systemError) : ": no such file"));
         return false;
     }
     if (TAMSEL_ERROR_REASON(error) == TAMSEL_ERROR_FILE_TOO_LARGE)
@@ -228,6 +229,14 @@ bool HostDocument::ValueOf(const std::wstring& section, const std::wstring& key,
         *value = KeyValue(found, line);
         return true;
     }
+    return false;
+}
+
+bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key) {
+    std::wstring name;
+    const bool sectionFound = document.TextOf(section, &name) && document.FindSection(name) >= 0;
+    const std::string where = "section \"" + section.text + "\"";
+    Report(SourceName(source) + ": " + (key && sectionFound ? "no key \"" + key->text + "\" in " + where : "no " + where));
     return false;
 }
 

@@ -74,6 +74,10 @@ private:
     void* handle_ = nullptr;
 };
 
+// Reports, naming the source, that reading finds no section of the name
+// (key null) or no key of the name in it; gives false.
+bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key);
+
 // A name as the library compares it: A to Z folded to a to z.
 std::wstring FoldedName(const std::wstring& name);
 

@@ -88,7 +88,6 @@ int RunGetSection(const Invocation& call) {
     const Argument* format = call.Option("--format");
     const bool json = call.Option("--json") != nullptr;
     const Argument* prefix = call.Option("--prefix");
-    if (format && format->text != "sh") return UsageError(get, "--format takes sh, not " + format->text);
     if (format && json) return UsageError(get, "--format and --json exclude each other");
     if (call.Option("--default")) return UsageError(get, "--default needs a KEY");
     if (prefix && !format) return UsageError(get, "--prefix goes with --format=sh");
@@ -99,7 +98,10 @@ int RunGetSection(const Invocation& call) {
     if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
     std::wstring name;
     TamselLong section;
-    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) return kFailure;
+    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
+        ReportMissing(document, call.operands[0], call.operands[1], nullptr);
+        return kFailure;
+    }
     const Keys keys = FirstOfEachName(document, section);
     const std::string shellPrefix = prefix ? prefix->text : "";
     if (format) {
@@ -132,7 +134,10 @@ int RunList(const Invocation& call) {
     }
     std::wstring name;
     TamselLong section;
-    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) return kFailure;
+    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
+        ReportMissing(document, call.operands[0], call.operands[1], nullptr);
+        return kFailure;
+    }
     for (TamselLong key = 0; key < document.KeyCount(section); ++key)
         WriteData(document.Bytes(document.KeyName(section, key)) + "\n");
     return kSuccess;
@@ -157,10 +162,14 @@ int RunDel(const Invocation& call) {
     if (!document.Read(file, IfMissing::Fail)) return kFailure;
     std::wstring section, key;
     const bool wholeSection = call.operands.size() == 2;
-    if (!document.TextOf(call.operands[1], &section) || (!wholeSection && !document.TextOf(call.operands[2], &key))) return kFailure;
-    const int deleted = wholeSection ? ConfigDeleteSection(document.handle(), section.c_str())
-                                     : ConfigDeleteKey(document.handle(), section.c_str(), key.c_str());
-    if (!deleted) return kFailure;
+    const bool deleted = document.TextOf(call.operands[1], &section) &&
+                         (wholeSection ? ConfigDeleteSection(document.handle(), section.c_str())
+                                       : document.TextOf(call.operands[2], &key) &&
+                                             ConfigDeleteKey(document.handle(), section.c_str(), key.c_str()));
+    if (!deleted) {
+        ReportMissing(document, file, call.operands[1], wholeSection ? nullptr : &call.operands[2]);
+        return kFailure;
+    }
     return document.Save(file) ? kSuccess : kFailure;
 }
 

@@ -1,7 +1,9 @@
 #include "tools/tamsel/Output.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "Tamsel.h"
 #include "tools/tamsel/System.h"
@@ -36,8 +38,10 @@ void WriteHelp(const std::string& text) {
 }
 
 bool FinishOutput() {
+    errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    Report("cannot write standard output");
+    // The C library's error, on every system.
+    Report(std::string("cannot write standard output") + (errno ? std::string(": ") + std::strerror(errno) : ""));
     return false;
 }
 
