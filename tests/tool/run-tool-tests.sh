@@ -297,6 +297,25 @@ cases_set() {
     expect 0 '' '' set small.ini s b 'two words'
     expect 0 '' '' set small.ini new k v
     file_is small.ini '; c\n[s]\na = 2 ; note\n\nb = two words\n[t]\n[new]\nk = v\n'
+    # Several pairs go in one save, or none of them does.
+    printf '[s]\na = 0\n' >multi.ini
+    expect 0 '' '' set multi.ini s a 1 b 2 c 3
+    file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
+    expect 1 '' "tamsel: multi.ini not changed: a value cannot hold a line break ([s] c)\n" \
+        set multi.ini s a 9 c "$(printf 'x\ny')"
+    expect 1 '' 'tamsel: multi.ini not changed: the value of [s] b would read back as "x"\n' set multi.ini s a 9 b 'x;y'
+    expect 1 '' 'tamsel: multi.ini not changed: the key name is empty\n' set multi.ini s a 9 '' 1
+    expect 2 '' "tamsel: a KEY without its VALUE\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
+        set multi.ini s a 9 b
+    file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
+    # --existing replaces values that are there, and nothing else.
+    expect 0 '' '' set --existing multi.ini S A 4 c 5
+    file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
+    expect 1 '' 'tamsel: multi.ini: no key "d" in section "s"\n' set multi.ini s a 6 d 6 --existing
+    expect 1 '' 'tamsel: multi.ini: no section "t"\n' set --existing multi.ini t a 6
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" set --existing missing.ini s a 6
+    file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
+    rm multi.ini
     # A missing file is created; keys of the section "" come before any header.
     expect 0 '' '' set created.ini '' top 1
     expect 0 '' '' set created.ini s k v
@@ -373,7 +392,7 @@ cases_set() {
     expect 0 'D:\web = ok\n' '' get service.ini server path
     cp "$fixtures/service.ini" service.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' set bad-key.ini server host x
-    expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE')" \
+    expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done

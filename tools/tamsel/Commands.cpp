@@ -1,5 +1,8 @@
 #include "tools/tamsel/Commands.h"
 
+#include <string>
+#include <vector>
+
 #include "tools/tamsel/Changes.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/HostCommands.h"
@@ -32,18 +35,32 @@ int RunGet(const Invocation& call) {
 
 int RunSet(const Invocation& call) {
     const Argument& file = call.operands[0];
-    if (IsStandardInput(file)) return UsageError(FindCommand("set"), "set writes a file, not standard input");
-    // The library stores a value under an empty key name but never writes it.
-    if (call.operands[2].text.empty()) {
-        Report(file.text + " not changed: the key name is empty");
-        return kFailure;
+    const Command* set = FindCommand("set");
+    if (IsStandardInput(file)) return UsageError(set, "set writes a file, not standard input");
+    if (call.operands.size() % 2 != 0) return UsageError(set, "a KEY without its VALUE");
+    std::vector<Change> changes;
+    for (size_t at = 2; at < call.operands.size(); at += 2) {
+        // The library stores a value under an empty key name but never writes it.
+        if (call.operands[at].text.empty()) {
+            Report(file.text + " not changed: the key name is empty");
+            return kFailure;
+        }
+        changes.push_back(Change{call.operands[1].text, call.operands[at].text, call.operands[at + 1].text});
     }
+    const bool existing = call.Option("--existing") != nullptr;
     ChangeLock lock;
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument document;
-    if (!document.Read(file, IfMissing::StartEmpty)) return kFailure;
-    const Change change{call.operands[1].text, call.operands[2].text, call.operands[3].text};
-    if (!StoreChanges(&document, file, {change}, false)) return kFailure;
+    if (!document.Read(file, existing ? IfMissing::Fail : IfMissing::StartEmpty)) return kFailure;
+    for (size_t at = 2; existing && at < call.operands.size(); at += 2) {
+        std::wstring section, key, value;
+        if (!document.TextOf(call.operands[1], &section) || !document.TextOf(call.operands[at], &key) ||
+            !document.ValueOf(section, key, &value)) {
+            ReportMissing(document, file, call.operands[1], &call.operands[at]);
+            return kFailure;
+        }
+    }
+    if (!StoreChanges(&document, file, changes, changes.size() > 1)) return kFailure;
     return document.Save(file) ? kSuccess : kFailure;
 }
 
@@ -96,13 +113,15 @@ const std::vector<Command>& AllCommands() {
          "IFS, PS4 or LD_PRELOAD); --prefix=PFX puts PFX before every name.\n"
          "--json prints one object of \"KEY\": \"VALUE\" members.\n",
          2, 3, {{"--default", true}, {"--format", true}, {"--prefix", true}, {"--json", false}}, RunGet},
-        {"set", "FILE SECTION KEY VALUE",
+        {"set", "FILE SECTION KEY VALUE [KEY VALUE]... [--existing]",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
+         "Several KEY VALUE pairs are stored together, in that one step.\n"
          "A name or value that INI text cannot carry (a value that would not read\n"
          "back as given), or a FILE that does not read as INI text, leaves FILE as\n"
-         "it was and exits with 1.\n",
-         4, 4, {}, RunSet},
+         "it was and exits with 1. With --existing, so does a FILE, SECTION or KEY\n"
+         "that does not exist: only existing values are replaced.\n",
+         4, static_cast<size_t>(-1), {{"--existing", false}}, RunSet},
         {"check", "FILE...",
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
          "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
