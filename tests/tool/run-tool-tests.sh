@@ -128,7 +128,7 @@ fresh() { rm -rf ./* && cp "$fixtures"/*.ini .; }
 repeat() { awk -v n="$2" -v s="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
 
 usage_line() { printf 'usage: tamsel %s\\n' "$1"; }
-get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]')
+get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]')
 
 cases_usage() {
     fresh
@@ -137,7 +137,7 @@ cases_usage() {
     # Help and version are text: on Windows their line breaks are CR LF.
     expect 0 "~tamsel $TAMSEL_VERSION" '' --version
     for help in "--help" "-h" "help"; do
-        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]' '' $help
+        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]' '' $help
         expect 0 '~tamsel del FILE SECTION [KEY]' '' $help
         expect 0 '~tamsel merge FILE OTHER' '' $help
         expect 0 '~tamsel fmt FILE [--in-place]' '' $help
@@ -216,6 +216,15 @@ cases_get() {
     expect 0 '{\n  "host": "example.org",\n  "Port": "8080",\n  "path": "C:\\\\srv\\\\www",\n  "empty": ""\n}\n' '' \
         get service.ini server --json
     from service.ini expect 0 'root = /srv\n' '' get - paths
+    # As INI text, and as the lines dump prints, in the file's spelling; the
+    # keys above the first header come without one.
+    expect 0 '[server]\nhost = example.org\nPort = 8080\npath = C:\\srv\\www\nempty = \n' '' get service.ini SERVER --format=ini
+    expect 0 'name = top-level\n' '' get service.ini '' --format=ini
+    expect 0 '[empty]\n' '' get service.ini empty --format=ini
+    expect 0 '[server] host = example.org\n[server] Port = 8080\n[server] path = C:\\srv\\www\n[server] empty = \n' '' \
+        get service.ini SERVER --format=lines
+    expect 0 '[] name = top-level\n' '' get service.ini '' --format=lines
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get service.ini server --format=ini --prefix=p
     # What a shell reads back is the value, whatever it holds.
     printf "[s]\nquote = it's \$HOME \`x\` \\\\n\n" >shell.ini
     sh "$scratch/tamsel" get shell.ini s --format=sh >shell.out
@@ -256,8 +265,8 @@ cases_get() {
     case_args="eval of get shell.ini s --format=sh --prefix=cfg_"
     [ "$(. ./shell.out && printf '%s|%s' "$cfg_PATH" "$cfg_IFS")" = '/nowhere|x' ] || fail "$(cat shell.out)"
     rm shell.ini shell.out
-    expect 2 '' "tamsel: --format takes sh, not csv\n$get_usage" get service.ini server --format=csv
-    expect 2 '' "tamsel: --format takes sh, not xml\n$get_usage" get service.ini server host --format=xml
+    expect 2 '' "tamsel: --format takes sh, ini or lines, not csv\n$get_usage" get service.ini server --format=csv
+    expect 2 '' "tamsel: --format takes sh, ini or lines, not xml\n$get_usage" get service.ini server host --format=xml
     expect 2 '' "tamsel: --format and --json exclude each other\n$get_usage" get service.ini server --format=sh --json
     expect 2 '' "tamsel: --default needs a KEY\n$get_usage" get service.ini server --default x
     for option in --json --format=sh --prefix=p; do

@@ -12,7 +12,8 @@ namespace {
 
 int RunGet(const Invocation& call) {
     const Argument* format = call.Option("--format");
-    if (format && format->text != "sh") return UsageError(FindCommand("get"), "--format takes sh, not " + format->text);
+    if (format && format->text != "sh" && format->text != "ini" && format->text != "lines")
+        return UsageError(FindCommand("get"), "--format takes sh, ini or lines, not " + format->text);
     if (call.operands.size() == 2) return RunGetSection(call);
     if (call.Option("--json") || call.Option("--format") || call.Option("--prefix"))
         return UsageError(FindCommand("get"), "--json, --format and --prefix print a whole section: give no KEY");
@@ -98,7 +99,7 @@ const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists t
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --json]",
+        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]",
          "Prints the value of KEY in SECTION and a line break. When there is no such\n"
          "key, prints TEXT if --default is given, else nothing and exits with 1.\n"
          "Names match ignoring the case of A to Z; the first match counts. The\n"
@@ -111,7 +112,9 @@ const std::vector<Command>& AllCommands() {
          "shell's eval (exit status 1, and nothing printed, when a key name is no\n"
          "shell variable name, or one that shells give a meaning, such as PATH,\n"
          "IFS, PS4 or LD_PRELOAD); --prefix=PFX puts PFX before every name.\n"
-         "--json prints one object of \"KEY\": \"VALUE\" members.\n",
+         "--format=ini prints the section as INI text (its header, then the key\n"
+         "lines), --format=lines \"[SECTION] KEY = VALUE\" lines as dump does, and\n"
+         "--json one object of \"KEY\": \"VALUE\" members.\n",
          2, 3, {{"--default", true}, {"--format", true}, {"--prefix", true}, {"--json", false}}, RunGet},
         {"set", "FILE SECTION KEY VALUE [KEY VALUE]... [--existing]",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"

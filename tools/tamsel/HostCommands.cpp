@@ -35,20 +35,35 @@ Keys FirstOfEachName(const HostDocument& document, TamselLong section) {
     return keys;
 }
 
-// shellPrefix is null for lines that are not for a shell.
-void PrintKeys(const HostDocument& document, const Keys& keys, bool json, const std::string* shellPrefix) {
-    if (json) {
+// How get prints a whole section.
+enum class SectionForm { Plain, Shell, Ini, Lines, Json };
+
+// header is "[NAME]" as the file spells it; shellPrefix goes before each
+// name for a shell.
+void PrintKeys(const HostDocument& document, const Keys& keys, SectionForm form, const std::string& header,
+               const std::string& shellPrefix) {
+    if (form == SectionForm::Json) {
         const char* separator = "{\n";
         for (const auto& key : keys) {
-            WriteData(separator + std::string("  ") + JsonString(document.Bytes(key.first)) + ": " + JsonString(document.Bytes(key.second)));
+            WriteData(separator + std::string("  ") + JsonString(document.Bytes(key.first)) + ": " +
+                      JsonString(document.Bytes(key.second)));
             separator = ",\n";
         }
         WriteData(keys.empty() ? "{}\n" : "\n}\n");
         return;
     }
-    for (const auto& key : keys)
-        WriteData(shellPrefix ? *shellPrefix + document.Bytes(key.first) + "=" + ShellQuoted(document.Bytes(key.second)) + "\n"
-                              : document.Bytes(key.first) + " = " + document.Bytes(key.second) + "\n");
+    // The keys above the first header have none.
+    if (form == SectionForm::Ini && header != "[]") WriteData(header + "\n");
+    for (const auto& key : keys) {
+        const std::string name = document.Bytes(key.first);
+        const std::string value = document.Bytes(key.second);
+        if (form == SectionForm::Shell)
+            WriteData(shellPrefix + name + "=" + ShellQuoted(value) + "\n");
+        else if (form == SectionForm::Lines)
+            WriteData(header + " " + name + " = " + value + "\n");
+        else
+            WriteData(name + " = " + value + "\n");
+    }
 }
 
 void DumpText(const HostDocument& document) {
@@ -88,9 +103,11 @@ int RunGetSection(const Invocation& call) {
     const Argument* format = call.Option("--format");
     const bool json = call.Option("--json") != nullptr;
     const Argument* prefix = call.Option("--prefix");
+    SectionForm form = json ? SectionForm::Json : SectionForm::Plain;
+    if (format) form = format->text == "sh" ? SectionForm::Shell : format->text == "ini" ? SectionForm::Ini : SectionForm::Lines;
     if (format && json) return UsageError(get, "--format and --json exclude each other");
     if (call.Option("--default")) return UsageError(get, "--default needs a KEY");
-    if (prefix && !format) return UsageError(get, "--prefix goes with --format=sh");
+    if (prefix && form != SectionForm::Shell) return UsageError(get, "--prefix goes with --format=sh");
     if (prefix && !IsShellName(prefix->text))
         return UsageError(get, "--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, "
                                "not first a digit), not \"" + prefix->text + "\"");
@@ -104,7 +121,7 @@ int RunGetSection(const Invocation& call) {
     }
     const Keys keys = FirstOfEachName(document, section);
     const std::string shellPrefix = prefix ? prefix->text : "";
-    if (format) {
+    if (form == SectionForm::Shell) {
         // All or nothing: an eval of a part would leave the rest as it was.
         for (const auto& key : keys) {
             const std::string variable = shellPrefix + document.Bytes(key.first);
@@ -120,7 +137,7 @@ int RunGetSection(const Invocation& call) {
             }
         }
     }
-    PrintKeys(document, keys, json, format ? &shellPrefix : nullptr);
+    PrintKeys(document, keys, form, "[" + document.Bytes(document.SectionName(section)) + "]", shellPrefix);
     return kSuccess;
 }
 
