@@ -27,10 +27,15 @@ size_t Utf8SequenceAt(const char* begin, const char* end) {
     return 0;
 }
 
+// The C library's error of the first write to standard output that failed.
+int g_writeError = 0;
+
 }  // namespace
 
 // A failed write shows in FinishOutput, which every run ends with.
-void WriteData(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void WriteData(const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && g_writeError == 0) g_writeError = errno;
+}
 
 void WriteHelp(const std::string& text) {
     SetBinaryMode(stdout, false);
@@ -41,7 +46,8 @@ bool FinishOutput() {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     // The C library's error, on every system.
-    Report(std::string("cannot write standard output") + (errno ? std::string(": ") + std::strerror(errno) : ""));
+    const int error = errno ? errno : g_writeError;
+    Report(std::string("cannot write standard output") + (error ? std::string(": ") + std::strerror(error) : ""));
     return false;
 }
 
