@@ -131,18 +131,28 @@ static void CharacterSetsAndText(void) {
     Check(TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_WRITTEN &&
               TAMSEL_ERROR_SYSTEM(tamsel_last_error(NULL)) != 0,
           "say why a save failed, in the system's words");
-    Check(tamsel_save(windows1252, L"tamsel-c-charset-test.ini", 0) == 1 && tamsel_last_error(NULL) == TAMSEL_ERROR_NONE,
-          "no failure after a save");
+    Check(
+        tamsel_save(windows1252, L"tamsel-c-charset-test.ini", 0) == 1 && tamsel_last_error(NULL) == TAMSEL_ERROR_NONE,
+        "no failure after a save");
     remove("tamsel-c-charset-test.ini");
     tamsel_close(undecided);
     tamsel_close(windows1252);
     tamsel_close(unicode);
-    Check(tamsel_charset(unicode) == 0 && tamsel_text(unicode, bytes, 16, &length) == 0, "tell nothing of a closed document");
+    Check(tamsel_charset(unicode) == 0 && tamsel_text(unicode, bytes, 16, &length) == 0,
+          "tell nothing of a closed document");
     Check(tamsel_save(unicode, NULL, 0) == 0 && tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE,
           "say that a saved document is closed");
 }
 
+/* The build passes the project's version, which the header must carry. */
+static void Version(void) {
+    Check(strcmp(TAMSEL_VERSION, TAMSEL_PROJECT_VERSION) == 0, "TAMSEL_VERSION is the project's version");
+    Check(TAMSEL_VERSION_NUMBER == TAMSEL_PROJECT_VERSION_NUMBER, "TAMSEL_VERSION_NUMBER is the project's version");
+    Check(strcmp(tamsel_version(), TAMSEL_VERSION) == 0, "the library is the version of its header");
+}
+
 int main(void) {
+    Version();
     ValuesAndFiles();
     EnumerationAndDeletion();
     LastError();

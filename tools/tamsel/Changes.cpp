@@ -99,7 +99,8 @@ bool StoreChanges(HostDocument* document, const Argument& file, const std::vecto
         if (readable && found.ValueOf(change, &value) && value == change.value) continue;
         const std::string which = nameEach ? "the value of " + Named(change) : "the value";
         Report(file.text + " not changed: " + which +
-               (readable && found.ValueOf(change, &value) ? " would read back as \"" + value + "\"" : " would not read back"));
+               (readable && found.ValueOf(change, &value) ? " would read back as \"" + value + "\""
+                                                          : " would not read back"));
         return false;
     }
     return true;

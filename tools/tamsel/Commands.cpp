@@ -99,7 +99,8 @@ const char kToolSynopsis[] = "tamsel COMMAND ARGUMENTS... (tamsel --help lists t
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"get", "FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]",
+        {"get",
+         "FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]",
          "Prints the value of KEY in SECTION and a line break. When there is no such\n"
          "key, prints TEXT if --default is given, else nothing and exits with 1.\n"
          "Names match ignoring the case of A to Z; the first match counts. The\n"
@@ -115,8 +116,12 @@ const std::vector<Command>& AllCommands() {
          "--format=ini prints the section as INI text (its header, then the key\n"
          "lines), --format=lines \"[SECTION] KEY = VALUE\" lines as dump does, and\n"
          "--json one object of \"KEY\": \"VALUE\" members.\n",
-         2, 3, {{"--default", true}, {"--format", true}, {"--prefix", true}, {"--json", false}}, RunGet},
-        {"set", "FILE SECTION KEY VALUE [KEY VALUE]... [--existing]",
+         2,
+         3,
+         {{"--default", true}, {"--format", true}, {"--prefix", true}, {"--json", false}},
+         RunGet},
+        {"set",
+         "FILE SECTION KEY VALUE [KEY VALUE]... [--existing]",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
          "Several KEY VALUE pairs are stored together, in that one step.\n"
@@ -124,41 +129,68 @@ const std::vector<Command>& AllCommands() {
          "back as given), or a FILE that does not read as INI text, leaves FILE as\n"
          "it was and exits with 1. With --existing, so does a FILE, SECTION or KEY\n"
          "that does not exist: only existing values are replaced.\n",
-         4, static_cast<size_t>(-1), {{"--existing", false}}, RunSet},
-        {"check", "FILE...",
+         4,
+         static_cast<size_t>(-1),
+         {{"--existing", false}},
+         RunSet},
+        {"check",
+         "FILE...",
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
          "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
-         1, static_cast<size_t>(-1), {}, RunCheck},
-        {"del", "FILE SECTION [KEY]",
+         1,
+         static_cast<size_t>(-1),
+         {},
+         RunCheck},
+        {"del",
+         "FILE SECTION [KEY]",
          "Deletes the line of KEY in SECTION (comments around it stay), or without\n"
          "KEY the whole SECTION with all its lines, and saves FILE in one step. Only\n"
          "the first match goes: a later key or section of the name then counts.\n"
          "Exits with 1, FILE as it was, when there is no such key or section (as\n"
          "git config --unset does), or FILE does not read as INI text.\n",
-         2, 3, {}, RunDel},
-        {"merge", "FILE OTHER",
+         2,
+         3,
+         {},
+         RunDel},
+        {"merge",
+         "FILE OTHER",
          "Stores every value OTHER gives (each key that get would find in it) into\n"
          "FILE, as set would, and saves FILE in one step; creates FILE when it does\n"
          "not exist. OTHER may be - for standard input. A name or value FILE cannot\n"
          "carry as given leaves FILE as it was and exits with 1.\n",
-         2, 2, {}, RunMerge},
-        {"list", "FILE [SECTION]",
+         2,
+         2,
+         {},
+         RunMerge},
+        {"list",
+         "FILE [SECTION]",
          "Prints the section names in order, one a line, or the key names of\n"
          "SECTION (exit status 1 when there is no such section). A section \"\"\n"
          "(keys above the first header) is listed as an empty line when it has keys.\n",
-         1, 2, {}, RunList},
-        {"dump", "FILE [--json]",
+         1,
+         2,
+         {},
+         RunList},
+        {"dump",
+         "FILE [--json]",
          "Prints every key as \"[SECTION] KEY = VALUE\", a section without keys as\n"
          "\"[SECTION]\". With --json, prints an array of {\"section\", \"keys\"} objects,\n"
          "\"keys\" an array of {\"key\", \"value\"} objects, in the order of the file;\n"
          "the keys above the first header are in the section \"\". Bytes that are not\n"
          "UTF-8 are read as Windows-1252.\n",
-         1, 1, {{"--json", false}}, RunDump},
-        {"fmt", "FILE [--in-place]",
+         1,
+         1,
+         {{"--json", false}},
+         RunDump},
+        {"fmt",
+         "FILE [--in-place]",
          "Writes FILE as the library saves it (key lines as \"KEY = VALUE\", every\n"
          "line ending with the file's line break) to standard output, or with\n"
          "--in-place back to FILE in one step.\n",
-         1, 1, {{"--in-place", false}}, RunFmt},
+         1,
+         1,
+         {{"--in-place", false}},
+         RunFmt},
     };
     return commands;
 }
@@ -170,7 +202,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UsageError(const Command* command, const std::string& problem) {
-    const std::string usage = command ? std::string("tamsel ") + command->name + " " + command->synopsis : kToolSynopsis;
+    const std::string usage =
+        command ? std::string("tamsel ") + command->name + " " + command->synopsis : kToolSynopsis;
     Report(problem + "\nusage: " + usage);
     return kUsageError;
 }

@@ -12,11 +12,16 @@ const char kStandardInputName[] = "<stdin>";
 
 std::string RefusalReason(TamselLong reason) {
     switch (reason) {
-        case TAMSEL_ERROR_HEADER_NOT_CLOSED: return "section header has no closing \"]\"";
-        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG: return "section name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_NAME_TOO_LONG: return "key name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS: return "key line has no \"=\"";
-        default: break;
+        case TAMSEL_ERROR_HEADER_NOT_CLOSED:
+            return "section header has no closing \"]\"";
+        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG:
+            return "section name longer than 255 characters";
+        case TAMSEL_ERROR_KEY_NAME_TOO_LONG:
+            return "key name longer than 255 characters";
+        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS:
+            return "key line has no \"=\"";
+        default:
+            break;
     }
     return "refused";
 }
@@ -99,8 +104,10 @@ std::string WhyNotStored(TamselLong code) {
         case TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK:
             return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
                    "blank, or be longer than 255 characters";
-        case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK: return "a value cannot hold a line break";
-        default: break;
+        case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK:
+            return "a value cannot hold a line break";
+        default:
+            break;
     }
     return "refused";
 }
@@ -195,23 +202,20 @@ bool HostDocument::CarryEveryByte() { return tamsel_set_charset(handle_, TAMSEL_
 
 std::wstring HostDocument::SectionName(TamselLong section) const {
     if (section < 0 || section >= SectionCount()) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetSectionName(handle_, section, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetSectionName(handle_, section, buffer, chars) != 0; });
 }
 
 std::wstring HostDocument::KeyName(TamselLong section, TamselLong key) const {
     if (key < 0 || key >= KeyCount(section)) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetKeyName(handle_, section, key, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetKeyName(handle_, section, key, buffer, chars) != 0; });
 }
 
 std::wstring HostDocument::KeyValue(TamselLong section, TamselLong key) const {
     if (key < 0 || key >= KeyCount(section)) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetKeyValue(handle_, section, key, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetKeyValue(handle_, section, key, buffer, chars) != 0; });
 }
 
 TamselLong HostDocument::FindSection(const std::wstring& name) const {
@@ -236,7 +240,8 @@ bool ReportMissing(const HostDocument& document, const Argument& source, const A
     std::wstring name;
     const bool sectionFound = document.TextOf(section, &name) && document.FindSection(name) >= 0;
     const std::string where = "section \"" + section.text + "\"";
-    Report(SourceName(source) + ": " + (key && sectionFound ? "no key \"" + key->text + "\" in " + where : "no " + where));
+    Report(SourceName(source) + ": " +
+           (key && sectionFound ? "no key \"" + key->text + "\" in " + where : "no " + where));
     return false;
 }
 

@@ -88,19 +88,22 @@ enum class Seen { Gone, Held, NotALock, Unreadable };
 Seen Inspect(const wchar_t* path, DWORD* error) {
     // Reading alone, sharing everything: nothing is written, and whoever put
     // the file there may still use it. A folder, too, opens this way.
-    const HANDLE probe = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr);
+    const HANDLE probe =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
         return Seen::NotALock;
     }
     *error = GetLastError();
     switch (*error) {
-        case ERROR_SHARING_VIOLATION: return Seen::Held;
+        case ERROR_SHARING_VIOLATION:
+            return Seen::Held;
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: return Seen::Gone;
-        default: return Seen::Unreadable;
+        case ERROR_PATH_NOT_FOUND:
+            return Seen::Gone;
+        default:
+            return Seen::Unreadable;
     }
 }
 
@@ -267,7 +270,8 @@ bool ChangeLock::Acquire(const Argument& file) {
     for (;;) {
         // O_EXCL: anything at the name, a link or a FIFO included, makes this
         // fail rather than be opened.
-        const int created = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int created =
+            open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (created >= 0) {
             descriptor_ = created;
             break;
@@ -277,8 +281,9 @@ bool ChangeLock::Acquire(const Argument& file) {
         const Seen seen = error == EINTR ? Seen::Gone : Inspect(path_, &error);
         if (seen == Seen::NotALock) return NotALock(file, path_);
         if (seen == Seen::LeftInPlace) {
-            Report("cannot lock " + file.text + ": " + path_ + " was left by a change that was killed, and cannot be removed: " +
-                   SystemErrorText(error) + "; the file is as it was");
+            Report("cannot lock " + file.text + ": " + path_ +
+                   " was left by a change that was killed, and cannot be removed: " + SystemErrorText(error) +
+                   "; the file is as it was");
             return false;
         }
         if (Expired(deadline)) {

@@ -55,14 +55,19 @@ void PrintKeys(const HostDocument& document, const Keys& keys, SectionForm form,
     // The keys above the first header have none.
     if (form == SectionForm::Ini && header != "[]") WriteData(header + "\n");
     for (const auto& key : keys) {
-        const std::string name = document.Bytes(key.first);
-        const std::string value = document.Bytes(key.second);
-        if (form == SectionForm::Shell)
-            WriteData(shellPrefix + name + "=" + ShellQuoted(value) + "\n");
-        else if (form == SectionForm::Lines)
-            WriteData(header + " " + name + " = " + value + "\n");
-        else
-            WriteData(name + " = " + value + "\n");
+        std::string line;
+        if (form == SectionForm::Shell) {
+            line = shellPrefix;
+            line += document.Bytes(key.first);
+            line += "=";
+            line += ShellQuoted(document.Bytes(key.second));
+        } else {
+            if (form == SectionForm::Lines) line = header + " ";
+            line += document.Bytes(key.first);
+            line += " = ";
+            line += document.Bytes(key.second);
+        }
+        WriteData(line + "\n");
     }
 }
 
@@ -82,12 +87,13 @@ void DumpJson(const HostDocument& document) {
     WriteData("[");
     for (TamselLong section = 0; section < document.SectionCount(); ++section) {
         if (!IsListed(document, section)) continue;
-        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(document.Bytes(document.SectionName(section))) +
-                  ", \"keys\": [");
+        WriteData(std::string(sectionSeparator) +
+                  "  {\"section\": " + JsonString(document.Bytes(document.SectionName(section))) + ", \"keys\": [");
         sectionSeparator = ",\n";
         const char* keySeparator = "\n";
         for (TamselLong key = 0; key < document.KeyCount(section); ++key) {
-            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(document.Bytes(document.KeyName(section, key))) +
+            WriteData(std::string(keySeparator) +
+                      "    {\"key\": " + JsonString(document.Bytes(document.KeyName(section, key))) +
                       ", \"value\": " + JsonString(document.Bytes(document.KeyValue(section, key))) + "}");
             keySeparator = ",\n";
         }
@@ -104,13 +110,18 @@ int RunGetSection(const Invocation& call) {
     const bool json = call.Option("--json") != nullptr;
     const Argument* prefix = call.Option("--prefix");
     SectionForm form = json ? SectionForm::Json : SectionForm::Plain;
-    if (format) form = format->text == "sh" ? SectionForm::Shell : format->text == "ini" ? SectionForm::Ini : SectionForm::Lines;
+    if (format)
+        form = format->text == "sh"    ? SectionForm::Shell
+               : format->text == "ini" ? SectionForm::Ini
+                                       : SectionForm::Lines;
     if (format && json) return UsageError(get, "--format and --json exclude each other");
     if (call.Option("--default")) return UsageError(get, "--default needs a KEY");
     if (prefix && form != SectionForm::Shell) return UsageError(get, "--prefix goes with --format=sh");
     if (prefix && !IsShellName(prefix->text))
-        return UsageError(get, "--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, "
-                               "not first a digit), not \"" + prefix->text + "\"");
+        return UsageError(get,
+                          "--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, "
+                          "not first a digit), not \"" +
+                              prefix->text + "\"");
     HostDocument document;
     if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
     std::wstring name;
@@ -125,14 +136,17 @@ int RunGetSection(const Invocation& call) {
         // All or nothing: an eval of a part would leave the rest as it was.
         for (const auto& key : keys) {
             const std::string variable = shellPrefix + document.Bytes(key.first);
-            const std::string what = SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) + "\" of [" +
-                                     document.Bytes(name) + "]";
+            const std::string what = SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) +
+                                     "\" of [" + document.Bytes(name) + "]";
             if (!IsShellName(variable)) {
                 Report(what + " is no shell variable name");
                 return kFailure;
             }
             if (ShellGivesMeaning(variable)) {
-                Report(what + " would set " + variable + ", which shells give a meaning; give --prefix=PFX");
+                std::string message = what;
+                message += " would set " + variable;
+                message += ", which shells give a meaning; give --prefix=PFX";
+                Report(message);
                 return kFailure;
             }
         }

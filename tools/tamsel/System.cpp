@@ -25,7 +25,9 @@ bool EndsAsAFolder(const std::basic_string<Char>& path, const Char* separators) 
 namespace {
 
 int OpenForReading(const Argument& file) { return _wopen(file.path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-int ReadSome(int descriptor, char* buffer, size_t count) { return _read(descriptor, buffer, static_cast<unsigned>(count)); }
+int ReadSome(int descriptor, char* buffer, size_t count) {
+    return _read(descriptor, buffer, static_cast<unsigned>(count));
+}
 int CloseDescriptor(int descriptor) { return _close(descriptor); }
 // The system's error of a failed _read or _wopen.
 int ReadError() { return static_cast<int>(_doserrno ? _doserrno : GetLastError()); }
@@ -64,13 +66,13 @@ bool NamesAFolder(const Argument& file) {
 
 std::string SystemErrorText(int code) {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message(text, length);
     LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.' ||
-                                message.back() == L' '))
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.' || message.back() == L' '))
         message.pop_back();
     if (message.empty()) return "system error " + std::to_string(code);
     return EncodeUtf8(message.c_str());
