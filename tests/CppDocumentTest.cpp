@@ -107,7 +107,7 @@ TEST(CppDocument, LoadsAndSavesFiles) {
     error = Thrown([&] { ini.save(inMissingFolder); });
     EXPECT_EQ(TAMSEL_ERROR_REASON(error.code()), TAMSEL_ERROR_FILE_NOT_WRITTEN);
     EXPECT_EQ(std::string(error.what()).rfind(inMissingFolder + ": file cannot be written: ", 0), 0u) << error.what();
-    EXPECT_EQ(Thrown([] { tamsel::Document().save(); }).code(), TAMSEL_ERROR_NULL_ARGUMENT)
+    EXPECT_EQ(Thrown([] { tamsel::Document().save(); }).code(), TAMSEL_ERROR_FILE_NOT_WRITTEN)
         << "a document without a path";
 }
 

@@ -190,8 +190,9 @@ static void Refusals(void) {
     Check(tamsel_open_file_utf8("no-such-folder/file.ini", 0) == NULL &&
               TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_READABLE,
           "say that a file cannot be read");
-    Check(tamsel_save_utf8(document, NULL, 0) == 0 && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
-          "refuse to save a text without a path");
+    Check(tamsel_save_utf8(document, NULL, 0) == 0 &&
+              TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_WRITTEN,
+          "save no text without a path");
     Check(tamsel_save_utf8(document, "no-such-folder/file.ini", 0) == 0 &&
               TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_WRITTEN &&
               TAMSEL_ERROR_SYSTEM(tamsel_last_error(NULL)) != 0,

@@ -1,6 +1,5 @@
-// The functions under their C names (tamsel_c.h): each calls its Config twin
-// and stops every exception there, since one that reached a caller in C, C#,
-// Python or a host of Microsoft's compiler would end the process.
+// The functions under their C names (tamsel_c.h) that have a Config twin:
+// each calls its twin and stops every exception there (src/api/Guarded.h).
 #include "Tamsel.h"
 #include "src/api/Guarded.h"
 

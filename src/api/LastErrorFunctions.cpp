@@ -29,7 +29,8 @@ TamselLong ConfigGetLastError(TamselU64* line) { return LastError(line); }
 
 const char* tamsel_error_message(int32_t code) {
     const TamselLong reason = TAMSEL_ERROR_REASON(code);
-    const bool carriesSystemError = reason == TAMSEL_ERROR_FILE_NOT_READABLE || reason == TAMSEL_ERROR_FILE_NOT_WRITTEN;
+    const bool carriesSystemError = reason == TAMSEL_ERROR_FILE_NOT_READABLE ||
+                                    reason == TAMSEL_ERROR_FILE_NOT_WRITTEN || reason == TAMSEL_ERROR_FOLDER_NOT_SYNCED;
     if (code < 0 || (code != reason && !carriesSystemError) || reason >= kErrorCount) return "unknown error code";
     return kErrors[reason].message;
 }

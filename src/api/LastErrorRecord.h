@@ -21,7 +21,7 @@ int NoSuchHandle();
 TamselLong ErrorCodeOf(ParseRefusal refusal);
 TamselLong ErrorCodeOf(StoreRefusal refusal);
 TamselLong ErrorCodeOf(const LoadRefusal& refusal);
-// The reason with the system's error in its high bits (0 there when it does
+// A reason with the system's error in its high bits (0 there when it does
 // not fit).
 TamselLong WithSystemError(TamselLong reason, int systemError);
 // TAMSEL_ERROR_FILE_NOT_READABLE with the system's error in its high bits.

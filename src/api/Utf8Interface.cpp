@@ -115,11 +115,8 @@ int tamsel_save_utf8(void* handle, const char* path, uint64_t fileParam) {
             if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
             if (widePath.size() >= TAMSEL_PATH_CHARS) return Fail(TAMSEL_ERROR_PATH_TOO_LONG);
         }
-        return OnDocument(handle, [&](CTamsel& document) {
-            if (!path && !document.m_szFilePath[0]) return Fail(TAMSEL_ERROR_NULL_ARGUMENT);
-            if (document.SaveFile(path ? widePath.c_str() : nullptr, fileParam)) return Succeed();
-            return Fail(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.m_nFileError));
-        });
+        // Records its own outcome, as tamsel_save does.
+        return ConfigSaveIni(handle, path ? widePath.c_str() : nullptr, fileParam);
     });
 }
 
