@@ -8,20 +8,34 @@
 #include <cwchar>
 
 #include "Tamsel.h"
+#include "src/document/SipHash.h"
 
 inline wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-// FNV-1a over the folded code units, so that names that match hash alike,
-// then mixed: names of a document differ in their last characters ("key1",
-// "key2"), and the index takes a slot from the hash's high bits.
+// The key of the names' hash, drawn once per process (src/document/NameHashKey.cpp).
+SipKey DrawNameHashKey();
+inline const SipKey& NameHashKey() {
+    static const SipKey key = DrawNameHashKey();
+    return key;
+}
+
+// SipHash-1-3 of the folded code units, each as four bytes whatever the width
+// of wchar_t, so that names that match hash alike and no text can be built
+// whose names share a hash: the index then takes a slot of each.
 inline uint32_t FoldedHash(const wchar_t* name) {
-    uint32_t hash = 2166136261u;
-    for (; *name; ++name) hash = (hash ^ static_cast<uint32_t>(FoldAscii(*name))) * 16777619u;
-    hash ^= hash >> 16;
-    hash *= 0x85EBCA6Bu;
-    hash ^= hash >> 13;
-    hash *= 0xC2B2AE35u;
-    return hash ^ (hash >> 16);
+    SipHash<1, 3> hash(NameHashKey());
+    const auto unit = [](wchar_t c) { return static_cast<uint64_t>(static_cast<uint32_t>(FoldAscii(c))); };
+    uint64_t units = 0, tail = 0;
+    for (; name[0]; name += 2, units += 2) {
+        if (!name[1]) {
+            tail = unit(name[0]);
+            ++units;
+            break;
+        }
+        hash.Word(unit(name[0]) | unit(name[1]) << 32);
+    }
+    const uint64_t full = hash.Finish(tail, units * 4);
+    return static_cast<uint32_t>(full ^ full >> 32);
 }
 
 // A name searched for. Its length, measured once, turns most records of a
