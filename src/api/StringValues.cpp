@@ -76,11 +76,11 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = copy.get();
-    ReserveLine(sectionIndex);
+    NameIndex::Room room = ReserveLine(sectionIndex);
     AddRecord(keys, added, wcslen(key));
     copy.release();
     ++m_nStoredStrings;
-    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
+    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added, std::move(room));
     ++m_nChanges;
     return 1;
 }
@@ -94,17 +94,16 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     added.pszValue = value.get();
     AddRecord(*keys, added, wcslen(key));
     LineNames names;
-    names.named.Reserve();
-    IndexLine(names, *keys, 0, added);
+    IndexLine(names, *keys, 0, added, names.named.MakeRoom());
     tag_IniSection record = {};
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
-    ReserveSection();
+    SectionRoom room = ReserveSection();
     AddRecord(m_Sections, record, wcslen(section));
     keys.release();
     value.release();
     ++m_nStoredStrings;
-    IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
+    IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 
 int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
