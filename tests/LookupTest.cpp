@@ -191,6 +191,11 @@ TEST(NameHash, NamesThatMatchHashAlike) {
     EXPECT_NE(FoldedHash(L"\xC9"), FoldedHash(L"\xE9"));
     EXPECT_NE(FoldedHash(L"abc"), FoldedHash(L"abd"));
     EXPECT_NE(FoldedHash(L"ab"), FoldedHash(L"ab\x01"));
+    EXPECT_NE(FoldedHash(L"abcd"), FoldedHash(L"abcde"));
+    // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
+    EXPECT_NE(FoldedHash(L"\U00010001"), FoldedHash(L"\x01\x01"));
+    EXPECT_EQ(FoldedHash(L"AB\U00010000c"), FoldedHash(L"ab\U00010000C"));
+    EXPECT_NE(FoldedHash(L"ab\U00010000c"), FoldedHash(L"ab\U00010000d"));
 }
 
 // Two names whose hashes agree in all 32 bits under this process's key: among

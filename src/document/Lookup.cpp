@@ -34,7 +34,7 @@ void AddLine(LineNames& names, NameIndex::Room room, const tag_IniKey& line, Tam
 }
 
 // After the record at removed left an array, the first record from removed
-// on for which matches(index, record) holds, or -1.
+// on for which matches(record) holds, or -1.
 template <class Record, class Matches>
 TamselLong FirstFrom(const CDynArray<Record>& records, TamselLong removed, Matches matches) {
     Record record;

@@ -19,23 +19,47 @@ inline const SipKey& NameHashKey() {
     return key;
 }
 
-// SipHash-1-3 of the folded code units, each as four bytes whatever the width
-// of wchar_t, so that names that match hash alike and no text can be built
-// whose names share a hash: the index then takes a slot of each.
-inline uint32_t FoldedHash(const wchar_t* name) {
+// SipHash-1-3 of the folded code units, so that names that match hash alike
+// and no text can be built whose names share a hash: the index then takes a
+// slot of each. Units are read as 16 bits, four to a word. Where wchar_t is
+// wider, a name with a unit beyond 16 bits is read as 32 bits, two to a word,
+// after a word of zeros, which no name read as 16 bits begins with (a name
+// holds no zero unit): no two names make the same message.
+inline uint32_t Folded(uint64_t hash) { return static_cast<uint32_t>(hash ^ hash >> 32); }
+
+#if WCHAR_MAX > 0xFFFF
+inline uint32_t FoldedHashOfWideUnits(const wchar_t* name) {
     SipHash<1, 3> hash(NameHashKey());
-    const auto unit = [](wchar_t c) { return static_cast<uint64_t>(static_cast<uint32_t>(FoldAscii(c))); };
+    hash.Word(0);
     uint64_t units = 0, tail = 0;
     for (; name[0]; name += 2, units += 2) {
+        const uint64_t first = static_cast<uint32_t>(FoldAscii(name[0]));
         if (!name[1]) {
-            tail = unit(name[0]);
+            tail = first;
             ++units;
             break;
         }
-        hash.Word(unit(name[0]) | unit(name[1]) << 32);
+        hash.Word(first | static_cast<uint64_t>(static_cast<uint32_t>(FoldAscii(name[1]))) << 32);
     }
-    const uint64_t full = hash.Finish(tail, units * 4);
-    return static_cast<uint32_t>(full ^ full >> 32);
+    return Folded(hash.Finish(tail, 8 + units * 4));
+}
+#endif
+
+inline uint32_t FoldedHash(const wchar_t* name) {
+    SipHash<1, 3> hash(NameHashKey());
+    uint64_t word = 0, units = 0;
+    for (const wchar_t* at = name; *at; ++at, ++units) {
+        const uint32_t unit = static_cast<uint32_t>(FoldAscii(*at));
+#if WCHAR_MAX > 0xFFFF
+        if (unit > 0xFFFF) return FoldedHashOfWideUnits(name);
+#endif
+        word |= static_cast<uint64_t>(unit) << (16 * (units % 4));
+        if (units % 4 == 3) {
+            hash.Word(word);
+            word = 0;
+        }
+    }
+    return Folded(hash.Finish(word, units * 2));
 }
 
 // A name searched for. Its length, measured once, turns most records of a
