@@ -176,6 +176,8 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
     EXPECT_EQ(document.m_Sections.GetCount(), 3001);
 }
 
+uint32_t HashOf(const wchar_t* name) { return SoughtName(name).hash(); }
+
 // The published test vector of SipHash-2-4: key 00..0f, message 00..0e.
 // The index's SipHash-1-3 is the same code with fewer rounds.
 TEST(NameHash, IsSipHashAsPublished) {
@@ -185,24 +187,24 @@ TEST(NameHash, IsSipHashAsPublished) {
 }
 
 TEST(NameHash, NamesThatMatchHashAlike) {
-    EXPECT_EQ(FoldedHash(L"Key.Name"), FoldedHash(L"kEY.nAME"));
-    EXPECT_EQ(FoldedHash(L""), FoldedHash(L""));
+    EXPECT_EQ(HashOf(L"Key.Name"), HashOf(L"kEY.nAME"));
+    EXPECT_EQ(HashOf(L""), HashOf(L""));
     // Only A to Z fold, and every unit counts, the last of an odd count too.
-    EXPECT_NE(FoldedHash(L"\xC9"), FoldedHash(L"\xE9"));
-    EXPECT_NE(FoldedHash(L"abc"), FoldedHash(L"abd"));
-    EXPECT_NE(FoldedHash(L"ab"), FoldedHash(L"ab\x01"));
-    EXPECT_NE(FoldedHash(L"abcd"), FoldedHash(L"abcde"));
+    EXPECT_NE(HashOf(L"\xC9"), HashOf(L"\xE9"));
+    EXPECT_NE(HashOf(L"abc"), HashOf(L"abd"));
+    EXPECT_NE(HashOf(L"ab"), HashOf(L"ab\x01"));
+    EXPECT_NE(HashOf(L"abcd"), HashOf(L"abcde"));
     // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
-    EXPECT_NE(FoldedHash(L"\U00010001"), FoldedHash(L"\x01\x01"));
-    EXPECT_EQ(FoldedHash(L"AB\U00010000c"), FoldedHash(L"ab\U00010000C"));
-    EXPECT_NE(FoldedHash(L"ab\U00010000c"), FoldedHash(L"ab\U00010000d"));
+    EXPECT_NE(HashOf(L"\U00010001"), HashOf(L"\x01\x01"));
+    EXPECT_EQ(HashOf(L"AB\U00010000c"), HashOf(L"ab\U00010000C"));
+    EXPECT_NE(HashOf(L"ab\U00010000c"), HashOf(L"ab\U00010000d"));
 }
 
 // Two names whose hashes agree in all 32 bits under this process's key: among
 // 2^19 names some pair does but for a chance of about e^-32.
 std::pair<std::wstring, std::wstring> NamesOfOneHash() {
     std::vector<std::pair<uint32_t, uint32_t>> hashes;
-    for (uint32_t i = 0; i < (1u << 19); ++i) hashes.emplace_back(FoldedHash((L"key" + std::to_wstring(i)).c_str()), i);
+    for (uint32_t i = 0; i < (1u << 19); ++i) hashes.emplace_back(HashOf((L"key" + std::to_wstring(i)).c_str()), i);
     std::sort(hashes.begin(), hashes.end());
     for (size_t i = 1; i < hashes.size(); ++i)
         if (hashes[i].first == hashes[i - 1].first)
@@ -217,7 +219,7 @@ std::string Narrow(const std::wstring& wide) { return std::string(wide.begin(), 
 TEST(Lookup, NamesOfOneHashAreToldApart) {
     const std::pair<std::wstring, std::wstring> pair = NamesOfOneHash();
     ASSERT_FALSE(pair.first.empty()) << "no two names of one hash";
-    ASSERT_EQ(FoldedHash(pair.first.c_str()), FoldedHash(pair.second.c_str()));
+    ASSERT_EQ(HashOf(pair.first.c_str()), HashOf(pair.second.c_str()));
     for (bool swapped : {false, true}) {
         const std::wstring first = swapped ? pair.second : pair.first, second = swapped ? pair.first : pair.second;
         SCOPED_TRACE(Narrow(first) + " before " + Narrow(second));

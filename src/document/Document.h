@@ -150,7 +150,7 @@ private:
     static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
                           const tag_IniKey& line, NameIndex::Room room = NameIndex::Room());
     void ClearIndex();
-    void NoteParsedLine(TamselLong index, const tag_IniKey& line);
+    void NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength);
     void IndexParsedLines();
     // The record at removed, a copy of which is line (or section), has just
     // left the lines of a section, whose index is names (or the sections):

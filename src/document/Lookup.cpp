@@ -138,9 +138,9 @@ void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) 
 
 // A parse notes the lines of the section it reads and indexes them when the
 // section is complete, in one table of the right size.
-void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line) {
-    if (line.szName[0])
-        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName), index));
+void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength) {
+    if (nameLength > 0)
+        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName, nameLength), index));
     else
         AddUnnamedLine(m_LineNames.back(), line, index);
 }

@@ -148,7 +148,7 @@ CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* c
 
 void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength) {
     AddRecord(keys, record, nameLength);
-    NoteParsedLine(keys.GetCount() - 1, record);
+    NoteParsedLine(keys.GetCount() - 1, record, nameLength);
 }
 
 int CTamsel::ParseText(char* text) {
