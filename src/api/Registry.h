@@ -51,8 +51,8 @@ extern CDynArray<CTamsel*> g_DocRegistry;
 
 TamselLong OpenDocumentCount();
 
-// The document behind an open handle, or null. It is not locked: for tests
-// and fuzz targets, whose thread has the document to itself.
+// The document behind an open handle, or null. It is not locked: for tests,
+// fuzz targets and the tool, whose thread has the document to itself.
 CTamsel* DocumentFor(void* handle);
 
 // Registers a filled document; gives its handle.
@@ -67,6 +67,10 @@ void* OpenDocument(Fill fill) {
     if (!fill(*document)) return nullptr;
     return RegisterDocument(std::move(document));
 }
+
+// Takes the handle out of the registry and empties its document once the
+// call at work on it, if any, is done; 0 when the handle is not open.
+int CloseDocument(void* handle);
 
 // One call's use of the document behind a handle, for the call's lifetime;
 // document() is null when the handle is not open.
