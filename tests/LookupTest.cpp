@@ -194,6 +194,10 @@ TEST(NameHash, NamesThatMatchHashAlike) {
     EXPECT_NE(HashOf(L"abc"), HashOf(L"abd"));
     EXPECT_NE(HashOf(L"ab"), HashOf(L"ab\x01"));
     EXPECT_NE(HashOf(L"abcd"), HashOf(L"abcde"));
+    EXPECT_EQ(HashOf(L"AZaz.ZA"), HashOf(L"azAZ.za"));
+    for (const auto& pair : {std::make_pair(L"@", L"`"), std::make_pair(L"[", L"{"), std::make_pair(L"\x8041", L"\x8061"),
+                             std::make_pair(L"\xC1", L"\xE1"), std::make_pair(L"\xFF41", L"\xFF61")})
+        EXPECT_NE(HashOf(pair.first), HashOf(pair.second)) << static_cast<int>(pair.first[0]);
     // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
     EXPECT_NE(HashOf(L"\U00010001"), HashOf(L"\x01\x01"));
     EXPECT_EQ(HashOf(L"AB\U00010000c"), HashOf(L"ab\U00010000C"));
@@ -226,7 +230,7 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         CTamsel document;
         const std::string text = "[s]\n" + Narrow(first) + "=1\nother=x\n" + Narrow(second) + "=2\n[" + Narrow(first) +
                                  "]\nk=3\n[" + Narrow(second) + "]\nk=4\n";
-        ASSERT_EQ(document.ParseText(WritableText(text).data()), 1);
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
         const auto read = [&](const std::wstring& section, const std::wstring& key) {
             wchar_t buffer[16];
             return document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 16) ? std::wstring(buffer)
@@ -237,8 +241,8 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         EXPECT_EQ(read(first, L"k"), L"3");
         EXPECT_EQ(read(second, L"k"), L"4");
         // Stores replace each one's own value.
-        ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), 1);
-        ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), 1);
+        ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), StoreRefusal::None);
         EXPECT_EQ(read(L"s", first), L"1");
         EXPECT_EQ(read(L"s", second), L"22");
         EXPECT_EQ(read(first, L"k"), L"3");
@@ -251,8 +255,8 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         EXPECT_EQ(read(L"s", second), L"22");
         EXPECT_EQ(read(first, L"k"), L"<none>");
         EXPECT_EQ(read(second, L"k"), L"44");
-        ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), 1);
-        ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), 1);
+        ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), StoreRefusal::None);
         EXPECT_EQ(read(L"s", first), L"5");
         EXPECT_EQ(read(first, L"k"), L"6");
         // Then the second deleted, the first stays.
