@@ -236,36 +236,33 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
             return document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 16) ? std::wstring(buffer)
                                                                                         : std::wstring(L"<none>");
         };
-        EXPECT_EQ(read(L"s", first), L"1");
-        EXPECT_EQ(read(L"s", second), L"2");
-        EXPECT_EQ(read(first, L"k"), L"3");
-        EXPECT_EQ(read(second, L"k"), L"4");
+        // What each name reads as a key and as a section.
+        const auto expectValues = [&](const wchar_t* key1, const wchar_t* section1, const wchar_t* key2,
+                                      const wchar_t* section2) {
+            EXPECT_EQ(read(L"s", first), key1);
+            EXPECT_EQ(read(first, L"k"), section1);
+            EXPECT_EQ(read(L"s", second), key2);
+            EXPECT_EQ(read(second, L"k"), section2);
+        };
+        const auto deleteBoth = [&](const std::wstring& name) {
+            ASSERT_EQ(document.DeleteKey(L"s", name.c_str()), 1);
+            ASSERT_EQ(document.DeleteSection(name.c_str()), 1);
+        };
+        expectValues(L"1", L"3", L"2", L"4");
         // Stores replace each one's own value.
         ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), StoreRefusal::None);
         ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), StoreRefusal::None);
-        EXPECT_EQ(read(L"s", first), L"1");
-        EXPECT_EQ(read(L"s", second), L"22");
-        EXPECT_EQ(read(first, L"k"), L"3");
-        EXPECT_EQ(read(second, L"k"), L"44");
+        expectValues(L"1", L"3", L"22", L"44");
         EXPECT_EQ(document.m_Sections.GetAt(0).pKeys->GetCount(), 3);
         // The first deleted, the second stays; stored again, the first comes back last.
-        ASSERT_EQ(document.DeleteKey(L"s", first.c_str()), 1);
-        ASSERT_EQ(document.DeleteSection(first.c_str()), 1);
-        EXPECT_EQ(read(L"s", first), L"<none>");
-        EXPECT_EQ(read(L"s", second), L"22");
-        EXPECT_EQ(read(first, L"k"), L"<none>");
-        EXPECT_EQ(read(second, L"k"), L"44");
+        ASSERT_NO_FATAL_FAILURE(deleteBoth(first));
+        expectValues(L"<none>", L"<none>", L"22", L"44");
         ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), StoreRefusal::None);
         ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), StoreRefusal::None);
-        EXPECT_EQ(read(L"s", first), L"5");
-        EXPECT_EQ(read(first, L"k"), L"6");
+        expectValues(L"5", L"6", L"22", L"44");
         // Then the second deleted, the first stays.
-        ASSERT_EQ(document.DeleteKey(L"s", second.c_str()), 1);
-        ASSERT_EQ(document.DeleteSection(second.c_str()), 1);
-        EXPECT_EQ(read(L"s", second), L"<none>");
-        EXPECT_EQ(read(second, L"k"), L"<none>");
-        EXPECT_EQ(read(L"s", first), L"5");
-        EXPECT_EQ(read(first, L"k"), L"6");
+        ASSERT_NO_FATAL_FAILURE(deleteBoth(second));
+        expectValues(L"5", L"6", L"<none>", L"<none>");
         EXPECT_EQ(document.DeleteKey(L"s", second.c_str()), 0);
         EXPECT_EQ(document.DeleteSection(second.c_str()), 0);
     }
