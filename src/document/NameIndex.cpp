@@ -36,16 +36,20 @@ void NameIndex::Clear() {
     repeated_ = 0;
 }
 
+size_t NameIndex::SlotOf(uint64_t entry) const {
+    if (slots_.empty()) return 0;
+    for (size_t slot = Home(HashOf(entry), slots_.size()); slots_[slot] != 0; slot = Next(slot))
+        if (slots_[slot] == entry) return slot;
+    return slots_.size();
+}
+
 void NameIndex::Remove(uint32_t hash, TamselLong index) {
-    if (!slots_.empty()) {
-        const uint64_t removed = Entry(hash, index);
-        for (size_t slot = Home(hash, slots_.size()); slots_[slot] != 0; slot = Next(slot)) {
-            if (slots_[slot] == removed) {
-                Vacate(slot);
-                --used_;
-                break;
-            }
-        }
+    const size_t slot = SlotOf(Entry(hash, index));
+    // The record was the first of its name, so its entry is there.
+    assert(slot < slots_.size());
+    if (slot < slots_.size()) {
+        Vacate(slot);
+        --used_;
     }
     CloseGap(index);
 }
@@ -59,6 +63,7 @@ void NameIndex::CloseGap(TamselLong index) {
 }
 
 void NameIndex::Promote(uint32_t hash, TamselLong index) {
+    assert(repeated_ > 0 && used_ < slots_.size());
     size_t slot = Home(hash, slots_.size());
     while (slots_[slot] != 0) slot = Next(slot);
     slots_[slot] = Entry(hash, index);

@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
     template <class IsName>
     void AddIfFirst(Room room, uint32_t hash, TamselLong index, IsName isName) {
         Adopt(std::move(room.slots_));
+        assert(NeededSlots(used_ + 1) <= slots_.size());
         Insert(hash, index, isName);
     }
 
@@ -97,6 +99,8 @@ private:
         slots_[slot] = Entry(hash, index);
         ++used_;
     }
+    // The slot that holds entry, or the table's size when none does.
+    size_t SlotOf(uint64_t entry) const;
     // Empties slot, moving up the entries after it that could stand there,
     // so that every entry stays reachable from its home slot.
     void Vacate(size_t slot);
