@@ -97,7 +97,9 @@ void Load(benchmark::State& state, const std::string& text) {
     state.SetItemsProcessed(state.iterations() * kLoadedNames);
 }
 
-void LoadKeys(benchmark::State& state, bool crafted) { Load(state, KeysText(crafted ? CraftedNames() : OrdinaryNames())); }
+void LoadKeys(benchmark::State& state, bool crafted) {
+    Load(state, KeysText(crafted ? CraftedNames() : OrdinaryNames()));
+}
 BENCHMARK_CAPTURE(LoadKeys, ordinary, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(LoadKeys, fnv1a_colliding, true)->Unit(benchmark::kMillisecond)->UseManualTime();
 

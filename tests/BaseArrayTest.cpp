@@ -200,8 +200,8 @@ TEST(BaseArray, ReadsBackStretchesOfOneToThreeBytes) {
         };
         add([](size_t) { return 0; });
         add([](size_t i) { return i + 1; });
-        add([size](size_t i) { return i + 1 == size ? 7 : 0; });          // the last byte alone
-        add([size](size_t i) { return i + 2 == size ? 7 : 0; });          // the one before it
+        add([size](size_t i) { return i + 1 == size ? 7 : 0; });             // the last byte alone
+        add([size](size_t i) { return i + 2 == size ? 7 : 0; });             // the one before it
         add([size](size_t i) { return i >= size / 8 * 8 ? 0xC0 + i : 0; });  // zeros, then the stretch
         add([size](size_t i) { return i < size / 8 * 8 ? 0 : i % 2 ? 0 : 5; });
         SizedArray array(size);

@@ -90,7 +90,8 @@ TEST(Enumeration, ReadsByPositionInAnyOrder) {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
-        {"without the count", {name(1, 3, L"b4"), name(1, 0, L"b1"), name(1, 2, L"b3"), value(1, 1, L"2"), name(1, 4, L"")}},
+        {"without the count",
+         {name(1, 3, L"b4"), name(1, 0, L"b1"), name(1, 2, L"b3"), value(1, 1, L"2"), name(1, 4, L"")}},
         {"backwards, then the count",
          {name(1, 3, L"b4"), name(1, 2, L"b3"), name(1, 1, L"b2"), name(1, 0, L"b1"), count(1, 4), name(1, 3, L"b4"),
           name(1, 4, L"")}},
@@ -98,7 +99,8 @@ TEST(Enumeration, ReadsByPositionInAnyOrder) {
          {name(0, 2, L"a3"), name(1, 1, L"b2"), name(0, 1, L"a2"), count(0, 3), name(1, 3, L"b4"), count(1, 4),
           value(0, 0, L"1"), name(1, 0, L"b1")}},
         {"the count right after a read",
-         {name(1, 3, L"b4"), count(1, 4), name(1, 4, L""), count(1, 4), name(1, 2, L"b3"), count(0, 3), name(0, 2, L"a3")}},
+         {name(1, 3, L"b4"), count(1, 4), name(1, 4, L""), count(1, 4), name(1, 2, L"b3"), count(0, 3),
+          name(0, 2, L"a3")}},
         {"after an earlier key was deleted",
          {name(1, 3, L"b4"), deleteKey(L"b1"), name(1, 2, L"b4"), name(1, 3, L""), count(1, 3), name(1, 0, L"b2"),
           count(1, 3), deleteKey(L"b3"), name(1, 1, L"b4"), count(1, 2)}},
@@ -119,15 +121,22 @@ TEST(Enumeration, ReadsByPositionInAnyOrder) {
             switch (step.call) {
                 case 'N':
                 case 'V': {
-                    const int got = step.call == 'N' ? ConfigGetKeyName(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS)
-                                                     : ConfigGetKeyValue(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS);
+                    const int got = step.call == 'N'
+                                        ? ConfigGetKeyName(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS)
+                                        : ConfigGetKeyValue(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS);
                     EXPECT_EQ(got, step.name[0] ? 1 : 0);
                     EXPECT_STREQ(buffer, step.name);
                     break;
                 }
-                case 'C': EXPECT_EQ(ConfigGetKeyCount(handle, step.section), step.count); break;
-                case 'K': ASSERT_EQ(ConfigDeleteKey(handle, L"b", step.name), 1); break;
-                case 'S': ASSERT_EQ(ConfigDeleteSection(handle, step.name), 1); break;
+                case 'C':
+                    EXPECT_EQ(ConfigGetKeyCount(handle, step.section), step.count);
+                    break;
+                case 'K':
+                    ASSERT_EQ(ConfigDeleteKey(handle, L"b", step.name), 1);
+                    break;
+                case 'S':
+                    ASSERT_EQ(ConfigDeleteSection(handle, step.name), 1);
+                    break;
             }
         }
     }

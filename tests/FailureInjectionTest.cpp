@@ -222,8 +222,8 @@ TEST_F(FailureInjection, StoringAtEveryGrowthOfTheIndex) {
                 for (int i = 0; !parsed && i < count; ++i) {
                     const std::wstring number = std::to_wstring(i);
                     const std::wstring section = newSection ? L"s" + number : L"s";
-                    ASSERT_EQ(ConfigSetStringValue(document, section.c_str(), newSection ? L"k" : (L"k" + number).c_str(),
-                                                   number.c_str()),
+                    ASSERT_EQ(ConfigSetStringValue(document, section.c_str(),
+                                                   newSection ? L"k" : (L"k" + number).c_str(), number.c_str()),
                               1);
                 }
                 const wchar_t* section = newSection ? L"new" : L"s";
@@ -237,15 +237,15 @@ TEST_F(FailureInjection, StoringAtEveryGrowthOfTheIndex) {
                         ASSERT_EQ(Read(document, name.c_str(), newSection ? L"k" : (L"k" + number).c_str()), number);
                     }
                 };
-                const long failures = SweepAllocationFailures(
-                    [&] { ConfigSetStringValue(document, section, L"new", L"1"); },
-                    [&] {
-                        EXPECT_EQ(Dump(document), dump);
-                        EXPECT_EQ(ConfigGetSectionCount(document), sectionCount);
-                        EXPECT_EQ(ConfigGetKeyCount(document, 0), keyCount);
-                        EXPECT_EQ(Read(document, section, L"new"), L"<none>");
-                        everyValueFound();
-                    });
+                const long failures =
+                    SweepAllocationFailures([&] { ConfigSetStringValue(document, section, L"new", L"1"); },
+                                            [&] {
+                                                EXPECT_EQ(Dump(document), dump);
+                                                EXPECT_EQ(ConfigGetSectionCount(document), sectionCount);
+                                                EXPECT_EQ(ConfigGetKeyCount(document, 0), keyCount);
+                                                EXPECT_EQ(Read(document, section, L"new"), L"<none>");
+                                                everyValueFound();
+                                            });
                 ASSERT_GT(failures, 0);
                 EXPECT_EQ(Read(document, section, L"new"), L"1");
                 everyValueFound();
@@ -318,7 +318,8 @@ TEST_F(FailureInjection, DeletingTakesNoMemory) {
         EXPECT_FALSE(allocation_failures::StopFailing());
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(Read(document, L"big", L"key999"), test.section[0] == L'B' ? L"<none>" : L"value of key 999");
-        EXPECT_EQ(Read(document, L"big", L"key500"), test.key || test.section[0] == L'B' ? L"<none>" : L"value of key 500");
+        EXPECT_EQ(Read(document, L"big", L"key500"),
+                  test.key || test.section[0] == L'B' ? L"<none>" : L"value of key 500");
         EXPECT_EQ(Read(document, L"w", L"key"), L"witness value");
         EXPECT_EQ(ConfigCloseIni(document), 1);
     }

@@ -195,8 +195,9 @@ TEST(NameHash, NamesThatMatchHashAlike) {
     EXPECT_NE(HashOf(L"ab"), HashOf(L"ab\x01"));
     EXPECT_NE(HashOf(L"abcd"), HashOf(L"abcde"));
     EXPECT_EQ(HashOf(L"AZaz.ZA"), HashOf(L"azAZ.za"));
-    for (const auto& pair : {std::make_pair(L"@", L"`"), std::make_pair(L"[", L"{"), std::make_pair(L"\x8041", L"\x8061"),
-                             std::make_pair(L"\xC1", L"\xE1"), std::make_pair(L"\xFF41", L"\xFF61")})
+    for (const auto& pair :
+         {std::make_pair(L"@", L"`"), std::make_pair(L"[", L"{"), std::make_pair(L"\x8041", L"\x8061"),
+          std::make_pair(L"\xC1", L"\xE1"), std::make_pair(L"\xFF41", L"\xFF61")})
         EXPECT_NE(HashOf(pair.first), HashOf(pair.second)) << static_cast<int>(pair.first[0]);
     // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
     EXPECT_NE(HashOf(L"\U00010001"), HashOf(L"\x01\x01"));
@@ -234,7 +235,7 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         const auto read = [&](const std::wstring& section, const std::wstring& key) {
             wchar_t buffer[16];
             return document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 16) ? std::wstring(buffer)
-                                                                                        : std::wstring(L"<none>");
+                                                                                         : std::wstring(L"<none>");
         };
         // What each name reads as a key and as a section.
         const auto expectValues = [&](const wchar_t* key1, const wchar_t* section1, const wchar_t* key2,

@@ -164,8 +164,8 @@ private:
                       LineNames lines = LineNames());
     NameIndex::Room ReserveLine(TamselLong section) const;
     // A line without a name needs no room.
-    static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
-                          const tag_IniKey& line, NameIndex::Room room = NameIndex::Room());
+    static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& line,
+                          NameIndex::Room room = NameIndex::Room());
     void ClearIndex();
     void NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength);
     void IndexParsedLines();

@@ -53,7 +53,8 @@ void RemoveFirstOfName(NameIndex& index, const CDynArray<Record>& records, Tamse
     const SoughtName sought(name);
     index.Remove(sought.hash(), removed);
     if (!index.HasRepeatedNames()) return;
-    const TamselLong next = FirstFrom(records, removed, [&](const Record& record) { return sought.Matches(record.szName); });
+    const TamselLong next =
+        FirstFrom(records, removed, [&](const Record& record) { return sought.Matches(record.szName); });
     if (next >= 0) index.Promote(sought.hash(), next);
 }
 
@@ -88,7 +89,8 @@ TamselLong CTamsel::FindKey(TamselLong section, const CDynArray<tag_IniKey>& key
 CTamsel::SectionRoom CTamsel::ReserveSection() const {
     SectionRoom room;
     room.names = m_SectionNames.MakeRoom();
-    if (m_LineNames.size() == m_LineNames.capacity()) room.lines.reserve(m_LineNames.empty() ? 8 : m_LineNames.size() * 2);
+    if (m_LineNames.size() == m_LineNames.capacity())
+        room.lines.reserve(m_LineNames.empty() ? 8 : m_LineNames.size() * 2);
     return room;
 }
 
@@ -128,8 +130,8 @@ void CTamsel::UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, T
     if (firstUnnamedGone)
         names.firstUnnamed = FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0]; });
     if (firstValueGone)
-        names.firstUnnamedValue = FirstFrom(
-            keys, removed, [](const tag_IniKey& record) { return !record.szName[0] && record.pszValue; });
+        names.firstUnnamedValue =
+            FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0] && record.pszValue; });
 }
 
 void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) {
