@@ -46,14 +46,14 @@ uint32_t CollidingBlocks(uint32_t state, std::string* first, std::string* second
 // 2^16 names of sixteen blocks, each block one of its pair: every name ends
 // in the same FNV-1a state.
 std::vector<std::string> CraftedNames() {
-    const int blocks = 16;
+    const size_t blocks = 16;
     std::vector<std::string> pairs(2 * blocks);
     uint32_t state = 2166136261u;
-    for (int i = 0; i < blocks; ++i) state = CollidingBlocks(state, &pairs[2 * i], &pairs[2 * i + 1]);
+    for (size_t i = 0; i < blocks; ++i) state = CollidingBlocks(state, &pairs[2 * i], &pairs[2 * i + 1]);
     std::vector<std::string> names;
     for (int bits = 0; bits < kLoadedNames; ++bits) {
         std::string name;
-        for (int i = 0; i < blocks; ++i) name += pairs[2 * i + ((bits >> i) & 1)];
+        for (size_t i = 0; i < blocks; ++i) name += pairs[2 * i + ((bits >> i) & 1)];
         names.push_back(name);
     }
     return names;
@@ -149,6 +149,7 @@ BENCHMARK_CAPTURE(ListKeys, backwards_counting, true, true)->Unit(benchmark::kMi
 void DeleteKeys(benchmark::State& state) {
     const int deletions = static_cast<int>(state.range(0));
     std::vector<std::wstring> names;
+    names.reserve(static_cast<size_t>(deletions));
     for (int i = 0; i < deletions; ++i) names.push_back(L"key" + std::to_wstring(4 * i));
     for (auto _ : state) {
         void* handle = OpenLargeSection();
