@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Tamsel.h"
@@ -19,7 +20,9 @@
 namespace {
 
 const int kLoadedNames = 1 << 16;
-const int kBlockChars = 4;
+const int kBlockChars = 6;
+const size_t kBlocks = 16;
+const uint32_t kFnvStart = 2166136261u;
 
 uint32_t Fnv1a(uint32_t state, const std::string& text) {
     for (unsigned char c : text) state = (state ^ c) * 16777619u;
@@ -27,33 +30,34 @@ uint32_t Fnv1a(uint32_t state, const std::string& text) {
 }
 
 // Two blocks of lower-case letters that take FNV-1a from state to the same
-// state, by a birthday search; gives that state.
-uint32_t CollidingBlocks(uint32_t state, std::string* first, std::string* second) {
+// state, by a birthday search over random blocks (blocks of four letters or
+// fewer, or counted in order, hardly ever meet); gives that state.
+uint32_t CollidingBlocks(std::mt19937& random, uint32_t state, std::string* first, std::string* second) {
     std::unordered_map<uint32_t, std::string> seen;
     std::string block(kBlockChars, 'a');
     for (;;) {
+        for (char& c : block) c = static_cast<char>('a' + random() % 26);
         const uint32_t after = Fnv1a(state, block);
         const auto found = seen.emplace(after, block);
-        if (!found.second) {
+        if (!found.second && found.first->second != block) {
             *first = found.first->second;
             *second = block;
             return after;
         }
-        for (int i = 0; i < kBlockChars && ++block[i] > 'z'; ++i) block[i] = 'a';
     }
 }
 
 // 2^16 names of sixteen blocks, each block one of its pair: every name ends
 // in the same FNV-1a state.
 std::vector<std::string> CraftedNames() {
-    const size_t blocks = 16;
-    std::vector<std::string> pairs(2 * blocks);
-    uint32_t state = 2166136261u;
-    for (size_t i = 0; i < blocks; ++i) state = CollidingBlocks(state, &pairs[2 * i], &pairs[2 * i + 1]);
+    std::mt19937 random(16);
+    std::vector<std::string> pairs(2 * kBlocks);
+    uint32_t state = kFnvStart;
+    for (size_t i = 0; i < kBlocks; ++i) state = CollidingBlocks(random, state, &pairs[2 * i], &pairs[2 * i + 1]);
     std::vector<std::string> names;
     for (int bits = 0; bits < kLoadedNames; ++bits) {
         std::string name;
-        for (size_t i = 0; i < blocks; ++i) name += pairs[2 * i + ((bits >> i) & 1)];
+        for (size_t i = 0; i < kBlocks; ++i) name += pairs[2 * i + ((bits >> i) & 1)];
         names.push_back(name);
     }
     return names;
@@ -65,7 +69,7 @@ std::vector<std::string> OrdinaryNames() {
     std::vector<std::string> names;
     for (int n = 0; n < kLoadedNames; ++n) {
         std::string name;
-        for (int i = 0; i < 16 * kBlockChars; ++i) name += static_cast<char>('a' + random() % 26);
+        for (size_t i = 0; i < kBlocks * kBlockChars; ++i) name += static_cast<char>('a' + random() % 26);
         names.push_back(name);
     }
     return names;
@@ -97,15 +101,20 @@ void Load(benchmark::State& state, const std::string& text) {
     state.SetItemsProcessed(state.iterations() * kLoadedNames);
 }
 
-void LoadKeys(benchmark::State& state, bool crafted) {
-    Load(state, KeysText(crafted ? CraftedNames() : OrdinaryNames()));
+// The crafted names share one FNV-1a hash, or the case shows nothing.
+std::vector<std::string> Names(benchmark::State& state, bool crafted) {
+    std::vector<std::string> names = crafted ? CraftedNames() : OrdinaryNames();
+    std::unordered_set<uint32_t> hashes;
+    for (const std::string& name : names) hashes.insert(Fnv1a(kFnvStart, name));
+    if (crafted && hashes.size() != 1) state.SkipWithError("the crafted names do not share one hash");
+    return names;
 }
+
+void LoadKeys(benchmark::State& state, bool crafted) { Load(state, KeysText(Names(state, crafted))); }
 BENCHMARK_CAPTURE(LoadKeys, ordinary, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(LoadKeys, fnv1a_colliding, true)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void LoadSections(benchmark::State& state, bool crafted) {
-    Load(state, SectionsText(crafted ? CraftedNames() : OrdinaryNames()));
-}
+void LoadSections(benchmark::State& state, bool crafted) { Load(state, SectionsText(Names(state, crafted))); }
 BENCHMARK_CAPTURE(LoadSections, ordinary, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(LoadSections, fnv1a_colliding, true)->Unit(benchmark::kMillisecond)->UseManualTime();
 
