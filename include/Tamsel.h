@@ -216,6 +216,25 @@ TAMSEL_API int ConfigDeleteSection(void* handle, const wchar_t* section);
 // std::bad_alloc, whose exception is the reason. Per thread, like errno.
 TAMSEL_API TamselLong ConfigGetLastError(TamselU64* line);
 
+// --- Layout -----------------------------------------------------------------
+//
+// With keep nonzero, the document keeps the layout of its text: a save
+// writes every line read with its own bytes (its blanks, its separator run
+// as it stood, its line break or none), so that an unchanged document saves
+// to exactly the bytes it was read from. A stored value keeps its line's
+// layout, and a store is refused (TAMSEL_ERROR_VALUE_NOT_READ_BACK) when the
+// value would not read back as given within it. A new key goes after the
+// last key line of its section, with that line's blanks and separators (no
+// quotation marks), else as "KEY = VALUE" right after the header; a new
+// key of the section "" where there is none starts that section above the
+// first header. A deletion removes the lines deleted and nothing else. New
+// lines end with the text's line break, or in a text without one with the
+// system's (LF on Linux, CR LF on Windows).
+// With keep 0, the default of every document, saves write the fixed form:
+// key lines as "KEY = VALUE", every line ending with the document's break.
+// 1 for an open handle, else 0.
+TAMSEL_API int ConfigKeepLayout(void* handle, int keep);
+
 // ---------------------------------------------------------------------------
 // Array component: elements of GetItemSize() bytes kept by value; the base of
 // the typed arrays.

@@ -52,7 +52,7 @@
 #define TAMSEL_ERROR_HEADER_NOT_CLOSED 1      /* "[" without "]" on its line */
 #define TAMSEL_ERROR_SECTION_NAME_TOO_LONG 2  /* also a refused store: 256 characters (or bytes) or more */
 #define TAMSEL_ERROR_KEY_NAME_TOO_LONG 3      /* also a refused store */
-#define TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS 4
+#define TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS 4 /* no longer given: such lines are kept as text */
 /* A file that could not be opened. */
 #define TAMSEL_ERROR_PATH_TOO_LONG 5  /* 260 characters or more */
 #define TAMSEL_ERROR_FILE_NOT_READABLE 6
@@ -69,6 +69,9 @@
 /* Either. */
 #define TAMSEL_ERROR_OUT_OF_MEMORY 16  /* set by a tamsel_ function only */
 #define TAMSEL_ERROR_NO_SUCH_HANDLE 17 /* a store into a handle that is not open */
+/* A refused store while the layout is kept (tamsel_keep_layout): the value
+ * would not read back as given within its line's layout. */
+#define TAMSEL_ERROR_VALUE_NOT_READ_BACK 18
 
 #ifdef __cplusplus
 extern "C" {
@@ -103,6 +106,9 @@ TAMSEL_API int tamsel_delete_section(void* handle, const wchar_t* section);
 
 /* Why the calling thread's last open or store failed */
 TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
+
+/* Layout */
+TAMSEL_API int tamsel_keep_layout(void* handle, int keep);
 
 #ifdef __cplusplus
 }

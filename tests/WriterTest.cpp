@@ -193,7 +193,7 @@ TEST_F(RoundTrip, GeneratedTexts) {
         "", "   ", "\t", "; c", "  ; c", "=x", "  =x", "[s]", "[]", "  [s]  ", "[s] ; t", "[s]x]y", "[ s ]", "[S]",
         "k=v", "k = v ; c", "  k = v  ", "k=", "k=;", "k= ;c", "k==v", "a=b=c", "k\t=\tv\t", "k = \"q v\" ; c",
         "k=\"q\"", "k=\"\"", "k = \"x  \" z", "k=\"open", "k=\"b;c\"", "a \"=1", "\"=1", "k=\xE9\x80\xFF", "\vk=1",
-        "hello", "[open",
+        "hello", "[open", "k: v", "  cont", "!include x", "n;c",
     };
     const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n", ""};
     std::vector<std::string> texts;
@@ -371,9 +371,13 @@ TEST(Writer, WritesTheDocumentInItsOwnForm) {
         {"  k  ==  v  ;c", "k = v  ;c\r\n"},
         {"k = \"x y\" ;c", "k = \"x y\" ;c\r\n"},
         {"k = \"x  \" z", "k = \"x  \" z\r\n"},
-        {"k=\"unclosed", "k = unclosed\r\n"},
+        // A quoted value keeps its opening mark, also one cut by a ";" or
+        // the line's end; an empty one is written as it always was.
+        {"k=\"unclosed", "k = \"unclosed\r\n"},
         {"k=\"\"", "k = \r\n"},
-        {"k=\"b;c\"", "k = b;c\"\r\n"},
+        {"k=\"b;c\"", "k = \"b;c\"\r\n"},
+        {"ch = \"!f() { git log; }; f\"", "ch = \"!f() { git log; }; f\"\r\n"},
+        {"k=\" Muted\"", "k = \"Muted\"\r\n"},
         {"[s]\r\n  ; indented\r\n\t=raw", "[s]\r\n  ; indented\r\n\t=raw\r\n"},
         {"# comment\n  #another; one\n#k=v\n", "# comment\n  #another; one\n#k = v\n"},
         {"k=\xE9\x80\x81\xFF", "k = \xE9\x80\x81\xFF\r\n"},

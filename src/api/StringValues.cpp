@@ -8,6 +8,7 @@
 #include "src/api/Registry.h"
 #include "src/document/CallerBuffer.h"
 #include "src/document/LastError.h"
+#include "src/document/Layout.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
@@ -41,18 +42,29 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
         return 0;
     }
-    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
     RecordLastError(ErrorCodeOf(refusal));
     if (refusal != StoreRefusal::None) return 0;
+    const auto notReadBack = [] {
+        RecordLastError(ErrorCodeOf(StoreRefusal::ValueNotReadBack));
+        return 0;
+    };
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
-        AppendSectionWithKey(section, key, CopyOf(value));
+        tag_IniKey added = {};
+        wcscpy(added.szName, key);
+        if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return notReadBack();
+        if (m_bKeepLayout && !section[0])
+            InsertNamelessSectionWithKey(key, CopyOf(value));
+        else
+            AppendSectionWithKey(section, key, CopyOf(value));
         return 1;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
+    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value)) return notReadBack();
     // A value no longer than the one it replaces takes its place in the
     // same string: nothing is allocated, so nothing can fail.
     const size_t length = wcslen(value);
@@ -60,13 +72,24 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         std::wmemcpy(foundKey.pszValue, value, length + 1);
         return 1;
     }
-    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
-        foundKey.pszValue = copy.get();
-        ReplaceRecord(keys, index, foundKey, wcslen(foundKey.szName));
-        copy.release();
-        ++m_nStoredStrings;
+        LineLayout layout;
+        // A layout kept in front of the parse's value goes in front of the
+        // new one.
+        const bool apart = old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
+        std::unique_ptr<wchar_t[]> copy;
+        if (apart) {
+            foundKey.pszValue = NewValueKeepingApart(foundKey, value);
+        } else {
+            copy = CopyOf(value);
+            foundKey.pszValue = copy.get();
+        }
+        ReplaceRecord(keys, index, foundKey, UsedNameUnits(foundKey.szName));
+        if (copy) {
+            copy.release();
+            ++m_nStoredStrings;
+        }
         ReleaseString(old);
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
@@ -75,14 +98,37 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
+    const TamselLong at = m_bKeepLayout ? PlaceForNewKey(foundSection, &added, wcslen(key)) : keys.GetCount();
+    if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return notReadBack();
+    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
     ReserveLine(sectionIndex);
-    AddRecord(keys, added, wcslen(key));
+    InsertLine(sectionIndex, keys, at, added);
     copy.release();
     ++m_nStoredStrings;
-    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
     ++m_nChanges;
     return 1;
+}
+
+bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const {
+    // A value under an empty key name is never written.
+    if (!line.szName[0]) return true;
+    LineLayout layout;
+    if (LayoutOf(line, &layout)) return ReadsBackWithin(layout.gap, layout.gapLength, value, line.pszComment);
+    static const wchar_t kFixedSeparator[] = L" = ";
+    return ReadsBackWithin(kFixedSeparator, 3, value, line.pszComment);
+}
+
+void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {
+    LineNames& names = m_LineNames[static_cast<size_t>(section)];
+    if (index == keys.GetCount()) {
+        AddRecord(keys, record, UsedNameUnits(record.szName));
+        IndexLine(names, keys, keys.GetCount() - 1, record);
+        return;
+    }
+    LineNames moved = LineIndexWith(keys, index, record);
+    InsertRecord(keys, index, record, UsedNameUnits(record.szName));
+    names = std::move(moved);
 }
 
 // The section joins the document last, with its key and the key's index
@@ -105,6 +151,29 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     value.release();
     ++m_nStoredStrings;
     IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
+}
+
+// The nameless section goes first, above every header, where it needs none.
+void CTamsel::InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<wchar_t[]> value) {
+    std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
+    tag_IniKey added = {};
+    wcscpy(added.szName, key);
+    added.pszValue = value.get();
+    AddRecord(*keys, added, wcslen(key));
+    LineNames names;
+    names.named.Reserve();
+    IndexLine(names, *keys, 0, added);
+    tag_IniSection record = {};
+    record.pKeys = keys.get();
+    ReserveSection();
+    NameIndex sections = SectionIndexWith(0, record);
+    InsertRecord(m_Sections, 0, record, 0);
+    keys.release();
+    value.release();
+    ++m_nStoredStrings;
+    m_LineNames.insert(m_LineNames.begin(), std::move(names));
+    m_SectionNames = std::move(sections);
+    ++m_nChanges;
 }
 
 int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,

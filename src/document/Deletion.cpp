@@ -29,6 +29,7 @@ int CTamsel::DeleteSection(const wchar_t* section) {
     NameIndex names = SectionIndexWithout(index);
     m_Sections.RemoveAt(index);
     m_LineNames.erase(m_LineNames.begin() + index);
+    m_HeaderLayouts.erase(found.pKeys);
     Release(found);
     m_SectionNames = std::move(names);
     ++m_nChanges;

@@ -8,11 +8,13 @@
 #ifndef TAMSEL_DOCUMENT_DOCUMENT_H
 #define TAMSEL_DOCUMENT_DOCUMENT_H
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Tamsel.h"
 #include "platform/Charset.h"
+#include "src/document/Layout.h"
 #include "src/document/NameIndex.h"
 #include "src/document/StringArena.h"
 
@@ -27,7 +29,7 @@ constexpr TextEncoding kNewDocumentEncoding = TextEncoding::Utf8;
 #endif
 
 // Why ParseText refused a text.
-enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong, KeyLineWithoutEquals };
+enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong };
 
 // The refused line of a text: its reason and its 1-based number, counted as
 // the parser counts lines (CR LF and LF CR end one; a leading byte order
@@ -58,6 +60,13 @@ public:
     // is written to). 1 when accepted; 0 when a line is refused, with every
     // earlier line stored as a record.
     int ParseText(char* text);
+    // The same for the bytes that hold a UTF-16 text's units (see
+    // platform/Charset.h), which the document then saves as UTF-16 of that
+    // byte order.
+    int ParseUtf16Text(char* text, TextEncoding encoding);
+    // Parses count bytes of a file, which has room for one more, as
+    // LoadFile does: UTF-16 after its byte order mark, else 8-bit text.
+    int ParseFileText(char* bytes, size_t count);
 
     // Copies the first matching value into buffer when it fits with its
     // terminator, else the default when given and it fits; 1 when the buffer
@@ -65,7 +74,9 @@ public:
     int GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                   TamselU64 bufferChars) const;
     // Replaces the first matching value, or appends the key (and the section).
-    // 0, with nothing changed, for a name or value the text cannot carry.
+    // 0, with nothing changed, for a name or value the text cannot carry,
+    // and while the layout is kept for a value that would not read back
+    // within its line's layout.
     int SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
@@ -108,6 +119,15 @@ public:
     // a piece.
     bool WriteText(TextSink& sink) const;
 
+    // With keep, saves write every line read with its own bytes, and stores
+    // place new lines in the layout around them (src/document/Layout.h);
+    // without, in the fixed form. Off in every document at first.
+    void KeepLayout(bool keep) { m_bKeepLayout = keep; }
+    bool KeepsLayout() const { return m_bKeepLayout != 0; }
+    // The lines of the text read last that were kept as raw text only for
+    // want of an "=" after their name, by their 1-based numbers.
+    const std::vector<TamselU64>& LinesWithoutEquals() const { return m_LinesWithoutEquals; }
+
     CDynArray<tag_IniSection> m_Sections;
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
     TamselU64 m_ullFileParam;
@@ -117,6 +137,9 @@ public:
     // Set by ParseText: the text's first line break was a lone LF, which
     // SaveFile then ends every line with; CR LF otherwise.
     int m_bLineFeedBreaks;
+    // Set by ParseText: the text held a line break. A document that keeps
+    // its layout and has none ends new lines as the system does.
+    int m_bHasLineBreak;
     // Set by ParseText: how the text's bytes are read and written.
     TextEncoding m_Encoding;
     // Set by ParseText: the text had no byte order mark and no byte above
@@ -150,6 +173,9 @@ private:
     // keys, and the index of the section names.
     static LineNames LineIndexWithout(const CDynArray<tag_IniKey>& keys, TamselLong removed);
     NameIndex SectionIndexWithout(TamselLong removed) const;
+    // The same once the record given is put at inserted.
+    static LineNames LineIndexWith(const CDynArray<tag_IniKey>& keys, TamselLong inserted, const tag_IniKey& line);
+    NameIndex SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const;
 
     // The key line at position key among the key lines of the section at
     // index section; false when there is none.
@@ -164,9 +190,28 @@ private:
     // last section; both indexed. The caller keeps what record points to
     // until the call returns.
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
-    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength);
+    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits);
     void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     int Refuse(ParseRefusal reason, TamselU64 line);
+    int Parse(char* text, const TextEncoding* utf16);
+
+    // The layout a line or a header was read with; false for one a store
+    // made (src/document/Layout.cpp).
+    bool LayoutOf(const tag_IniKey& line, LineLayout* layout) const;
+    bool LayoutOf(const tag_IniSection& section, LineLayout* layout) const;
+    // The break a new line ends with.
+    LineBreak NewLineBreak() const;
+    // Where a new key goes among the lines of section while the layout is
+    // kept, and the layout it takes from its neighbour, written into record.
+    TamselLong PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record, size_t nameLength) const;
+    void InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record);
+    // Whether value reads back as itself in the line found (or, for null, a
+    // new line given), as it will be written while the layout is kept.
+    bool ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const;
+    void InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<wchar_t[]> value);
+    // A value for a line whose layout lies in front of it: both in the
+    // parse's blocks.
+    wchar_t* NewValueKeepingApart(const tag_IniKey& line, const wchar_t* value);
 
     // The parse's strings, and how many strings stores allocated on their
     // own are held: without any, freeing the document skips its lines.
@@ -182,6 +227,12 @@ private:
         unsigned long long changes;
     };
     mutable KeyLinePlace m_LastKeyLine = {-1, -1, -1, -1, 0};
+
+    int m_bKeepLayout;
+    std::vector<TamselU64> m_LinesWithoutEquals;
+    // The layout of headers whose name fields have no room for it, by the
+    // section's key array.
+    std::map<const CDynArray<tag_IniKey>*, HeaderLayout> m_HeaderLayouts;
 
     NameIndex m_SectionNames;
     std::vector<LineNames> m_LineNames;   // one for each section, in order

@@ -16,6 +16,7 @@ enum class StoreRefusal {
     KeyNameStartsWithBracket,   // the line would read as a header
     KeyNameHasOuterBlank,       // the parser drops blanks around a name
     ValueHoldsLineBreak,
+    ValueNotReadBack,  // within its line's layout, which is kept
 };
 
 // The first rule that section, key and value (none of them null) break, in

@@ -85,10 +85,10 @@ void Run() {
     Check(ConfigSetStringValue(document, L"a]b", L"k", L"v") == 0, "refuse a store");
     Check(ConfigGetLastError(nullptr) == TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, "say why a store was refused");
     Check(ConfigCloseIni(document) == 1, "close the listed document");
-    char refused[] = "[host]\r\nno equals\r\n";
+    char refused[] = "[host]\r\n[no end\r\n";
     unsigned long long line = 0;
     Check(ConfigOpenIni(refused) == nullptr, "refuse a text");
-    Check(ConfigGetLastError(&line) == TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS && line == 2, "say why a text was refused");
+    Check(ConfigGetLastError(&line) == TAMSEL_ERROR_HEADER_NOT_CLOSED && line == 2, "say why a text was refused");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ int RunSet(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     CTamsel document;
     if (!ReadDocument(file, IfMissing::StartEmpty, &document)) return kFailure;
+    document.KeepLayout(true);
     std::wstring section, key, value;
     if (!ArgumentsAsDocumentText(&document, call, &section, &key, &value)) {
         Report(file.text + " not changed: it is UTF-8 text, and the names and value given are not");
@@ -84,13 +85,20 @@ int RunSet(const Invocation& call) {
 }
 
 int RunCheck(const Invocation& call) {
+    const bool strict = call.Option("--strict") != nullptr;
     int status = kSuccess;
     for (const Argument& source : call.operands) {
         CTamsel document;
-        if (ReadDocument(source, IfMissing::Fail, &document))
-            WriteData(SourceName(source) + ": valid\n");
-        else
+        if (!ReadDocument(source, IfMissing::Fail, &document)) {
             status = kFailure;
+            continue;
+        }
+        for (TamselU64 line : document.LinesWithoutEquals())
+            ReportAtLine(SourceName(source), line, "kept as text: no \"=\"");
+        if (strict && !document.LinesWithoutEquals().empty())
+            status = kFailure;
+        else
+            WriteData(SourceName(source) + ": valid\n");
     }
     return status;
 }
@@ -133,17 +141,23 @@ const std::vector<Command>& AllCommands() {
         {"set", "FILE SECTION KEY VALUE",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
+         "Only the line of KEY changes: every other line keeps its bytes, and a new\n"
+         "key takes the layout of the section's last key line.\n"
          "A name or value that INI text cannot carry (a value that would not read\n"
          "back as given), or a FILE that does not read as INI text, leaves FILE as\n"
          "it was and exits with 1.\n",
          4, 4, {}, RunSet},
-        {"check", "FILE...",
+        {"check", "FILE... [--strict]",
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
-         "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
-         1, static_cast<size_t>(-1), {}, RunCheck},
+         "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n"
+         "Each line kept as text for want of an \"=\" after its name (neither blank\n"
+         "nor a \";\" or \"#\" comment) is reported as FILE:LINE: kept as text: no \"=\";\n"
+         "with --strict such a line makes FILE fail.\n",
+         1, static_cast<size_t>(-1), {{"--strict", false}}, RunCheck},
         {"del", "FILE SECTION [KEY]",
          "Deletes the line of KEY in SECTION (comments around it stay), or without\n"
-         "KEY the whole SECTION with all its lines, and saves FILE in one step. Only\n"
+         "KEY the whole SECTION with all its lines, and saves FILE in one step, every\n"
+         "other line as it was. Only\n"
          "the first match goes: a later key or section of the name then counts.\n"
          "Exits with 1, FILE as it was, when there is no such key or section (as\n"
          "git config --unset does), or FILE does not read as INI text.\n",

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/Charset.h"
 #include "src/api/Registry.h"
 #include "src/document/Document.h"
 #include "src/document/Names.h"
@@ -21,7 +22,6 @@ std::string RefusalReason(TamselLong reason) {
         case TAMSEL_ERROR_HEADER_NOT_CLOSED: return "section header has no closing \"]\"";
         case TAMSEL_ERROR_SECTION_NAME_TOO_LONG: return "section name longer than 255 characters";
         case TAMSEL_ERROR_KEY_NAME_TOO_LONG: return "key name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS: return "key line has no \"=\"";
         default: break;
     }
     return "refused";
@@ -80,12 +80,17 @@ bool ReadFromStandardInput(const Argument& source, Open open) {
     return open(&text[0]) || ExplainFailedOpen(source, IfMissing::Fail);
 }
 
-// The library reads a file only up to its first NUL byte: rewriting one that
-// holds a NUL would drop every byte after it. Reports such a file.
+// The library reads a file only up to its first NUL byte (NUL unit in
+// UTF-16): rewriting one that holds a NUL would drop every byte after it.
+// Reports such a file.
 bool HoldsNulByte(const Argument& file) {
     std::string old;
     if (!ReadWholeFile(file.path, &old)) return false;
-    const size_t nul = old.find('\0');
+    TextEncoding utf16;
+    size_t units;
+    const size_t nul = IsUtf16Text(old.data(), old.size(), &utf16, &units)
+                           ? (units * 2 == old.size() ? std::string::npos : units * 2)
+                           : old.find('\0');
     if (nul == std::string::npos) return false;
     Report(file.text + " not changed: it holds a NUL byte at offset " + std::to_string(nul) +
            ", and only the text before it is read");
@@ -117,6 +122,7 @@ std::string WhyNotStored(TamselLong code) {
             return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
                    "blank, or be longer than 255 characters";
         case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK: return "a value cannot hold a line break";
+        case TAMSEL_ERROR_VALUE_NOT_READ_BACK: return "the value would not read back as given in its line";
         default: break;
     }
     return "refused";
@@ -174,7 +180,9 @@ std::unique_ptr<CTamsel> ReadAgain(const CTamsel& document) {
     StringSink sink(text);
     document.WriteText(sink);
     std::unique_ptr<CTamsel> reread(new CTamsel);
-    if (!reread->ParseText(&text[0])) return nullptr;
+    const size_t count = text.size();
+    text.push_back('\0');
+    if (!reread->ParseFileText(&text[0], count)) return nullptr;
     return reread;
 }
 

@@ -177,6 +177,7 @@ int RunDel(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument document;
     if (!document.Read(file, IfMissing::Fail)) return kFailure;
+    ConfigKeepLayout(document.handle(), 1);
     std::wstring section, key;
     const bool wholeSection = call.operands.size() == 2;
     if (!document.TextOf(call.operands[1], &section) || (!wholeSection && !document.TextOf(call.operands[2], &key))) return kFailure;
@@ -193,6 +194,7 @@ int RunMerge(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
+    ConfigKeepLayout(target.handle(), 1);
     // What reading OTHER gives: a later section of a name is never read.
     std::set<std::wstring> sectionsSeen;
     std::vector<Stored> stored;
