@@ -16,6 +16,7 @@
 #include "platform/Charset.h"
 #include "src/document/Layout.h"
 #include "src/document/NameIndex.h"
+#include "src/document/StoreRefusal.h"
 #include "src/document/StringArena.h"
 
 class TextSink;
@@ -37,6 +38,20 @@ enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooL
 struct TextRefusal {
     ParseRefusal reason;
     TamselU64 line;
+
+    bool Accepted() const { return reason == ParseRefusal::None; }
+};
+
+// Why LoadFile did not fill the document: the file's reason, or None and the
+// refusal of the text the file holds.
+enum class FileRefusal { None, NullPath, PathTooLong, NotReadable, TooLarge };
+
+struct LoadRefusal {
+    FileRefusal file;
+    int systemError;  // for NotReadable: errno, GetLastError(), or 0 when not known
+    TextRefusal text;
+
+    bool Accepted() const { return file == FileRefusal::None && text.Accepted(); }
 };
 
 // Reading passes over raw lines; storing lets every record take part, so an
@@ -57,16 +72,16 @@ public:
     void ReleaseString(const wchar_t* string);
 
     // Fills the document from NUL-terminated 8-bit text, in place (the text
-    // is written to). 1 when accepted; 0 when a line is refused, with every
-    // earlier line stored as a record.
-    int ParseText(char* text);
+    // is written to). Gives the refused line, with every earlier line stored
+    // as a record; None when the text is accepted.
+    TextRefusal ParseText(char* text);
     // The same for the bytes that hold a UTF-16 text's units (see
     // platform/Charset.h), which the document then saves as UTF-16 of that
     // byte order.
-    int ParseUtf16Text(char* text, TextEncoding encoding);
+    TextRefusal ParseUtf16Text(char* text, TextEncoding encoding);
     // Parses count bytes of a file, which has room for one more, as
     // LoadFile does: UTF-16 after its byte order mark, else 8-bit text.
-    int ParseFileText(char* bytes, size_t count);
+    TextRefusal ParseFileText(char* bytes, size_t count);
 
     // Copies the first matching value into buffer when it fits with its
     // terminator, else the default when given and it fits; 1 when the buffer
@@ -74,10 +89,10 @@ public:
     int GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                   TamselU64 bufferChars) const;
     // Replaces the first matching value, or appends the key (and the section).
-    // 0, with nothing changed, for a name or value the text cannot carry,
-    // and while the layout is kept for a value that would not read back
-    // within its line's layout.
-    int SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    // Gives why, with nothing changed, for a null argument, for a name or
+    // value the text cannot carry, and while the layout is kept for a value
+    // that would not read back within its line's layout; None when stored.
+    StoreRefusal SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
 
@@ -109,8 +124,9 @@ public:
                        KeySearch search, tag_IniKey* found) const;
 
     // Reads the whole file and parses it; keeps the path and parameter for a
-    // later save, even when the text is then refused. 1 when accepted.
-    int LoadFile(const wchar_t* path, TamselU64 fileParam);
+    // later save, even when the text is then refused. Gives why the document
+    // was not filled; None and an accepted text when it was.
+    LoadRefusal LoadFile(const wchar_t* path, TamselU64 fileParam);
     // Writes the document to path (stored with its parameter), or with a null
     // path to the stored one. 1 only when the new file is in place; a failed
     // save leaves the old file as it was.
@@ -192,8 +208,8 @@ private:
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
     void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits);
     void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
-    int Refuse(ParseRefusal reason, TamselU64 line);
-    int Parse(char* text, const TextEncoding* utf16);
+    TextRefusal Refuse(ParseRefusal reason, TamselU64 line);
+    TextRefusal Parse(char* text, const TextEncoding* utf16);
 
     // The layout a line or a header was read with; false for one a store
     // made (src/document/Layout.cpp).

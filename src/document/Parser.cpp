@@ -9,7 +9,6 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
-#include "src/document/LastError.h"
 
 namespace {
 
@@ -133,11 +132,11 @@ void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, 
     NoteParsedLine(keys.GetCount() - 1, record);
 }
 
-int CTamsel::ParseText(char* text) { return Parse(text, nullptr); }
+TextRefusal CTamsel::ParseText(char* text) { return Parse(text, nullptr); }
 
-int CTamsel::ParseUtf16Text(char* text, TextEncoding encoding) { return Parse(text, &encoding); }
+TextRefusal CTamsel::ParseUtf16Text(char* text, TextEncoding encoding) { return Parse(text, &encoding); }
 
-int CTamsel::Parse(char* text, const TextEncoding* utf16) {
+TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
     Clear();
     m_Refusal = TextRefusal{ParseRefusal::None, 0};
     std::vector<TamselU64>().swap(m_LinesWithoutEquals);
@@ -240,14 +239,12 @@ int CTamsel::Parse(char* text, const TextEncoding* utf16) {
         line = lineEnd + breakLength;
     }
     IndexParsedLines();
-    RecordLastError(TAMSEL_ERROR_NONE);
-    return 1;
+    return m_Refusal;
 }
 
 // The lines read so far stay a document one can search.
-int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
+TextRefusal CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
     IndexParsedLines();
     m_Refusal = TextRefusal{reason, line};
-    RecordLastError(ErrorCodeOf(reason), line);
-    return 0;
+    return m_Refusal;
 }

@@ -17,6 +17,7 @@ enum class StoreRefusal {
     KeyNameHasOuterBlank,       // the parser drops blanks around a name
     ValueHoldsLineBreak,
     ValueNotReadBack,  // within its line's layout, which is kept
+    NullArgument,               // a null section, key or value
 };
 
 // The first rule that section, key and value (none of them null) break, in

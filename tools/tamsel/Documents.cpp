@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Charset.h"
+#include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
 #include "src/document/Document.h"
 #include "src/document/Names.h"
@@ -153,9 +154,9 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
 
 bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document) {
     if (IsStandardInput(source))
-        return ReadFromStandardInput(source, [&](char* text) { return document->ParseText(text) != 0; });
+        return ReadFromStandardInput(source, [&](char* text) { return RecordOutcome(document->ParseText(text)); });
     if (!UsablePath(source, "read")) return false;
-    return document->LoadFile(source.path.c_str(), 0) || ExplainFailedOpen(source, ifMissing);
+    return RecordOutcome(document->LoadFile(source.path.c_str(), 0)) || ExplainFailedOpen(source, ifMissing);
 }
 
 bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
@@ -182,7 +183,7 @@ std::unique_ptr<CTamsel> ReadAgain(const CTamsel& document) {
     std::unique_ptr<CTamsel> reread(new CTamsel);
     const size_t count = text.size();
     text.push_back('\0');
-    if (!reread->ParseFileText(&text[0], count)) return nullptr;
+    if (!reread->ParseFileText(&text[0], count).Accepted()) return nullptr;
     return reread;
 }
 

@@ -1,17 +1,22 @@
 // Values read and stored as wide strings, by section name and key name; the
-// first match in document order wins (src/document/Lookup.cpp).
+// first match in document order wins (src/document/Lookup.cpp). Numbers are
+// read from the same text.
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <memory>
 
 #include "platform/BaseArrayAccess.h"
-#include "src/api/Registry.h"
 #include "src/document/CallerBuffer.h"
-#include "src/document/LastError.h"
+#include "src/document/Decimal.h"
+#include "src/document/Document.h"
 #include "src/document/Layout.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
+
+// A value of this many characters or more counts as absent.
+const size_t kUnsignedReadChars = 32;
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -37,40 +42,32 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // Running out of memory changes nothing: the copy of the value (and a new
 // section's key array) stays owned here until the document holds it, and
 // room in the index is made before the arrays change.
-int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value) {
-        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
-        return 0;
-    }
-    StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
-    RecordLastError(ErrorCodeOf(refusal));
-    if (refusal != StoreRefusal::None) return 0;
-    const auto notReadBack = [] {
-        RecordLastError(ErrorCodeOf(StoreRefusal::ValueNotReadBack));
-        return 0;
-    };
+StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    if (!section || !key || !value) return StoreRefusal::NullArgument;
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    if (refusal != StoreRefusal::None) return refusal;
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
         tag_IniKey added = {};
         wcscpy(added.szName, key);
-        if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return notReadBack();
+        if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return StoreRefusal::ValueNotReadBack;
         if (m_bKeepLayout && !section[0])
             InsertNamelessSectionWithKey(key, CopyOf(value));
         else
             AppendSectionWithKey(section, key, CopyOf(value));
-        return 1;
+        return StoreRefusal::None;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
-    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value)) return notReadBack();
+    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value)) return StoreRefusal::ValueNotReadBack;
     // A value no longer than the one it replaces takes its place in the
     // same string: nothing is allocated, so nothing can fail.
     const size_t length = wcslen(value);
     if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
         std::wmemcpy(foundKey.pszValue, value, length + 1);
-        return 1;
+        return StoreRefusal::None;
     }
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
@@ -94,12 +91,12 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
         ++m_nChanges;
-        return 1;
+        return StoreRefusal::None;
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     const TamselLong at = m_bKeepLayout ? PlaceForNewKey(foundSection, &added, wcslen(key)) : keys.GetCount();
-    if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return notReadBack();
+    if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return StoreRefusal::ValueNotReadBack;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
     ReserveLine(sectionIndex);
@@ -107,7 +104,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     copy.release();
     ++m_nStoredStrings;
     ++m_nChanges;
-    return 1;
+    return StoreRefusal::None;
 }
 
 bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const {
@@ -176,14 +173,12 @@ void CTamsel::InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<w
     ++m_nChanges;
 }
 
-int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
-                         wchar_t* buffer, TamselU64 bufferChars) {
-    return WithDocument(handle, [&](const CTamsel& document) {
-        return document.GetString(section, key, defaultValue, buffer, bufferChars);
-    });
-}
-
-int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    DocumentCall call(handle);
-    return call.document() ? call.document()->SetString(section, key, value) : NoSuchHandle();
+TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {
+    wchar_t buffer[kUnsignedReadChars] = {};
+    GetString(section, key, nullptr, buffer, kUnsignedReadChars);
+    if (!buffer[0]) return defaultValue;
+    bool negative;
+    const TamselU64 number = ReadDecimal(buffer, std::numeric_limits<TamselU64>::max(), &negative);
+    // Older files hold 2^64 - 1 as -1: a minus sign negates modulo 2^64.
+    return negative ? 0 - number : number;
 }
