@@ -83,8 +83,22 @@ static void LastError(void) {
     Check(tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE, "say that the document is closed");
 }
 
+static void Layout(void) {
+    char text[] = "[a]\n  k=1 ; c\n";
+    void* document = tamsel_open_text(text);
+    Check(tamsel_keep_layout(document, 1) == 1, "keep the layout");
+    Check(tamsel_set_string(document, L"a", L"k", L"x;y") == 0 &&
+              tamsel_last_error(NULL) == TAMSEL_ERROR_VALUE_NOT_READ_BACK,
+          "refuse a value that would not read back in its line");
+    Check(tamsel_keep_layout(document, 0) == 1 && tamsel_set_string(document, L"a", L"k", L"x;y") == 1,
+          "store it in the fixed form");
+    tamsel_close(document);
+    Check(tamsel_keep_layout(document, 1) == 0, "keep nothing of a closed document");
+}
+
 int main(void) {
     ValuesAndFiles();
+    Layout();
     EnumerationAndDeletion();
     LastError();
     if (failures == 0) printf("every call by its C name gave what it should\n");

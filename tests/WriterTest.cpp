@@ -117,6 +117,13 @@ protected:
     std::string Check(const std::string& text) {
         CTamsel parsed;
         if (!Parse(parsed, text)) return "refused";
+        // With the layout kept, exactly the text read, up to its first NUL.
+        CTamsel kept;
+        Parse(kept, text);
+        kept.KeepLayout(true);
+        const std::string keptBytes = Written(kept);
+        if (keptBytes != text.substr(0, text.find('\0')))
+            return "with the layout kept, written as " + Escape(keptBytes);
         return CheckDocument(parsed);
     }
 
@@ -195,7 +202,7 @@ TEST_F(RoundTrip, GeneratedTexts) {
         "", "   ", "\t", "; c", "  ; c", "=x", "  =x", "[s]", "[]", "  [s]  ", "[s] ; t", "[s]x]y", "[ s ]", "[S]",
         "k=v", "k = v ; c", "  k = v  ", "k=", "k=;", "k= ;c", "k==v", "a=b=c", "k\t=\tv\t", "k = \"q v\" ; c",
         "k=\"q\"", "k=\"\"", "k = \"x  \" z", "k=\"open", "k=\"b;c\"", "a \"=1", "\"=1", "k=\xE9\x80\xFF", "\vk=1",
-        "hello", "[open", "k: v", "  cont", "!include x", "n;c",
+        "hello", "[open", "k: v", "  cont", "!include x", "n;c", std::string(300, 'x'),
     };
     const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n", ""};
     std::vector<std::string> texts;

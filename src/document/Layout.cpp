@@ -88,11 +88,13 @@ LayoutPlace FindLayout(const wchar_t (&name)[TAMSEL_NAME_CHARS], LineLayout* lay
 }
 
 size_t UsedNameUnits(const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
+    LineLayout layout = {};
     const size_t nameLength = wcslen(name);
-    if (nameLength + 1 >= TAMSEL_NAME_CHARS || name[nameLength + 1] == 0) return nameLength;
-    if (name[nameLength + 1] == kApartCode) return nameLength + 2;
-    LineLayout layout;
-    FindLayout(name, &layout);
+    switch (FindLayout(name, &layout)) {
+        case LayoutPlace::None: return nameLength;
+        case LayoutPlace::Apart: return nameLength + 2 < TAMSEL_NAME_CHARS ? nameLength + 2 : TAMSEL_NAME_CHARS;
+        case LayoutPlace::InName: break;
+    }
     return static_cast<size_t>(layout.gap + layout.gapLength - name);
 }
 
@@ -184,7 +186,7 @@ TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* re
         LookUpRecord(keys, last, &line);
         if (line.szName[0] && line.pszValue) break;
     }
-    LineLayout layout;
+    LineLayout layout = {};
     if (last < 0) {
         // Without a key line: right after the header; above the first header,
         // after the comment that opens the text (its lines up to a blank one).
@@ -213,7 +215,7 @@ TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* re
 }
 
 wchar_t* CTamsel::NewValueKeepingApart(const tag_IniKey& line, const wchar_t* value) {
-    LineLayout layout;
+    LineLayout layout = {};
     FindApart(line.pszValue, &layout);
     const size_t length = wcslen(value);
     wchar_t* units = m_ParsedStrings.Take(ApartUnits(layout.leadLength, layout.gapLength) + length + 1);

@@ -71,7 +71,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     }
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
-        LineLayout layout;
+        LineLayout layout = {};
         // A layout kept in front of the parse's value goes in front of the
         // new one.
         const bool apart = old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
@@ -110,7 +110,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
 bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const {
     // A value under an empty key name is never written.
     if (!line.szName[0]) return true;
-    LineLayout layout;
+    LineLayout layout = {};
     if (LayoutOf(line, &layout)) return ReadsBackWithin(layout.gap, layout.gapLength, value, line.pszComment);
     static const wchar_t kFixedSeparator[] = L" = ";
     return ReadsBackWithin(kFixedSeparator, 3, value, line.pszComment);

@@ -144,7 +144,7 @@ bool CTamsel::WriteText(TextSink& target) const {
     // Until the first line is written, a text without the mark must not
     // begin with its bytes, which a load would take for the mark.
     bool textStart = !m_bByteOrderMark;
-    LineLayout layout;
+    LineLayout layout = {};
     for (TamselLong i = 0; i < m_Sections.GetCount() && out.ok(); ++i) {
         const tag_IniSection section = m_Sections.GetAt(i);
         const TamselLong lines = section.pKeys ? section.pKeys->GetCount() : 0;

@@ -84,6 +84,7 @@ void Run() {
     Check(ConfigDeleteSection(document, L"gone") == 1 && ConfigGetSectionCount(document) == 2, "delete a section");
     Check(ConfigSetStringValue(document, L"a]b", L"k", L"v") == 0, "refuse a store");
     Check(ConfigGetLastError(nullptr) == TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, "say why a store was refused");
+    Check(ConfigKeepLayout(document, 1) == 1, "keep the layout");
     Check(ConfigCloseIni(document) == 1, "close the listed document");
     char refused[] = "[host]\r\n[no end\r\n";
     unsigned long long line = 0;
