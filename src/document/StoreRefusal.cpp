@@ -28,7 +28,7 @@ bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
     if (IsUtf16(encoding)) {
         // In UTF-16 a character beyond U+FFFF is two units, one wchar_t on Linux.
         size_t units = 0;
-        for (size_t i = 0; i < length; ++i) units += static_cast<uint32_t>(name[i]) > 0xFFFF ? 2 : 1;
+        for (size_t i = 0; i < length; ++i) units += (static_cast<uint32_t>(name[i]) >> 16) != 0 ? 2 : 1;
         return units >= TAMSEL_NAME_CHARS;
     }
     if (encoding != TextEncoding::Utf8 || length * kMaxBytesPerUnit < TAMSEL_NAME_CHARS) return false;
