@@ -291,6 +291,18 @@ cases_set() {
         rm ascii.ini
     fi
     rm utf8.ini high.ini marked.ini
+    # A UTF-16 file is changed in UTF-16 of its byte order; names and values
+    # are UTF-8 on the command line and in what is printed.
+    printf '\377\376[\000s\000]\000\n\000k\000=\000\351\000\n\000' >utf16.ini
+    expect 0 '\303\251\n' '' get utf16.ini s k
+    expect 0 '' '' set utf16.ini s k "$(printf '\342\202\254')"
+    expect 0 '' '' set utf16.ini s "$(printf '\360\235\204\236')" v
+    file_is utf16.ini '\377\376[\000s\000]\000\n\000k\000=\000\254\040\n\000\064\330\036\335=\000v\000\n\000'
+    expect 0 'utf16.ini: valid\n' '' check utf16.ini
+    printf '\376\377\000k\000=\000v' >utf16be.ini
+    expect 0 '' '' set utf16be.ini '' k w
+    file_is utf16be.ini '\376\377\000k\000=\000w'
+    rm utf16.ini utf16be.ini
     expect 0 '' '' set small.ini s dashes -- --value
     expect 0 '--value\n' '' get small.ini s dashes
     expect 0 '' '' set small.ini s "k$(repeat x 254)" v
