@@ -121,7 +121,6 @@ void FindApart(const wchar_t* value, LineLayout* layout) {
 bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value, const wchar_t* trailing) {
     bool quoted = false;
     for (size_t i = 0; i < gapLength; ++i) quoted |= gap[i] == L'"';
-    const ByteClass ends = quoted ? kEndsQuoted : kEndsValue;
     if (!*value) {
         // The separator run goes on into the trailing text; what follows it
         // must end the value at once.
@@ -132,11 +131,10 @@ bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value,
     // The run would take blanks, "=" and quotation marks at its start; the
     // value's blanks at its end go to the trailing text. The trailing text
     // of a line read begins where its value ended.
-    if (Is(*value, kSeparates)) return false;
+    unsigned classes = 0;
     const wchar_t* at = value;
-    for (; *at; ++at)
-        if (Is(*at, ends)) return false;
-    return !IsBlank(at[-1]);
+    for (; *at; ++at) classes |= ClassesOf(*at);
+    return !(classes & (quoted ? kEndsQuoted : kEndsValue)) && !Is(*value, kSeparates) && !IsBlank(at[-1]);
 }
 
 bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
