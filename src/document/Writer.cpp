@@ -123,11 +123,13 @@ bool HoldsQuotationMark(const LineLayout& layout) {
     return false;
 }
 
-// The byte order mark's bytes as the parser reads them: a key name can begin
-// with them when its line does not begin the text (after blanks, say).
+// A byte order mark's bytes as a load reads them: a key name can begin with
+// them when its line does not begin the text (after blanks, say). In
+// Windows-1252 those of UTF-16 too, which would make a file read as UTF-16.
 bool StartsWithByteOrderMark(const wchar_t* name, TextEncoding encoding) {
     if (encoding != TextEncoding::Windows1252) return name[0] == 0xFEFF;
-    return name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF;
+    return (name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF) || (name[0] == 0xFF && name[1] == 0xFE) ||
+           (name[0] == 0xFE && name[1] == 0xFF);
 }
 
 }  // namespace
