@@ -15,8 +15,12 @@
 // Windows-1252 on Windows. In wide strings UTF-8 text becomes UTF-16 (with
 // surrogate pairs) on Windows and code points on Linux; what UTF-8 cannot
 // write (a lone surrogate), and what Windows-1252 cannot hold, is written as
-// "?". Lines keep the document's line break: LF alone when the text's first
-// line break was one, CR LF otherwise.
+// "?". A file that begins with a UTF-16 byte order mark (FF FE or FE FF)
+// and holds whole 16-bit units is read as UTF-16 and saved as UTF-16 of the
+// same byte order; a text given to ConfigOpenIni(char*) is 8-bit, ending at
+// its first NUL. Lines keep the document's line break: LF alone when the
+// text's first line break was one, CR LF otherwise (see ConfigKeepLayout for
+// a document that keeps each line's own).
 //
 // Integer widths are fixed whatever the platform calls them:
 // TamselLong is signed 32-bit, TamselDword unsigned 32-bit, TamselU64
