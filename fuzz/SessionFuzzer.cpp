@@ -413,6 +413,7 @@ void OpenText(Session& session, Choices& choices) {
         return model.sections.back();
     };
     for (size_t lines = choices.Below(12); lines > 0; --lines) {
+        const size_t lineStart = text.size();
         switch (choices.Below(3)) {
             case 0: {
                 const TextName& name = choices.From(kTextSectionNames);
@@ -443,8 +444,9 @@ void OpenText(Session& session, Choices& choices) {
                 text += choices.From(kRawLines);
                 ++currentSection().rawLines;
         }
-        // The last line may have no break.
-        if (lines > 1 || !choices.OneIn(4)) text += choices.From(kLineEnds);
+        // The last line may have no break, unless it is empty: then it would
+        // be no line.
+        if (lines > 1 || text.size() == lineStart || !choices.OneIn(4)) text += choices.From(kLineEnds);
     }
     const bool refused = choices.OneIn(8);
     if (refused && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\n";

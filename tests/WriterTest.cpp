@@ -399,6 +399,9 @@ TEST(Writer, WritesTheDocumentInItsOwnForm) {
         {std::string(kBom) + " " + kBom + "k=1", std::string(kBom) + kBom + "k = 1\r\n"},
         {"\r\n " + std::string(kBom) + "k=1", "\r\n" + std::string(kBom) + "k = 1\r\n"},
         {"[s]\r\n " + std::string(kBom) + "k=1", "[s]\r\n" + std::string(kBom) + "k = 1\r\n"},
+        // A raw line that would begin the text so keeps them behind a "[]".
+        {"[]\n" + std::string(kBom) + "x\n", "[]\n" + std::string(kBom) + "x\n"},
+        {"[]\n\xFF\xFEx\n", "[]\n\xFF\xFEx\n"},
         // So do those of the UTF-16 marks, which would make the file UTF-16.
         {" \xFF\xFEk=1\r\n", " \xFF\xFEk = 1\r\n"},
         {"\r\n \xFE\xFFk=1", "\r\n\xFE\xFFk = 1\r\n"},

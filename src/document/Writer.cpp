@@ -155,7 +155,13 @@ bool CTamsel::WriteText(TextSink& target) const {
         // back as itself, and one without lines (not read from a "[]") writes
         // nothing; every other section keeps its keys under its own.
         const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
-        const bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
+        bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
+        // A raw line that would begin the text with a byte order mark's bytes
+        // keeps them behind a "[]", which reads back as the same section.
+        if (!header && lines > 0 && textStart) {
+            const tag_IniKey first = section.pKeys->GetAt(0);
+            header = !first.szName[0] && first.pszComment && StartsWithByteOrderMark(first.pszComment, m_Encoding);
+        }
         if (header) {
             out.StartLine();
             if (keep && read) out.Ascii(layout.lead, layout.leadLength);
