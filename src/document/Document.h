@@ -215,11 +215,13 @@ private:
     // made (src/document/Layout.cpp).
     bool LayoutOf(const tag_IniKey& line, LineLayout* layout) const;
     bool LayoutOf(const tag_IniSection& section, LineLayout* layout) const;
-    // The break a new line ends with.
+    // The break of the usual layout, and the one a new line ends with.
+    LineBreak UsualBreak() const;
     LineBreak NewLineBreak() const;
     // Where a new key goes among the lines of section while the layout is
-    // kept, and the layout it takes from its neighbour, written into record.
-    TamselLong PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record, size_t nameLength) const;
+    // kept, and the layout it takes from its neighbour, written into record
+    // after its name.
+    TamselLong PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record) const;
     void InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record);
     // Whether value reads back as itself in the line found (or, for null, a
     // new line given), as it will be written while the layout is kept.

@@ -12,10 +12,11 @@ namespace {
 
 // The code after the name: the line break's number plus one in the low
 // three bits, the length of the leading blanks above them; kApartCode when
-// the layout lies apart. Lengths stay below 2^13, which a code unit of 16
-// bits holds.
+// the layout lies apart, kNoLayoutCode for a record a store made. Lengths
+// stay below 2^13, which a code unit of 16 bits holds.
 const unsigned kBreakBits = 3;
 const wchar_t kApartCode = 7;
+const wchar_t kNoLayoutCode = 6;
 const size_t kLongestLeadInName = (0xFFFFu >> kBreakBits) - 1;
 
 // A length apart is written as two units of 16 bits, whatever wchar_t's width.
@@ -57,10 +58,15 @@ const char* LineBreakBytes(LineBreak lineBreak) {
     return "";
 }
 
-size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, const char* lead,
-                 size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
+size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, LineBreak usualBreak,
+                 const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
+    // A name of 255 characters leaves no room for a code: its layout always
+    // lies apart.
+    *apart = nameLength + 1 >= TAMSEL_NAME_CHARS;
+    if (!*apart && leadLength == 0 && lineBreak == usualBreak && (gapLength == 0 || (gapLength == 1 && *gap == '=')))
+        return nameLength;
     // The name's terminator, the code, the blanks and the run, a terminator.
-    *apart = leadLength > kLongestLeadInName || nameLength + 3 + leadLength + gapLength > TAMSEL_NAME_CHARS;
+    *apart = *apart || leadLength > kLongestLeadInName || nameLength + 3 + leadLength + gapLength > TAMSEL_NAME_CHARS;
     if (*apart) {
         if (nameLength + 2 > TAMSEL_NAME_CHARS) return TAMSEL_NAME_CHARS;
         name[nameLength + 1] = kApartCode;
@@ -73,12 +79,19 @@ size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBrea
     return static_cast<size_t>(out - name);
 }
 
+size_t PutNoLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength) {
+    if (nameLength + 2 > TAMSEL_NAME_CHARS) return TAMSEL_NAME_CHARS;
+    name[nameLength + 1] = kNoLayoutCode;
+    return nameLength + 2;
+}
+
 LayoutPlace FindLayout(const wchar_t (&name)[TAMSEL_NAME_CHARS], LineLayout* layout) {
     const size_t nameLength = wcslen(name);
     if (nameLength + 1 >= TAMSEL_NAME_CHARS) return LayoutPlace::Apart;
     const unsigned code = static_cast<unsigned>(name[nameLength + 1]);
-    if (code == 0) return LayoutPlace::None;
+    if (code == 0) return LayoutPlace::Usual;
     if (code == static_cast<unsigned>(kApartCode)) return LayoutPlace::Apart;
+    if (code == static_cast<unsigned>(kNoLayoutCode)) return LayoutPlace::None;
     layout->lineBreak = static_cast<LineBreak>((code & ((1u << kBreakBits) - 1)) - 1);
     layout->leadLength = code >> kBreakBits;
     layout->lead = name + nameLength + 2;
@@ -91,7 +104,8 @@ size_t UsedNameUnits(const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
     LineLayout layout = {};
     const size_t nameLength = wcslen(name);
     switch (FindLayout(name, &layout)) {
-        case LayoutPlace::None: return nameLength;
+        case LayoutPlace::Usual: return nameLength;
+        case LayoutPlace::None:
         case LayoutPlace::Apart: return nameLength + 2 < TAMSEL_NAME_CHARS ? nameLength + 2 : TAMSEL_NAME_CHARS;
         case LayoutPlace::InName: break;
     }
@@ -138,7 +152,11 @@ bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value,
 }
 
 bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
+    static const wchar_t kEquals[] = L"=";
     switch (FindLayout(line.szName, layout)) {
+        case LayoutPlace::Usual:
+            *layout = LineLayout{UsualBreak(), kEquals, 0, kEquals, line.szName[0] ? size_t(1) : 0};
+            return true;
         case LayoutPlace::None: return false;
         case LayoutPlace::InName: return true;
         case LayoutPlace::Apart: break;
@@ -151,6 +169,7 @@ bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
 
 bool CTamsel::LayoutOf(const tag_IniSection& section, LineLayout* layout) const {
     switch (FindLayout(section.szName, layout)) {
+        case LayoutPlace::Usual: *layout = LineLayout{UsualBreak(), L"", 0, L"", 0}; return true;
         case LayoutPlace::None: return false;
         case LayoutPlace::InName: return true;
         case LayoutPlace::Apart: break;
@@ -165,6 +184,8 @@ bool CTamsel::LayoutOf(const tag_IniSection& section, LineLayout* layout) const 
     return true;
 }
 
+LineBreak CTamsel::UsualBreak() const { return m_bLineFeedBreaks ? LineBreak::Lf : LineBreak::CrLf; }
+
 LineBreak CTamsel::NewLineBreak() const {
     if (m_bKeepLayout && !m_bHasLineBreak) {
 #if defined(_WIN32)
@@ -173,10 +194,10 @@ LineBreak CTamsel::NewLineBreak() const {
         return LineBreak::Lf;
 #endif
     }
-    return m_bLineFeedBreaks ? LineBreak::Lf : LineBreak::CrLf;
+    return UsualBreak();
 }
 
-TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record, size_t nameLength) const {
+TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record) const {
     const CDynArray<tag_IniKey>& keys = *section.pKeys;
     TamselLong last = keys.GetCount() - 1;
     tag_IniKey line;
@@ -185,6 +206,7 @@ TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* re
         if (line.szName[0] && line.pszValue) break;
     }
     LineLayout layout = {};
+    const size_t nameLength = wcslen(record->szName);
     if (last < 0) {
         // Without a key line: right after the header; above the first header,
         // after the comment that opens the text (its lines up to a blank one).
@@ -197,18 +219,26 @@ TamselLong CTamsel::PlaceForNewKey(const tag_IniSection& section, tag_IniKey* re
                 if (!*text) break;
             }
         }
+        PutNoLayout(record->szName, nameLength);
         return after;
     }
-    if (!LayoutOf(line, &layout)) return last + 1;
+    if (!LayoutOf(line, &layout)) {
+        PutNoLayout(record->szName, nameLength);
+        return last + 1;
+    }
     // Its neighbour's blanks and separators, but unquoted: a new value is
     // written as it is.
     std::string lead(layout.lead, layout.lead + layout.leadLength), gap;
     for (size_t i = 0; i < layout.gapLength; ++i)
         if (layout.gap[i] != L'"') gap += static_cast<char>(layout.gap[i]);
     bool apart;
-    PutLayout(record->szName, nameLength, NewLineBreak(), lead.data(), lead.size(), gap.data(), gap.size(), &apart);
+    PutLayout(record->szName, nameLength, NewLineBreak(), UsualBreak(), lead.data(), lead.size(), gap.data(),
+              gap.size(), &apart);
     // A name that leaves no room for it is written in the fixed form.
-    if (apart) wmemset(record->szName + nameLength, 0, TAMSEL_NAME_CHARS - nameLength);
+    if (apart) {
+        wmemset(record->szName + nameLength, 0, TAMSEL_NAME_CHARS - nameLength);
+        PutNoLayout(record->szName, nameLength);
+    }
     return last + 1;
 }
 

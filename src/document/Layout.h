@@ -2,15 +2,17 @@
 // text do not hold, so that a document that keeps its layout writes each
 // line back with its own bytes.
 //
-// It is kept in the record's name field after the name's terminator, where
-// the array component stores a few bytes for it and nothing for the zeros
-// after it: first a code (its line break and the length of its leading
-// blanks), then the leading blanks, then for a key line its separator run
-// (the blanks after its name, "=" and quotation marks), then a terminator.
-// A record whose field has no code after its name was made by a store.
-// When the layout does not fit in the field, the code says it lies apart
-// (a name of 255 characters leaves no room even for that): a key line's in
-// front of its value's string, a header's in the document.
+// The usual layout, no blanks before the name or "[", a separator run of "="
+// alone and the text's own line break, takes no room at all. Any other is
+// kept in the record's name field after the name's terminator, where the
+// array component stores a few bytes for it and nothing for the zeros after
+// it: first a code (its line break and the length of its leading blanks),
+// then the leading blanks, then for a key line its separator run (the
+// blanks after its name, "=" and quotation marks), then a terminator. A
+// record a store made has a code that says so. When the layout does not fit
+// in the field, the code says it lies apart (a name of 255 characters leaves
+// no room even for that): a key line's in front of its value's string, a
+// header's in the document.
 #ifndef TAMSEL_DOCUMENT_LAYOUT_H
 #define TAMSEL_DOCUMENT_LAYOUT_H
 
@@ -36,14 +38,18 @@ struct LineLayout {
     size_t gapLength;
 };
 
-enum class LayoutPlace { None, InName, Apart };
+// Usual: the usual layout; None: made by a store, without one.
+enum class LayoutPlace { Usual, InName, Apart, None };
 
-// Writes the layout after the name of nameLength characters in name;
-// lead and gap are ASCII. Gives the units of the field now used (the zeros
-// begin there), or, when the layout does not fit, marks it as apart where
-// there is room and gives those units with *apart set.
-size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, const char* lead,
-                 size_t leadLength, const char* gap, size_t gapLength, bool* apart);
+// Writes the layout after the name of nameLength characters in name, unless
+// it is the usual one for a text whose line break is usualBreak; lead and
+// gap are ASCII. Gives the units of the field now used (the zeros begin
+// there), or, when the layout does not fit, marks it as apart where there is
+// room and gives those units with *apart set.
+size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, LineBreak usualBreak,
+                 const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart);
+// Marks a record that no text gave a layout; gives the units used.
+size_t PutNoLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength);
 // Where the record's layout lies; for InName, *layout holds it (pointing
 // into name).
 LayoutPlace FindLayout(const wchar_t (&name)[TAMSEL_NAME_CHARS], LineLayout* layout);

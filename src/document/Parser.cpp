@@ -157,11 +157,26 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
     // is cleared per line.
     tag_IniSection header = {};
     tag_IniKey record = {};
+    // The nameless section, made for the first line above any header, has no
+    // header line and so no layout.
     const auto currentSection = [&]() {
-        if (!current) current = AppendSection(header, nullptr);
+        if (!current) {
+            const size_t used = PutNoLayout(header.szName, 0);
+            current = AppendSection(header, nullptr);
+            WipeName(header.szName, used);
+        }
         return current;
     };
     bool apart;
+    // The text's line break, which the usual layout ends with: its first.
+    LineBreak usualBreak = LineBreak::CrLf;
+    const auto noteBreak = [&](LineBreak lineBreak, TamselU64 lineNumber) {
+        if (lineNumber == 1 && lineBreak != LineBreak::None) {
+            m_bLineFeedBreaks = lineBreak == LineBreak::Lf;
+            usualBreak = m_bLineFeedBreaks ? LineBreak::Lf : LineBreak::CrLf;
+        }
+        return lineBreak;
+    };
 
     char* line = text;
     for (TamselU64 lineNumber = 1; *line != '\0'; ++lineNumber) {
@@ -176,9 +191,9 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
             if (NameTooLong(nameBegin, nameEnd, utf16 != nullptr))
                 return Refuse(ParseRefusal::SectionNameTooLong, lineNumber);
             lineEnd = FindLineEnd(nameEnd + 1);
-            lineBreak = LineBreakAt(lineEnd, &breakLength);
+            lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
             const size_t nameLength = convert.Into(header.szName, nameBegin, nameEnd);
-            const size_t used = PutLayout(header.szName, nameLength, lineBreak, line,
+            const size_t used = PutLayout(header.szName, nameLength, lineBreak, usualBreak, line,
                                           static_cast<size_t>(first - line), nullptr, 0, &apart);
             current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd));
             if (apart) m_HeaderLayouts[current] = HeaderLayout{lineBreak, std::wstring(line, first)};
@@ -193,11 +208,11 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
             if (rawByItsStart || !scan.hasEquals) {
                 if (!rawByItsStart && *first != '#') m_LinesWithoutEquals.push_back(lineNumber);
                 lineEnd = FindLineEnd(first);
-                lineBreak = LineBreakAt(lineEnd, &breakLength);
+                lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
                 CDynArray<tag_IniKey>* keys = currentSection();
                 record.pszValue = nullptr;
                 record.pszComment = convert.New(line, lineEnd);
-                const size_t used = PutLayout(record.szName, 0, lineBreak, nullptr, 0, nullptr, 0, &apart);
+                const size_t used = PutLayout(record.szName, 0, lineBreak, usualBreak, nullptr, 0, nullptr, 0, &apart);
                 AppendLine(*keys, record, used);
                 WipeName(record.szName, used);
             } else {
@@ -207,14 +222,14 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
                 char* valueScanEnd = SkipUntil(valueBegin, scan.quoted ? kEndsQuoted : kEndsValue);
                 char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
                 lineEnd = FindLineEnd(valueScanEnd);
-                lineBreak = LineBreakAt(lineEnd, &breakLength);
+                lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
 
                 CDynArray<tag_IniKey>* keys = currentSection();
                 const size_t nameLength = convert.Into(record.szName, first, scan.nameEnd);
                 const size_t leadLength = static_cast<size_t>(first - line);
                 const size_t gapLength = static_cast<size_t>(valueBegin - scan.nameEnd);
-                const size_t used = PutLayout(record.szName, nameLength, lineBreak, line, leadLength, scan.nameEnd,
-                                              gapLength, &apart);
+                const size_t used = PutLayout(record.szName, nameLength, lineBreak, usualBreak, line, leadLength,
+                                              scan.nameEnd, gapLength, &apart);
                 if (apart) {
                     // The layout goes in front of the value, in the same string block.
                     wchar_t* units = m_ParsedStrings.Take(ApartUnits(leadLength, gapLength) +
@@ -231,10 +246,9 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
         }
 
         if (lineBreak == LineBreak::None) break;
-        // The first line break sets the document's: LF alone, or CR LF for
+        // The first line break set the document's: LF alone, or CR LF for
         // every other (CR LF, LF CR, a lone CR). CR LF and LF CR end one
         // line; CR CR and LF LF end two.
-        if (lineNumber == 1) m_bLineFeedBreaks = lineBreak == LineBreak::Lf;
         m_bHasLineBreak = 1;
         line = lineEnd + breakLength;
     }

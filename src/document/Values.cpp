@@ -95,7 +95,11 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
-    const TamselLong at = m_bKeepLayout ? PlaceForNewKey(foundSection, &added, wcslen(key)) : keys.GetCount();
+    TamselLong at = keys.GetCount();
+    if (m_bKeepLayout)
+        at = PlaceForNewKey(foundSection, &added);
+    else
+        PutNoLayout(added.szName, wcslen(key));
     if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return StoreRefusal::ValueNotReadBack;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
@@ -135,7 +139,7 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = value.get();
-    AddRecord(*keys, added, wcslen(key));
+    AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
     LineNames names;
     names.named.Reserve();
     IndexLine(names, *keys, 0, added);
@@ -143,7 +147,7 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
     ReserveSection();
-    AddRecord(m_Sections, record, wcslen(section));
+    AddRecord(m_Sections, record, PutNoLayout(record.szName, wcslen(section)));
     keys.release();
     value.release();
     ++m_nStoredStrings;
@@ -156,15 +160,16 @@ void CTamsel::InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<w
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = value.get();
-    AddRecord(*keys, added, wcslen(key));
+    AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
     LineNames names;
     names.named.Reserve();
     IndexLine(names, *keys, 0, added);
     tag_IniSection record = {};
     record.pKeys = keys.get();
+    const size_t used = PutNoLayout(record.szName, 0);
     ReserveSection();
     NameIndex sections = SectionIndexWith(0, record);
-    InsertRecord(m_Sections, 0, record, 0);
+    InsertRecord(m_Sections, 0, record, used);
     keys.release();
     value.release();
     ++m_nStoredStrings;
