@@ -156,9 +156,10 @@ bool CTamsel::WriteText(TextSink& target) const {
         // nothing; every other section keeps its keys under its own.
         const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
         bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
-        // A raw line that would begin the text with a byte order mark's bytes
-        // keeps them behind a "[]", which reads back as the same section.
-        if (!header && lines > 0 && textStart) {
+        // In the fixed form, a raw line that would begin the text with a byte
+        // order mark's bytes keeps them behind a "[]", which reads back as
+        // the same section. A kept layout writes the bytes read.
+        if (!keep && !header && lines > 0 && textStart) {
             const tag_IniKey first = section.pKeys->GetAt(0);
             header = !first.szName[0] && first.pszComment && StartsWithByteOrderMark(first.pszComment, m_Encoding);
         }
@@ -180,8 +181,7 @@ bool CTamsel::WriteText(TextSink& target) const {
                 const bool kept = keep && laid;
                 if (kept) out.Ascii(layout.lead, layout.leadLength);
                 // A blank, which the parser skips before a name.
-                if (textStart && (!kept || layout.leadLength == 0) && StartsWithByteOrderMark(line.szName, m_Encoding))
-                    out.Literal(" ");
+                if (textStart && !kept && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
                 out.Text(line.szName);
                 if (kept)
                     out.Ascii(layout.gap, layout.gapLength);
