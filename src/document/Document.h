@@ -202,10 +202,10 @@ private:
     // there (the parse's go with its blocks).
     void Release(const tag_IniSection& section, bool lines = true);
 
-    // Appends a section from record, whose name is set, or a line to the
-    // last section; both indexed. The caller keeps what record points to
+    // Appends a section from record, whose name (and layout, in usedUnits of
+    // its field) is set, or a line to the last section; both indexed. The caller keeps what record points to
     // until the call returns.
-    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
+    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits);
     void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits);
     void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     TextRefusal Refuse(ParseRefusal reason, TamselU64 line);

@@ -31,22 +31,6 @@ size_t Join(wchar_t low, wchar_t high) {
 
 }  // namespace
 
-LineBreak LineBreakAt(const char* text, size_t* length) {
-    *length = 1;
-    if (*text == '\n') {
-        if (text[1] != '\r') return LineBreak::Lf;
-        *length = 2;
-        return LineBreak::LfCr;
-    }
-    if (*text == '\r') {
-        if (text[1] != '\n') return LineBreak::Cr;
-        *length = 2;
-        return LineBreak::CrLf;
-    }
-    *length = 0;
-    return LineBreak::None;
-}
-
 const char* LineBreakBytes(LineBreak lineBreak) {
     switch (lineBreak) {
         case LineBreak::None: break;
@@ -58,15 +42,11 @@ const char* LineBreakBytes(LineBreak lineBreak) {
     return "";
 }
 
-size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, LineBreak usualBreak,
-                 const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
-    // A name of 255 characters leaves no room for a code: its layout always
-    // lies apart.
-    *apart = nameLength + 1 >= TAMSEL_NAME_CHARS;
-    if (!*apart && leadLength == 0 && lineBreak == usualBreak && (gapLength == 0 || (gapLength == 1 && *gap == '=')))
-        return nameLength;
+size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
+                        const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
     // The name's terminator, the code, the blanks and the run, a terminator.
-    *apart = *apart || leadLength > kLongestLeadInName || nameLength + 3 + leadLength + gapLength > TAMSEL_NAME_CHARS;
+    *apart = nameLength + 1 >= TAMSEL_NAME_CHARS || leadLength > kLongestLeadInName ||
+             nameLength + 3 + leadLength + gapLength > TAMSEL_NAME_CHARS;
     if (*apart) {
         if (nameLength + 2 > TAMSEL_NAME_CHARS) return TAMSEL_NAME_CHARS;
         name[nameLength + 1] = kApartCode;

@@ -26,7 +26,18 @@
 enum class LineBreak : unsigned char { None, Lf, CrLf, LfCr, Cr };
 
 // The break that ends the line at text (a line end), and its length.
-LineBreak LineBreakAt(const char* text, size_t* length);
+inline LineBreak LineBreakAt(const char* text, size_t* length) {
+    if (*text == '\n') {
+        *length = text[1] == '\r' ? 2 : 1;
+        return *length == 2 ? LineBreak::LfCr : LineBreak::Lf;
+    }
+    if (*text == '\r') {
+        *length = text[1] == '\n' ? 2 : 1;
+        return *length == 2 ? LineBreak::CrLf : LineBreak::Cr;
+    }
+    *length = 0;
+    return LineBreak::None;
+}
 // Its bytes; none for None.
 const char* LineBreakBytes(LineBreak lineBreak);
 
@@ -46,8 +57,20 @@ enum class LayoutPlace { Usual, InName, Apart, None };
 // gap are ASCII. Gives the units of the field now used (the zeros begin
 // there), or, when the layout does not fit, marks it as apart where there is
 // room and gives those units with *apart set.
-size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, LineBreak usualBreak,
-                 const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart);
+size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
+                        const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart);
+// Most lines have the usual layout: the parser tests for it without a call.
+inline size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
+                        LineBreak usualBreak, const char* lead, size_t leadLength, const char* gap, size_t gapLength,
+                        bool* apart) {
+    // A name of 255 characters leaves no room for a code: its layout always
+    // lies apart.
+    *apart = false;
+    if (leadLength == 0 && lineBreak == usualBreak && (gapLength == 0 || (gapLength == 1 && *gap == '=')) &&
+        nameLength + 1 < TAMSEL_NAME_CHARS)
+        return nameLength;
+    return PutUnusualLayout(name, nameLength, lineBreak, lead, leadLength, gap, gapLength, apart);
+}
 // Marks a record that no text gave a layout; gives the units used.
 size_t PutNoLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength);
 // Where the record's layout lies; for InName, *layout holds it (pointing

@@ -116,13 +116,13 @@ void WipeName(wchar_t* name, size_t used) { std::memset(name, 0, used * sizeof(w
 
 // Appends a section from record, whose name is set; its pointers are filled
 // in here. On success the section owns keys and comment and becomes current.
-CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment) {
+CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits) {
     IndexParsedLines();
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
     ReserveSection();
     record.pKeys = keys.get();
     record.pszComment = comment;
-    AddRecord(m_Sections, record, UsedNameUnits(record.szName));
+    AddRecord(m_Sections, record, usedUnits);
     IndexSection(m_Sections.GetCount() - 1, record.szName);
     return keys.release();
 }
@@ -162,7 +162,7 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
     const auto currentSection = [&]() {
         if (!current) {
             const size_t used = PutNoLayout(header.szName, 0);
-            current = AppendSection(header, nullptr);
+            current = AppendSection(header, nullptr, used);
             WipeName(header.szName, used);
         }
         return current;
@@ -195,7 +195,7 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
             const size_t nameLength = convert.Into(header.szName, nameBegin, nameEnd);
             const size_t used = PutLayout(header.szName, nameLength, lineBreak, usualBreak, line,
                                           static_cast<size_t>(first - line), nullptr, 0, &apart);
-            current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd));
+            current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd), used);
             if (apart) m_HeaderLayouts[current] = HeaderLayout{lineBreak, std::wstring(line, first)};
             WipeName(header.szName, used);
         } else {
