@@ -223,9 +223,9 @@ private:
     // after its name.
     TamselLong PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record) const;
     void InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record);
-    // Whether value reads back as itself in the line found (or, for null, a
-    // new line given), as it will be written while the layout is kept.
-    bool ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const;
+    // Whether value, which holds inValue, reads back as itself in the line
+    // found or the new line given, as it is written while the layout is kept.
+    bool ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const;
     void InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     // A value for a line whose layout lies in front of it: both in the
     // parse's blocks.

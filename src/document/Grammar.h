@@ -56,4 +56,17 @@ bool Is(Unit c, ByteClass byteClass) {
 
 inline bool IsBlank(wchar_t c) { return Is(c, kBlank); }
 
+// The classes of all a text's characters together, and its length: one pass
+// answers what it holds.
+struct TextClasses {
+    unsigned classes;
+    size_t length;
+};
+inline TextClasses ClassesOfText(const wchar_t* text) {
+    unsigned classes = 0;
+    const wchar_t* at = text;
+    for (; *at; ++at) classes |= ClassesOf(*at);
+    return TextClasses{classes, static_cast<size_t>(at - text)};
+}
+
 #endif

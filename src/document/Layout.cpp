@@ -112,10 +112,11 @@ void FindApart(const wchar_t* value, LineLayout* layout) {
     layout->lead = layout->gap - layout->leadLength;
 }
 
-bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value, const wchar_t* trailing) {
+bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value, const TextClasses& inValue,
+                     const wchar_t* trailing) {
     bool quoted = false;
     for (size_t i = 0; i < gapLength; ++i) quoted |= gap[i] == L'"';
-    if (!*value) {
+    if (inValue.length == 0) {
         // The separator run goes on into the trailing text; what follows it
         // must end the value at once.
         if (!trailing) return true;
@@ -125,10 +126,8 @@ bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value,
     // The run would take blanks, "=" and quotation marks at its start; the
     // value's blanks at its end go to the trailing text. The trailing text
     // of a line read begins where its value ended.
-    unsigned classes = 0;
-    const wchar_t* at = value;
-    for (; *at; ++at) classes |= ClassesOf(*at);
-    return !(classes & (quoted ? kEndsQuoted : kEndsValue)) && !Is(*value, kSeparates) && !IsBlank(at[-1]);
+    return !(inValue.classes & (quoted ? kEndsQuoted : kEndsValue)) && !Is(*value, kSeparates) &&
+           !IsBlank(value[inValue.length - 1]);
 }
 
 bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {

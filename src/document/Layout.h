@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Tamsel.h"
+#include "src/document/Grammar.h"
 
 // How a line ended in its text; None for a last line without a break.
 enum class LineBreak : unsigned char { None, Lf, CrLf, LfCr, Cr };
@@ -102,7 +103,8 @@ struct HeaderLayout {
 
 // Whether value, written after a separator run (quoted when it holds a
 // quotation mark) and followed by trailing (null for none), reads back as
-// itself.
-bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value, const wchar_t* trailing);
+// itself; inValue says what the value holds.
+bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value, const TextClasses& inValue,
+                     const wchar_t* trailing);
 
 #endif

@@ -14,12 +14,10 @@ namespace {
 enum Holding : unsigned { kHoldsLineBreak = 1, kHoldsBracket = 2, kHoldsSeparator = 4 };
 
 unsigned Scan(const wchar_t* text, size_t* length) {
-    unsigned classes = 0;
-    const wchar_t* at = text;
-    for (; *at; ++at) classes |= ClassesOf(*at);
-    *length = static_cast<size_t>(at - text);
-    return (classes & kLineBreak ? kHoldsLineBreak : 0u) | (classes & kCutsKeyName ? kHoldsSeparator : 0u) |
-           (classes & kClosesHeader ? kHoldsBracket : 0u);
+    const TextClasses held = ClassesOfText(text);
+    *length = held.length;
+    return (held.classes & kLineBreak ? kHoldsLineBreak : 0u) | (held.classes & kCutsKeyName ? kHoldsSeparator : 0u) |
+           (held.classes & kClosesHeader ? kHoldsBracket : 0u);
 }
 
 // A name the parser would refuse as too long: 256 bytes or more in the file.
@@ -38,7 +36,8 @@ bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
 
 }  // namespace
 
-StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding) {
+StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
+                            TextClasses* inValue) {
     size_t length;
     const unsigned inSection = Scan(section, &length);
     if (TooLong(section, length, encoding)) return StoreRefusal::SectionNameTooLong;
@@ -50,6 +49,8 @@ StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wc
     if (inKey & kHoldsSeparator) return StoreRefusal::KeyNameHoldsSeparator;
     if (key[0] == L'[') return StoreRefusal::KeyNameStartsWithBracket;
     if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
-    if (Scan(value, &length) & kHoldsLineBreak) return StoreRefusal::ValueHoldsLineBreak;
+    const TextClasses held = ClassesOfText(value);
+    if (held.classes & kLineBreak) return StoreRefusal::ValueHoldsLineBreak;
+    if (inValue) *inValue = held;
     return StoreRefusal::None;
 }

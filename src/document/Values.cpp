@@ -44,14 +44,15 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // room in the index is made before the arrays change.
 StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value) return StoreRefusal::NullArgument;
-    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    TextClasses inValue;
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding, &inValue);
     if (refusal != StoreRefusal::None) return refusal;
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
         tag_IniKey added = {};
         wcscpy(added.szName, key);
-        if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return StoreRefusal::ValueNotReadBack;
+        if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
         if (m_bKeepLayout && !section[0])
             InsertNamelessSectionWithKey(key, CopyOf(value));
         else
@@ -61,10 +62,10 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
-    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value)) return StoreRefusal::ValueNotReadBack;
+    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue)) return StoreRefusal::ValueNotReadBack;
     // A value no longer than the one it replaces takes its place in the
     // same string: nothing is allocated, so nothing can fail.
-    const size_t length = wcslen(value);
+    const size_t length = inValue.length;
     if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
         std::wmemcpy(foundKey.pszValue, value, length + 1);
         return StoreRefusal::None;
@@ -100,7 +101,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
         at = PlaceForNewKey(foundSection, &added);
     else
         PutNoLayout(added.szName, wcslen(key));
-    if (m_bKeepLayout && !ReadsBackInLayout(added, value)) return StoreRefusal::ValueNotReadBack;
+    if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
     ReserveLine(sectionIndex);
@@ -111,13 +112,14 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     return StoreRefusal::None;
 }
 
-bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value) const {
+bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const {
     // A value under an empty key name is never written.
     if (!line.szName[0]) return true;
     LineLayout layout = {};
-    if (LayoutOf(line, &layout)) return ReadsBackWithin(layout.gap, layout.gapLength, value, line.pszComment);
+    if (LayoutOf(line, &layout))
+        return ReadsBackWithin(layout.gap, layout.gapLength, value, inValue, line.pszComment);
     static const wchar_t kFixedSeparator[] = L" = ";
-    return ReadsBackWithin(kFixedSeparator, 3, value, line.pszComment);
+    return ReadsBackWithin(kFixedSeparator, 3, value, inValue, line.pszComment);
 }
 
 void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {

@@ -39,8 +39,9 @@ public:
     // alone is narrowed in a plain loop; any other goes through the
     // character-set component.
     void Text(const wchar_t* text) {
-        if (!text) return;
-        const size_t length = wcslen(text);
+        if (text) Text(text, wcslen(text));
+    }
+    void Text(const wchar_t* text, size_t length) {
         // One byte per code unit, and room for the terminator.
         Reserve(length + 1);
         char* out = line_.get() + used_;
@@ -123,6 +124,17 @@ bool HoldsQuotationMark(const LineLayout& layout) {
     return false;
 }
 
+// Whether a key line's layout is the usual one or none, which holds no
+// quotation mark: most lines, told from the code after the name alone.
+bool UsualOrNone(const wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength) {
+    LineLayout ignored = {};
+    if (nameLength + 1 >= TAMSEL_NAME_CHARS || name[nameLength + 1] != 0) {
+        const LayoutPlace place = FindLayout(name, &ignored);
+        return place == LayoutPlace::Usual || place == LayoutPlace::None;
+    }
+    return true;
+}
+
 // A byte order mark's bytes as a load reads them: a key name can begin with
 // them when its line does not begin the text (after blanks, say). In
 // Windows-1252 those of UTF-16 too, which would make a file read as UTF-16.
@@ -150,11 +162,13 @@ bool CTamsel::WriteText(TextSink& target) const {
     for (TamselLong i = 0; i < m_Sections.GetCount() && out.ok(); ++i) {
         const tag_IniSection section = m_Sections.GetAt(i);
         const TamselLong lines = section.pKeys ? section.pKeys->GetCount() : 0;
-        const bool read = LayoutOf(section, &layout);
+        const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
+        // Whether its header was read from the text, which only a kept
+        // layout and a section without a name ask.
+        const bool read = (keep || bare) && LayoutOf(section, &layout);
         // The nameless section, first and with lines, needs no header to read
         // back as itself, and one without lines (not read from a "[]") writes
         // nothing; every other section keeps its keys under its own.
-        const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
         bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
         // In the fixed form, a raw line that would begin the text with a byte
         // order mark's bytes keeps them behind a "[]", which reads back as
@@ -175,17 +189,19 @@ bool CTamsel::WriteText(TextSink& target) const {
         }
         for (TamselLong j = 0; j < lines && out.ok(); ++j) {
             const tag_IniKey line = section.pKeys->GetAt(j);
-            const bool laid = LayoutOf(line, &layout);
+            const bool kept = keep && LayoutOf(line, &layout);
             out.StartLine();
             if (line.szName[0]) {
-                const bool kept = keep && laid;
+                const size_t nameLength = wcslen(line.szName);
                 if (kept) out.Ascii(layout.lead, layout.leadLength);
                 // A blank, which the parser skips before a name.
                 if (textStart && !kept && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
-                out.Text(line.szName);
+                out.Text(line.szName, nameLength);
                 if (kept)
                     out.Ascii(layout.gap, layout.gapLength);
-                else if (WasQuoted(line.pszComment) || (laid && line.pszValue[0] && HoldsQuotationMark(layout)))
+                else if (WasQuoted(line.pszComment) ||
+                         (line.pszValue[0] && !UsualOrNone(line.szName, nameLength) && LayoutOf(line, &layout) &&
+                          HoldsQuotationMark(layout)))
                     out.Literal(" = \"");
                 else
                     out.Literal(" = ");
@@ -195,7 +211,7 @@ bool CTamsel::WriteText(TextSink& target) const {
             // not written: its record leaves a blank line (or the raw line
             // it took the place of), so that its section still has a line.
             out.Text(line.pszComment);
-            out.EndLine(keep && laid ? LineBreakBytes(layout.lineBreak) : nullptr);
+            out.EndLine(kept ? LineBreakBytes(layout.lineBreak) : nullptr);
             textStart = false;
         }
     }
