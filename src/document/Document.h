@@ -203,11 +203,12 @@ private:
     void Release(const tag_IniSection& section, bool lines = true);
 
     // Appends a section from record, whose name (and layout, in usedUnits of
-    // its field) is set, or a line to the last section; both indexed. The caller keeps what record points to
-    // until the call returns.
+    // its field) is set, or a line to the last section; both indexed. The
+    // caller keeps what record points to until the call returns.
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits);
     void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits);
-    void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
+    // A section a store makes, last or, with first, above every header.
+    void AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value, bool first);
     TextRefusal Refuse(ParseRefusal reason, TamselU64 line);
     TextRefusal Parse(char* text, const TextEncoding* utf16);
 
@@ -226,7 +227,6 @@ private:
     // Whether value, which holds inValue, reads back as itself in the line
     // found or the new line given, as it is written while the layout is kept.
     bool ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const;
-    void InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<wchar_t[]> value);
     // A value for a line whose layout lies in front of it: both in the
     // parse's blocks.
     wchar_t* NewValueKeepingApart(const tag_IniKey& line, const wchar_t* value);

@@ -53,10 +53,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
         tag_IniKey added = {};
         wcscpy(added.szName, key);
         if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
-        if (m_bKeepLayout && !section[0])
-            InsertNamelessSectionWithKey(key, CopyOf(value));
-        else
-            AppendSectionWithKey(section, key, CopyOf(value));
+        AddSectionWithKey(section, key, CopyOf(value), m_bKeepLayout && !section[0]);
         return StoreRefusal::None;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
@@ -134,9 +131,10 @@ void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, Tamsel
     names = std::move(moved);
 }
 
-// The section joins the document last, with its key and the key's index
-// already made.
-void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value) {
+// The section joins the document last, or first above every header where
+// the nameless one needs none, with its key and the key's index already made.
+void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value,
+                                bool first) {
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
     tag_IniKey added = {};
     wcscpy(added.szName, key);
@@ -148,28 +146,16 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     tag_IniSection record = {};
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
+    const size_t used = PutNoLayout(record.szName, wcslen(section));
     ReserveSection();
-    AddRecord(m_Sections, record, PutNoLayout(record.szName, wcslen(section)));
-    keys.release();
-    value.release();
-    ++m_nStoredStrings;
-    IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
-}
-
-// The nameless section goes first, above every header, where it needs none.
-void CTamsel::InsertNamelessSectionWithKey(const wchar_t* key, std::unique_ptr<wchar_t[]> value) {
-    std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
-    tag_IniKey added = {};
-    wcscpy(added.szName, key);
-    added.pszValue = value.get();
-    AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
-    LineNames names;
-    names.named.Reserve();
-    IndexLine(names, *keys, 0, added);
-    tag_IniSection record = {};
-    record.pKeys = keys.get();
-    const size_t used = PutNoLayout(record.szName, 0);
-    ReserveSection();
+    if (!first) {
+        AddRecord(m_Sections, record, used);
+        keys.release();
+        value.release();
+        ++m_nStoredStrings;
+        IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
+        return;
+    }
     NameIndex sections = SectionIndexWith(0, record);
     InsertRecord(m_Sections, 0, record, used);
     keys.release();
