@@ -2,6 +2,7 @@
  * name and checks what each gives. Exits with 0 when all gave what they
  * should, else with 1 after naming each check that failed. */
 #include <stdio.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <tamsel_c.h>
@@ -96,7 +97,15 @@ static void Layout(void) {
     Check(tamsel_keep_layout(document, 1) == 0, "keep nothing of a closed document");
 }
 
+/* The build passes the project's version, which the header must carry. */
+static void Version(void) {
+    Check(strcmp(TAMSEL_VERSION, TAMSEL_PROJECT_VERSION) == 0, "TAMSEL_VERSION is the project's version");
+    Check(TAMSEL_VERSION_NUMBER == TAMSEL_PROJECT_VERSION_NUMBER, "TAMSEL_VERSION_NUMBER is the project's version");
+    Check(strcmp(tamsel_version(), TAMSEL_VERSION) == 0, "the library is the version of its header");
+}
+
 int main(void) {
+    Version();
     ValuesAndFiles();
     Layout();
     EnumerationAndDeletion();
