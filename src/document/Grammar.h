@@ -11,34 +11,33 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkBytes = 3;
 
 // What each byte (or character below 256) can be to the grammar, as bits,
-// so that a scan tests one table entry per byte.
-enum ByteClass : unsigned {
-    kEndsLine = 1,      // NUL, CR, LF
-    kBlank = 2,         // space, TAB: the only blanks
-    kEndsKeyName = 4,   // TAB, "=", ";" and the line ends
-    kSeparates = 8,     // the run between a key name and its value: blanks, "=", '"'
-    kEndsValue = 16,    // ";" and the line ends
-    kEndsQuoted = 32,   // the same and '"'
-    kEndsHeader = 64,   // "]" and the line ends
-    kLineBreak = 128,   // CR, LF
-    kCutsKeyName = 256, // TAB, "=", ";": a stored key name holding one would end early
-    kClosesHeader = 512, // "]": a stored section name holding one would end early
+// so that a scan tests one table entry per byte. The rules of what a store
+// may hold read them too: a line end there is CR or LF (a string holds no
+// NUL), TAB, "=" and ";" end a key name early, and "]" a section name.
+enum ByteClass : unsigned char {
+    kEndsLine = 1,     // NUL, CR, LF
+    kBlank = 2,        // space, TAB: the only blanks
+    kEndsKeyName = 4,  // TAB, "=", ";" and the line ends
+    kSeparates = 8,    // the run between a key name and its value: blanks, "=", '"'
+    kEndsValue = 16,   // ";" and the line ends
+    kEndsQuoted = 32,  // the same and '"'
+    kEndsHeader = 64,  // "]" and the line ends
 };
 
 struct ByteClasses {
-    uint16_t of[256] = {};
+    unsigned char of[256] = {};
     constexpr ByteClasses() {
         of[0] = kEndsLine | kEndsKeyName | kEndsValue | kEndsQuoted | kEndsHeader;
-        Mark("\r\n", of[0] | kLineBreak);
+        Mark("\r\n", of[0]);
         Mark(" \t", kBlank | kSeparates);
-        Mark("\t=;", kEndsKeyName | kCutsKeyName);
+        Mark("\t=;", kEndsKeyName);
         Mark("=\"", kSeparates);
         Mark(";", kEndsValue | kEndsQuoted);
         Mark("\"", kEndsQuoted);
-        Mark("]", kEndsHeader | kClosesHeader);
+        Mark("]", kEndsHeader);
     }
     constexpr void Mark(const char* bytes, unsigned bits) {
-        for (; *bytes; ++bytes) of[static_cast<unsigned char>(*bytes)] |= static_cast<uint16_t>(bits);
+        for (; *bytes; ++bytes) of[static_cast<unsigned char>(*bytes)] |= static_cast<unsigned char>(bits);
     }
 };
 constexpr ByteClasses kByteClasses;

@@ -16,8 +16,10 @@ enum Holding : unsigned { kHoldsLineBreak = 1, kHoldsBracket = 2, kHoldsSeparato
 unsigned Scan(const wchar_t* text, size_t* length) {
     const TextClasses held = ClassesOfText(text);
     *length = held.length;
-    return (held.classes & kLineBreak ? kHoldsLineBreak : 0u) | (held.classes & kCutsKeyName ? kHoldsSeparator : 0u) |
-           (held.classes & kClosesHeader ? kHoldsBracket : 0u);
+    // A name holding a line break is refused for it first: the classes of
+    // the line ends need not be told apart from those of "=" and "]".
+    return (held.classes & kEndsLine ? kHoldsLineBreak : 0u) | (held.classes & kEndsKeyName ? kHoldsSeparator : 0u) |
+           (held.classes & kEndsHeader ? kHoldsBracket : 0u);
 }
 
 // A name the parser would refuse as too long: 256 bytes or more in the file.
@@ -50,7 +52,7 @@ StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wc
     if (key[0] == L'[') return StoreRefusal::KeyNameStartsWithBracket;
     if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
     const TextClasses held = ClassesOfText(value);
-    if (held.classes & kLineBreak) return StoreRefusal::ValueHoldsLineBreak;
+    if (held.classes & kEndsLine) return StoreRefusal::ValueHoldsLineBreak;
     if (inValue) *inValue = held;
     return StoreRefusal::None;
 }
