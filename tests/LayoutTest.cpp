@@ -63,21 +63,25 @@ TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
         std::string written;
     } cases[] = {
         // A value keeps its line's blanks, separators, trailing text and break.
-        {logind, {{L"login", L"killuserprocesses", L"no"}},
+        {logind,
+         {{L"login", L"killuserprocesses", L"no"}},
          "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=no\n"
          "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\n"},
-        {logind, {{L"Login", L"ReserveVT", L"a longer value"}},
+        {logind,
+         {{L"Login", L"ReserveVT", L"a longer value"}},
          "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=yes\n"
          "\tReserveVT = a longer value ; comment\n\n#HandlePowerKey=poweroff\n"},
         {"  k  =\t\"quoted\"  ; c\r\n", {{L"", L"k", L"new"}}, "  k  =\t\"new\"  ; c\r\n"},
         {"k=v\r\nj = w\n\rl=x", {{L"", L"j", L"1"}, {L"", L"l", L"2"}}, "k=v\r\nj = 1\n\rl=2"},
         // A new key follows the last key line, in its layout but unquoted,
         // before the blank and comment lines that end the section.
-        {logind, {{L"Login", L"HandlePowerKey", L"ignore"}},
+        {logind,
+         {{L"Login", L"HandlePowerKey", L"ignore"}},
          "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=yes\n"
          "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\nHandlePowerKey=ignore\n"},
         {"[s]\n  a = 1\n\t; b\n\n; next\n[t]\n", {{L"s", L"c", L"3"}}, "[s]\n  a = 1\n  c = 3\n\t; b\n\n; next\n[t]\n"},
-        {"[s]\r\n  k : \"=\" \"v\" ; c\r\n[t]\r\n", {{L"s", L"n", L"w"}},
+        {"[s]\r\n  k : \"=\" \"v\" ; c\r\n[t]\r\n",
+         {{L"s", L"n", L"w"}},
          "[s]\r\n  k : \"=\" \"v\" ; c\r\n  n= w\r\n[t]\r\n"},
         {"[s]\r\n  k = \"v\"\r\n\r\n[t]\r\n", {{L"s", L"n", L"w"}}, "[s]\r\n  k = \"v\"\r\n  n = w\r\n\r\n[t]\r\n"},
         // Without a key line: right after the header, as "name = value".
@@ -88,11 +92,16 @@ TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
         // A key of the section "": above the first header, after the
         // comment that opens the text.
         {"[s]\nk=v\n", {{L"", L"top", L"1"}}, "top = 1\n[s]\nk=v\n"},
-        {"; opening\n; comment\n\n; about s\n[s]\n", {{L"", L"top", L"1"}},
+        {"; opening\n; comment\n\n; about s\n[s]\n",
+         {{L"", L"top", L"1"}},
          "; opening\n; comment\ntop = 1\n\n; about s\n[s]\n"},
-        {"\xEF\xBB\xBF[s]\r\n", {{L"", L"a", L"1"}, {L"", L"b", L"2"}}, "\xEF\xBB\xBF" "a = 1\r\nb = 2\r\n[s]\r\n"},
+        {"\xEF\xBB\xBF[s]\r\n",
+         {{L"", L"a", L"1"}, {L"", L"b", L"2"}},
+         "\xEF\xBB\xBF"
+         "a = 1\r\nb = 2\r\n[s]\r\n"},
         // A deletion removes its own lines.
-        {logind, {{L"login", L"KillUserProcesses", nullptr}},
+        {logind,
+         {{L"login", L"KillUserProcesses", nullptr}},
          "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\n"
          "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\n"},
         {"a=1\n[s] ; c\n  k=1\n\n[t]\nx=2", {{L"s", nullptr, nullptr}}, "a=1\n[t]\nx=2"},
@@ -155,12 +164,10 @@ TEST(Layout, RefusesAValueThatWouldNotReadBackInItsLine) {
         const wchar_t* value;
         bool stored;
     } cases[] = {
-        {L"plain", L"a b", true},      {L"plain", L"a\"b", true},     {L"plain", L"a;b", false},
-        {L"plain", L" a", false},      {L"plain", L"a\t", false},     {L"plain", L"=a", false},
-        {L"plain", L"\"a", false},     {L"plain", L"", true},         {L"quoted", L"a;b", false},
-        {L"quoted", L"a\"b", false},   {L"quoted", L"a b", true},     {L"quoted", L"", false},
-        {L"none", L"", true},          {L"none", L"x=y", true},       {L"new", L"a;b", false},
-        {L"new", L"ok", true},
+        {L"plain", L"a b", true},   {L"plain", L"a\"b", true},   {L"plain", L"a;b", false}, {L"plain", L" a", false},
+        {L"plain", L"a\t", false},  {L"plain", L"=a", false},    {L"plain", L"\"a", false}, {L"plain", L"", true},
+        {L"quoted", L"a;b", false}, {L"quoted", L"a\"b", false}, {L"quoted", L"a b", true}, {L"quoted", L"", false},
+        {L"none", L"", true},       {L"none", L"x=y", true},     {L"new", L"a;b", false},   {L"new", L"ok", true},
     };
     for (const auto& c : cases) {
         Kept kept(text);
@@ -193,10 +200,11 @@ std::vector<std::string> Lines(const std::string& text) {
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        if (end < text.size()) end += (end + 1 < text.size() && text[end + 1] != text[end] &&
-                                       (text[end + 1] == '\r' || text[end + 1] == '\n'))
-                                          ? 2
-                                          : 1;
+        if (end < text.size())
+            end += (end + 1 < text.size() && text[end + 1] != text[end] &&
+                    (text[end + 1] == '\r' || text[end + 1] == '\n'))
+                       ? 2
+                       : 1;
         lines.push_back(text.substr(start, end - start));
         start = end;
     }
@@ -205,8 +213,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(Layout, ARandomChangeLeavesEveryOtherLine) {
     std::mt19937 random(2026);
-    const std::vector<std::string> pieces = {"[s]", "  [t] ; c", "k=v", "  k = \"q\" ; c", "j\t=  w  ",
-                                             "; c", "",    "bare name", "\tK==x", "# c"};
+    const std::vector<std::string> pieces = {"[s]", "  [t] ; c", "k=v",       "  k = \"q\" ; c", "j\t=  w  ",
+                                             "; c", "",          "bare name", "\tK==x",          "# c"};
     const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\n\r"};
     for (int round = 0; round < 300; ++round) {
         std::string text;

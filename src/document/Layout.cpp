@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/BaseArrayAccess.h"
-
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
 
@@ -33,17 +32,22 @@ size_t Join(wchar_t low, wchar_t high) {
 
 const char* LineBreakBytes(LineBreak lineBreak) {
     switch (lineBreak) {
-        case LineBreak::None: break;
-        case LineBreak::Lf: return "\n";
-        case LineBreak::CrLf: return "\r\n";
-        case LineBreak::LfCr: return "\n\r";
-        case LineBreak::Cr: return "\r";
+        case LineBreak::None:
+            break;
+        case LineBreak::Lf:
+            return "\n";
+        case LineBreak::CrLf:
+            return "\r\n";
+        case LineBreak::LfCr:
+            return "\n\r";
+        case LineBreak::Cr:
+            return "\r";
     }
     return "";
 }
 
-size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
-                        const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
+size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, const char* lead,
+                        size_t leadLength, const char* gap, size_t gapLength, bool* apart) {
     // The name's terminator, the code, the blanks and the run, a terminator.
     *apart = nameLength + 1 >= TAMSEL_NAME_CHARS || leadLength > kLongestLeadInName ||
              nameLength + 3 + leadLength + gapLength > TAMSEL_NAME_CHARS;
@@ -84,10 +88,13 @@ size_t UsedNameUnits(const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
     LineLayout layout = {};
     const size_t nameLength = wcslen(name);
     switch (FindLayout(name, &layout)) {
-        case LayoutPlace::Usual: return nameLength;
+        case LayoutPlace::Usual:
+            return nameLength;
         case LayoutPlace::None:
-        case LayoutPlace::Apart: return nameLength + 2 < TAMSEL_NAME_CHARS ? nameLength + 2 : TAMSEL_NAME_CHARS;
-        case LayoutPlace::InName: break;
+        case LayoutPlace::Apart:
+            return nameLength + 2 < TAMSEL_NAME_CHARS ? nameLength + 2 : TAMSEL_NAME_CHARS;
+        case LayoutPlace::InName:
+            break;
     }
     return static_cast<size_t>(layout.gap + layout.gapLength - name);
 }
@@ -136,9 +143,12 @@ bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
         case LayoutPlace::Usual:
             *layout = LineLayout{UsualBreak(), kEquals, 0, kEquals, line.szName[0] ? size_t(1) : 0};
             return true;
-        case LayoutPlace::None: return false;
-        case LayoutPlace::InName: return true;
-        case LayoutPlace::Apart: break;
+        case LayoutPlace::None:
+            return false;
+        case LayoutPlace::InName:
+            return true;
+        case LayoutPlace::Apart:
+            break;
     }
     // A line a store made has a value of its own, never one of the parse.
     if (!line.pszValue || !m_ParsedStrings.Holds(line.pszValue)) return false;
@@ -148,10 +158,15 @@ bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
 
 bool CTamsel::LayoutOf(const tag_IniSection& section, LineLayout* layout) const {
     switch (FindLayout(section.szName, layout)) {
-        case LayoutPlace::Usual: *layout = LineLayout{UsualBreak(), L"", 0, L"", 0}; return true;
-        case LayoutPlace::None: return false;
-        case LayoutPlace::InName: return true;
-        case LayoutPlace::Apart: break;
+        case LayoutPlace::Usual:
+            *layout = LineLayout{UsualBreak(), L"", 0, L"", 0};
+            return true;
+        case LayoutPlace::None:
+            return false;
+        case LayoutPlace::InName:
+            return true;
+        case LayoutPlace::Apart:
+            break;
     }
     const auto kept = m_HeaderLayouts.find(section.pKeys);
     if (kept == m_HeaderLayouts.end()) return false;

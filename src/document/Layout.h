@@ -46,7 +46,7 @@ struct LineLayout {
     LineBreak lineBreak;
     const wchar_t* lead;  // the blanks before a name or a header's "["
     size_t leadLength;
-    const wchar_t* gap;   // a key line's run from the end of its name to its value
+    const wchar_t* gap;  // a key line's run from the end of its name to its value
     size_t gapLength;
 };
 
@@ -58,8 +58,8 @@ enum class LayoutPlace { Usual, InName, Apart, None };
 // gap are ASCII. Gives the units of the field now used (the zeros begin
 // there), or, when the layout does not fit, marks it as apart where there is
 // room and gives those units with *apart set.
-size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
-                        const char* lead, size_t leadLength, const char* gap, size_t gapLength, bool* apart);
+size_t PutUnusualLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak, const char* lead,
+                        size_t leadLength, const char* gap, size_t gapLength, bool* apart);
 // Most lines have the usual layout: the parser tests for it without a call.
 inline size_t PutLayout(wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength, LineBreak lineBreak,
                         LineBreak usualBreak, const char* lead, size_t leadLength, const char* gap, size_t gapLength,
