@@ -95,6 +95,13 @@ static void Layout(void) {
           "store it in the fixed form");
     tamsel_close(document);
     Check(tamsel_keep_layout(document, 1) == 0, "keep nothing of a closed document");
+    char kept[] = "[mysqld]\nskip-name-resolve\n; c\nport=1\n  continued\n";
+    document = tamsel_open_text(kept);
+    Check(tamsel_line_kept_as_text(document, 0) == 2 && tamsel_line_kept_as_text(document, 1) == 5 &&
+              tamsel_line_kept_as_text(document, 2) == 0,
+          "tell the lines kept as text for want of an \"=\"");
+    tamsel_close(document);
+    Check(tamsel_line_kept_as_text(document, 0) == 0, "tell no line of a closed document");
 }
 
 static void CharacterSetsAndText(void) {
