@@ -137,19 +137,22 @@ bool ReadsBackWithin(const wchar_t* gap, size_t gapLength, const wchar_t* value,
            !IsBlank(value[inValue.length - 1]);
 }
 
-bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
+namespace {
+
+// Where a record's layout lies, the usual one (a key line's with its "=")
+// written into *layout.
+LayoutPlace Place(const wchar_t (&name)[TAMSEL_NAME_CHARS], LineBreak usualBreak, size_t usualGap, LineLayout* layout) {
     static const wchar_t kEquals[] = L"=";
-    switch (FindLayout(line.szName, layout)) {
-        case LayoutPlace::Usual:
-            *layout = LineLayout{UsualBreak(), kEquals, 0, kEquals, line.szName[0] ? size_t(1) : 0};
-            return true;
-        case LayoutPlace::None:
-            return false;
-        case LayoutPlace::InName:
-            return true;
-        case LayoutPlace::Apart:
-            break;
-    }
+    const LayoutPlace place = FindLayout(name, layout);
+    if (place == LayoutPlace::Usual) *layout = LineLayout{usualBreak, kEquals, 0, kEquals, usualGap};
+    return place;
+}
+
+}  // namespace
+
+bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
+    const LayoutPlace place = Place(line.szName, UsualBreak(), line.szName[0] ? 1 : 0, layout);
+    if (place != LayoutPlace::Apart) return place != LayoutPlace::None;
     // A line a store made has a value of its own, never one of the parse.
     if (!line.pszValue || !m_ParsedStrings.Holds(line.pszValue)) return false;
     FindApart(line.pszValue, layout);
@@ -157,17 +160,8 @@ bool CTamsel::LayoutOf(const tag_IniKey& line, LineLayout* layout) const {
 }
 
 bool CTamsel::LayoutOf(const tag_IniSection& section, LineLayout* layout) const {
-    switch (FindLayout(section.szName, layout)) {
-        case LayoutPlace::Usual:
-            *layout = LineLayout{UsualBreak(), L"", 0, L"", 0};
-            return true;
-        case LayoutPlace::None:
-            return false;
-        case LayoutPlace::InName:
-            return true;
-        case LayoutPlace::Apart:
-            break;
-    }
+    const LayoutPlace place = Place(section.szName, UsualBreak(), 0, layout);
+    if (place != LayoutPlace::Apart) return place != LayoutPlace::None;
     const auto kept = m_HeaderLayouts.find(section.pKeys);
     if (kept == m_HeaderLayouts.end()) return false;
     layout->lineBreak = kept->second.lineBreak;
