@@ -119,17 +119,17 @@ void WipeName(wchar_t* name, size_t used) { std::memset(name, 0, used * sizeof(w
 CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits) {
     IndexParsedLines();
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
-    ReserveSection();
+    SectionRoom room = ReserveSection();
     record.pKeys = keys.get();
     record.pszComment = comment;
     AddRecord(m_Sections, record, usedUnits);
-    IndexSection(m_Sections.GetCount() - 1, record.szName);
+    IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName);
     return keys.release();
 }
 
-void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits) {
+void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits, size_t nameLength) {
     AddRecord(keys, record, usedUnits);
-    NoteParsedLine(keys.GetCount() - 1, record);
+    NoteParsedLine(keys.GetCount() - 1, record, nameLength);
 }
 
 TextRefusal CTamsel::ParseText(char* text) { return Parse(text, nullptr); }
@@ -213,7 +213,7 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
                 record.pszValue = nullptr;
                 record.pszComment = convert.New(line, lineEnd);
                 const size_t used = PutLayout(record.szName, 0, lineBreak, usualBreak, nullptr, 0, nullptr, 0, &apart);
-                AppendLine(*keys, record, used);
+                AppendLine(*keys, record, used, 0);
                 WipeName(record.szName, used);
             } else {
                 if (NameTooLong(first, scan.nameEnd, utf16 != nullptr))
@@ -240,7 +240,7 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
                     record.pszValue = convert.New(valueBegin, valueEnd);
                 }
                 record.pszComment = convert.NewOrNull(valueEnd, lineEnd);
-                AppendLine(*keys, record, used);
+                AppendLine(*keys, record, used, nameLength);
                 WipeName(record.szName, used);
             }
         }

@@ -101,7 +101,6 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
-    ReserveLine(sectionIndex);
     InsertLine(sectionIndex, keys, at, added);
     copy.release();
     ++m_nStoredStrings;
@@ -122,8 +121,9 @@ bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, co
 void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {
     LineNames& names = m_LineNames[static_cast<size_t>(section)];
     if (index == keys.GetCount()) {
+        NameIndex::Room room = ReserveLine(section);
         AddRecord(keys, record, UsedNameUnits(record.szName));
-        IndexLine(names, keys, keys.GetCount() - 1, record);
+        IndexLine(names, keys, keys.GetCount() - 1, record, std::move(room));
         return;
     }
     LineNames moved = LineIndexWith(keys, index, record);
@@ -141,27 +141,32 @@ void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std:
     added.pszValue = value.get();
     AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
     LineNames names;
-    names.named.Reserve();
-    IndexLine(names, *keys, 0, added);
+    IndexLine(names, *keys, 0, added, names.named.MakeRoom());
     tag_IniSection record = {};
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
     const size_t used = PutNoLayout(record.szName, wcslen(section));
-    ReserveSection();
     if (!first) {
+        SectionRoom room = ReserveSection();
         AddRecord(m_Sections, record, used);
         keys.release();
         value.release();
         ++m_nStoredStrings;
-        IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
+        IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
         return;
     }
+    // Every index moves up by one: made anew, and the lines' indices in a
+    // new vector, before the array changes.
     NameIndex sections = SectionIndexWith(0, record);
+    std::vector<LineNames> lines;
+    lines.reserve(m_LineNames.size() + 1);
     InsertRecord(m_Sections, 0, record, used);
     keys.release();
     value.release();
     ++m_nStoredStrings;
-    m_LineNames.insert(m_LineNames.begin(), std::move(names));
+    lines.push_back(std::move(names));
+    for (LineNames& moved : m_LineNames) lines.push_back(std::move(moved));
+    m_LineNames.swap(lines);
     m_SectionNames = std::move(sections);
     ++m_nChanges;
 }
