@@ -18,10 +18,16 @@ mkdir -p "$WINEPREFIX"
 # one after the other by a test did now and then. This exits at once when the
 # prefix has a server; its output, left open, would keep ctest waiting.
 /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
+# Wine's loader has its C heap where Linux puts it, at random in the gigabyte
+# above the loader; about one start in a thousand it lies where wine must map
+# the shared user data (0x7ffe0000), and the program ends with status 1 before
+# it runs ("failed to map the shared user data", unseen with WINEDEBUG=-all).
+# Without address randomization the heap lies right above the loader.
+wine="setarch -R /usr/lib/wine/wine64"
 # Programs started at once in a new prefix would each begin to make it: one
 # makes it, the others wait.
 if [ ! -f "$WINEPREFIX/.update-timestamp" ]; then
     flock -o "$WINEPREFIX/.tamsel-lock" sh -c \
-        '[ -f "$WINEPREFIX/.update-timestamp" ] || /usr/lib/wine/wine64 wineboot --init' </dev/null >/dev/null 2>&1
+        "[ -f \"\$WINEPREFIX/.update-timestamp\" ] || $wine wineboot --init" </dev/null >/dev/null 2>&1
 fi
-exec /usr/lib/wine/wine64 "$@"
+exec $wine "$@"
