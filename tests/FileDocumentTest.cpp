@@ -1426,7 +1426,8 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
         startup.cb = sizeof startup;
         PROCESS_INFORMATION saver;
         ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &saver));
+                                   &saver))
+            << "error " << GetLastError();
         const bool started = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
         if (started) std::this_thread::sleep_for(delay);
         TerminateProcess(saver.hProcess, 1);
