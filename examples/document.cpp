@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         ini.erase("paths", "logs");
         ini.save(argv[2]);  // save() writes back to IN.ini
     } catch (const tamsel::Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());  // "app.ini:3: key line has no "=""
+        std::fprintf(stderr, "%s\n", error.what());  // "app.ini:3: section header has no closing "]""
         return 1;
     }
 }

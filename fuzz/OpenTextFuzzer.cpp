@@ -2,9 +2,10 @@
 // whether a text is accepted, a refusal has a reason and registers nothing,
 // and an accepted text survives a save and a load: the same sections and
 // records, the same byte order mark, and a second save writes the same bytes.
-// The same bytes opened as bytes give the same document, whose every name
-// and value comes out as well-formed UTF-8 of the size told first, and reads
-// back as the wide string it is.
+// With its layout kept, an accepted text saves to exactly its own bytes.
+// The same bytes opened as bytes give the document a file of them gives,
+// whose every name and value comes out as well-formed UTF-8 of the size told
+// first, and reads back as the wide string it is.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +35,17 @@ void RequireUtf8Of(const std::wstring& wide, Copy copy) {
     FUZZ_REQUIRE(back == wide);
 }
 
-void RequireSameThroughUtf8(void* opened, const uint8_t* data, size_t size) {
+// The bytes opened as bytes: the document a file of them gives (UTF-16 after
+// its mark), each of its names and values as UTF-8.
+void RequireSameThroughUtf8(const uint8_t* data, size_t size) {
+    std::vector<char> fileBytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size + 1);
+    CTamsel asFile;
+    const bool accepted = asFile.ParseFileText(fileBytes.data(), size).Accepted();
     void* bytes = tamsel_open_bytes(data, size);
-    FUZZ_REQUIRE(bytes != nullptr && tamsel_last_error(nullptr) == TAMSEL_ERROR_NONE);
-    FUZZ_REQUIRE(DumpDocument(*DocumentFor(bytes)) == DumpDocument(*DocumentFor(opened)));
+    FUZZ_REQUIRE((bytes != nullptr) == accepted);
+    if (!bytes) return;
+    FUZZ_REQUIRE(tamsel_last_error(nullptr) == TAMSEL_ERROR_NONE);
+    FUZZ_REQUIRE(DumpDocument(*DocumentFor(bytes)) == DumpDocument(asFile));
     wchar_t name[TAMSEL_NAME_CHARS];
     for (TamselLong s = 0; s < ConfigGetSectionCount(bytes); ++s) {
         FUZZ_REQUIRE(ConfigGetSectionName(bytes, s, name, TAMSEL_NAME_CHARS) == 1);
@@ -65,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::Scratch scratch;
     static const std::wstring firstSave = scratch.File("first.ini");
     static const std::wstring secondSave = scratch.File("second.ini");
+    static const std::wstring keptSave = scratch.File("kept.ini");
 
     std::vector<char> text = WritableText(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<char> parsed = text;
@@ -77,16 +86,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void* opened = ConfigOpenIni(text.data());
     FUZZ_REQUIRE((opened != nullptr) == accepted);
     FUZZ_REQUIRE(OpenDocumentCount() == openBefore + (accepted ? 1 : 0));
-    if (!opened) {
-        FUZZ_REQUIRE(tamsel_open_bytes(data, size) == nullptr);
-        return 0;
-    }
-    RequireSameThroughUtf8(opened, data, size);
+    RequireSameThroughUtf8(data, size);
+    if (!opened) return 0;
     const CTamsel& document = *DocumentFor(opened);
     const std::string records = DumpDocument(document);
     FUZZ_REQUIRE(records == DumpDocument(direct));
 
+    FUZZ_REQUIRE(ConfigKeepLayout(opened, 1) == 1);
+    FUZZ_REQUIRE(ConfigSaveIni(opened, keptSave.c_str(), 0) == 1);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    FUZZ_REQUIRE(testfiles::Contents(keptSave) == bytes.substr(0, bytes.find('\0')));
+    FUZZ_REQUIRE(ConfigKeepLayout(opened, 0) == 1);
+
     FUZZ_REQUIRE(ConfigSaveIni(opened, firstSave.c_str(), 0) == 1);
+    // A file that begins with a UTF-16 byte order mark is read as UTF-16,
+    // which an 8-bit text beginning with those bytes is not.
+    const std::string first = testfiles::Contents(firstSave);
+    TextEncoding utf16;
+    size_t units;
+    if (IsUtf16Text(first.data(), first.size(), &utf16, &units)) {
+        FUZZ_REQUIRE(ConfigCloseIni(opened) == 1);
+        return 0;
+    }
     void* reloaded = ConfigOpenIni(firstSave.c_str(), 0);
     FUZZ_REQUIRE(reloaded != nullptr);
     const CTamsel& again = *DocumentFor(reloaded);

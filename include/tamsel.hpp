@@ -137,8 +137,10 @@ std::optional<T> ReadNumber(std::string_view text) {
 }  // namespace detail
 
 // One open document, which closes its handle when destroyed. Names and
-// values are UTF-8 whatever the document's character set. Layout, comments
-// and odd lines are kept as the library keeps them.
+// values are UTF-8 whatever the document's character set. The document keeps
+// its text's layout: a save writes every line it did not change with its own
+// bytes, and set refuses (TAMSEL_ERROR_VALUE_NOT_READ_BACK) a value that
+// would not read back as given within its line.
 class Document {
 public:
     // An empty document, to fill and save under a path.
@@ -268,8 +270,11 @@ public:
     void* handle() const { return handle_; }
 
 private:
+    // Every document keeps its text's layout, so that a save changes only the
+    // lines that changed (ConfigKeepLayout in Tamsel.h).
     Document(void* handle, const std::string& where) : handle_(handle) {
         if (!handle_) throw detail::LastError(where);
+        tamsel_keep_layout(handle_, 1);
     }
 
     void* handle_ = nullptr;

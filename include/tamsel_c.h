@@ -61,8 +61,8 @@
 /* The one table of the codes: X(name, code, message) for each, in the order
  * of their numbers. tamsel_error_message gives the message; the enumeration
  * below gives the names. A message is lower-case first and has no final
- * period, so that it reads after a file name and line: "app.ini:5: key line
- * has no "="". */
+ * period, so that it reads after a file name and line: "app.ini:5: section
+ * header has no closing "]"". */
 #define TAMSEL_ERROR_TABLE(X)                                                                          \
     X(TAMSEL_ERROR_NONE, 0, "no error")                                                                \
     /* A refused text; the line out-parameter gets its 1-based line. */                                \
@@ -70,6 +70,7 @@
     /* Also a refused store: 256 characters (or bytes of UTF-8) or more. */                            \
     X(TAMSEL_ERROR_SECTION_NAME_TOO_LONG, 2, "section name longer than 255 characters")                \
     X(TAMSEL_ERROR_KEY_NAME_TOO_LONG, 3, "key name longer than 255 characters")                        \
+    /* No longer given: such lines are kept as text. */                                                \
     X(TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 4, "key line has no \"=\"")                                \
     /* A file that could not be opened. */                                                             \
     X(TAMSEL_ERROR_PATH_TOO_LONG, 5, "path longer than 259 characters")                                \
@@ -94,10 +95,12 @@
     /* A save that succeeded (1): the new file is in place, but its folder could not be synced, so a   \
      * crash of the system may yet bring the old file back. */                                         \
     X(TAMSEL_ERROR_FOLDER_NOT_SYNCED, 19, "file saved, but its folder could not be synced")            \
+    /* A refused store while the layout is kept (tamsel_keep_layout). */                               \
+    X(TAMSEL_ERROR_VALUE_NOT_READ_BACK, 20, "the value would not read back as given in its line")      \
     /* Set by the _utf8 functions. */                                                                  \
-    X(TAMSEL_ERROR_NOT_FOUND, 20, "no such section, key or position")                                  \
-    X(TAMSEL_ERROR_BUFFER_TOO_SMALL, 21, "the buffer is too small for the text and its NUL")           \
-    X(TAMSEL_ERROR_NOT_UTF8, 22, "an argument is not valid UTF-8")
+    X(TAMSEL_ERROR_NOT_FOUND, 21, "no such section, key or position")                                  \
+    X(TAMSEL_ERROR_BUFFER_TOO_SMALL, 22, "the buffer is too small for the text and its NUL")           \
+    X(TAMSEL_ERROR_NOT_UTF8, 23, "an argument is not valid UTF-8")
 
 #define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = (code),
 enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
@@ -118,6 +121,10 @@ enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
  * ------------------------------------------------------------------------ */
 #define TAMSEL_CHARSET_WINDOWS_1252 1
 #define TAMSEL_CHARSET_UTF8 2
+/* A file that begins with a UTF-16 byte order mark, of either byte order.
+ * Its text is taken and given as UTF-8 where a function speaks UTF-8. */
+#define TAMSEL_CHARSET_UTF16LE 3
+#define TAMSEL_CHARSET_UTF16BE 4
 #define TAMSEL_CHARSET_UNDECIDED 0x100
 
 #ifdef __cplusplus
@@ -179,8 +186,9 @@ TAMSEL_API const char* tamsel_error_message(int32_t code);
  * ------------------------------------------------------------------------ */
 
 /* Opens a document from a copy of length bytes (the caller's bytes are not
- * written), read as a file's bytes are: a NUL byte ends the text. Null bytes
- * with length 0 are an empty document. */
+ * written), read as a file's bytes are: UTF-16 after its byte order mark, and
+ * saved so; else 8-bit text that a NUL byte ends. Null bytes with length 0 are
+ * an empty document. */
 TAMSEL_API void* tamsel_open_bytes(const void* bytes, size_t length);
 TAMSEL_API void* tamsel_open_file_utf8(const char* path, uint64_t fileParam);
 /* As tamsel_save, and with its last error: a null path saves to the path the
@@ -201,6 +209,14 @@ TAMSEL_API int tamsel_key_value_utf8(void* handle, int32_t section, int32_t key,
  * matched. */
 TAMSEL_API int tamsel_delete_key_utf8(void* handle, const char* section, const char* key);
 TAMSEL_API int tamsel_delete_section_utf8(void* handle, const char* section);
+
+/* Layout (ConfigKeepLayout in Tamsel.h) */
+TAMSEL_API int tamsel_keep_layout(void* handle, int keep);
+/* The 1-based number of the line, index from 0 among them, that the text
+ * read kept as text for want of an "=" after its name (a bare name, a
+ * continuation line, "key: value"; not a blank line nor a ";" or "#"
+ * comment); 0 past the last and for a handle that is not open. */
+TAMSEL_API uint64_t tamsel_line_kept_as_text(void* handle, uint64_t index);
 
 /* The library's version, TAMSEL_VERSION as the library was built: a static
  * string, never null. */

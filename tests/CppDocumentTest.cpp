@@ -98,6 +98,15 @@ TEST(CppDocument, LoadsAndSavesFiles) {
     EXPECT_EQ(testfiles::Contents(other), "; kept\r\n[s]\r\nk = x\r\n") << "save(path) changes where save() writes";
     EXPECT_EQ(testfiles::Contents(path), "; kept\r\n[s]\r\nk = w\r\n");
 
+    // The layout is kept: a save changes only the line that changed.
+    const std::string spaced = (folder.path() / "spaced.ini").u8string();
+    testfiles::Store(spaced, "[s]\n  k=v   ; why\nother\t=  x\n");
+    tamsel::Document kept = tamsel::Document::load(spaced);
+    kept.set("s", "k", "w");
+    kept.save();
+    EXPECT_EQ(testfiles::Contents(spaced), "[s]\n  k=w   ; why\nother\t=  x\n");
+    EXPECT_EQ(Thrown([&] { kept.set("s", "k", "a ; b"); }).code(), TAMSEL_ERROR_VALUE_NOT_READ_BACK);
+
     tamsel::Error error = Thrown([&] { tamsel::Document::load(path + ".absent"); });
     EXPECT_EQ(TAMSEL_ERROR_REASON(error.code()), TAMSEL_ERROR_FILE_NOT_READABLE);
     EXPECT_NE(TAMSEL_ERROR_SYSTEM(error.code()), 0);

@@ -64,22 +64,21 @@ int NullArrayMembers() {
 
 TEST(Linkage, EveryFunctionAndMemberIsExported) {
     EXPECT_EQ(CountNull(static_cast<void* (*)(char*)>(ConfigOpenIni),
-                        static_cast<void* (*)(const wchar_t*, TamselU64)>(ConfigOpenIni), ConfigCloseIni,
-                        ConfigSaveIni, ConfigGetStringValue, ConfigSetStringValue, ConfigGetLongValue,
-                        ConfigSetLongValue, ConfigGetU64Value, ConfigSetU64Value, ConfigGetDwordValue,
-                        ConfigSetDwordValue, ConfigGetSectionCount, ConfigGetSectionName, ConfigGetKeyCount,
-                        ConfigGetKeyName, ConfigGetKeyValue, ConfigDeleteKey, ConfigDeleteSection,
-                        ConfigGetLastError),
+                        static_cast<void* (*)(const wchar_t*, TamselU64)>(ConfigOpenIni), ConfigCloseIni, ConfigSaveIni,
+                        ConfigGetStringValue, ConfigSetStringValue, ConfigGetLongValue, ConfigSetLongValue,
+                        ConfigGetU64Value, ConfigSetU64Value, ConfigGetDwordValue, ConfigSetDwordValue,
+                        ConfigGetSectionCount, ConfigGetSectionName, ConfigGetKeyCount, ConfigGetKeyName,
+                        ConfigGetKeyValue, ConfigDeleteKey, ConfigDeleteSection, ConfigGetLastError, ConfigKeepLayout),
               0);
-    EXPECT_EQ(CountNull(tamsel_open_text, tamsel_open_file, tamsel_close, tamsel_save, tamsel_get_string,
-                        tamsel_set_string, tamsel_get_long, tamsel_set_long, tamsel_get_u64, tamsel_set_u64,
-                        tamsel_get_dword, tamsel_set_dword, tamsel_section_count, tamsel_section_name,
-                        tamsel_key_count, tamsel_key_name, tamsel_key_value, tamsel_delete_key,
-                        tamsel_delete_section, tamsel_last_error, tamsel_error_message, tamsel_version, tamsel_open_bytes,
-                        tamsel_open_file_utf8, tamsel_save_utf8, tamsel_get_utf8, tamsel_set_utf8,
-                        tamsel_section_name_utf8, tamsel_key_name_utf8, tamsel_key_value_utf8,
-                        tamsel_delete_key_utf8, tamsel_delete_section_utf8),
-              0);
+    EXPECT_EQ(
+        CountNull(tamsel_open_text, tamsel_open_file, tamsel_close, tamsel_save, tamsel_get_string, tamsel_set_string,
+                  tamsel_get_long, tamsel_set_long, tamsel_get_u64, tamsel_set_u64, tamsel_get_dword, tamsel_set_dword,
+                  tamsel_section_count, tamsel_section_name, tamsel_key_count, tamsel_key_name, tamsel_key_value,
+                  tamsel_delete_key, tamsel_delete_section, tamsel_last_error, tamsel_error_message, tamsel_keep_layout,
+                  tamsel_line_kept_as_text, tamsel_version, tamsel_open_bytes, tamsel_open_file_utf8, tamsel_save_utf8,
+                  tamsel_get_utf8, tamsel_set_utf8, tamsel_section_name_utf8, tamsel_key_name_utf8,
+                  tamsel_key_value_utf8, tamsel_delete_key_utf8, tamsel_delete_section_utf8),
+        0);
     EXPECT_EQ(CountNull(&CBaseArray::operator=, &CBaseArray::RemoveAt, &CBaseArray::RemoveAll, &CBaseArray::GetCount,
                         &HostArray<char>::AddItem, &HostArray<char>::GetItemAt, &HostArray<char>::ReplaceItemAt),
               0);

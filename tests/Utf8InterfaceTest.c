@@ -114,6 +114,35 @@ static void Utf8Document(void) {
     tamsel_close(document);
 }
 
+/* UTF-16 of 16-bit units, little-endian: "[café]\nk = 日😀\n" after its
+ * byte order mark, the last character a surrogate pair. */
+static const char kUtf16Text[] = "\xFF\xFE[\0c\0a\0f\0\xE9\0]\0\n\0k\0 \0=\0 \0\xE5\x65\x3D\xD8\x00\xDE\n\0";
+
+static void Utf16Document(void) {
+    const char path[] = "tamsel-utf8-utf16.ini";
+    static const char saved[] =
+        "\xFF\xFE[\0c\0a\0f\0\xE9\0]\0\n\0k\0 \0=\0 \0\xE5\x65\x3D\xD8\x00\xDE\n\0"
+        "v\0 \0=\0 \0\xE9\0\xAC\x20\n\0";
+    char name[16];
+    size_t length = 0;
+    void* document = tamsel_open_bytes(kUtf16Text, sizeof kUtf16Text - 1);
+    Check(document != NULL && LastErrorIs(TAMSEL_ERROR_NONE), "open UTF-16 bytes");
+    Check(tamsel_charset(document) == TAMSEL_CHARSET_UTF16LE, "read them as UTF-16");
+    Check(tamsel_section_name_utf8(document, 0, name, sizeof name, &length) == 1 && strcmp(name, "caf\xC3\xA9") == 0 &&
+              length == 5,
+          "name a UTF-16 section in UTF-8");
+    Check(Reads(document, "caf\xC3\xA9", "k", "\xE6\x97\xA5\xF0\x9F\x98\x80"),
+          "read a UTF-16 value with a surrogate pair in UTF-8");
+    Check(tamsel_set_utf8(document, "caf\xC3\xA9", "v", "\xC3\xA9\xE2\x82\xAC") == 1, "store UTF-8 into UTF-16");
+    Check(tamsel_save_utf8(document, path, 0) == 1 && FileHolds(path, saved, sizeof saved - 1),
+          "save the document as UTF-16");
+    tamsel_close(document);
+    document = tamsel_open_file_utf8(path, 0);
+    Check(Reads(document, "caf\xC3\xA9", "v", "\xC3\xA9\xE2\x82\xAC"), "read the UTF-16 file back");
+    tamsel_close(document);
+    remove(path);
+}
+
 /* The size of a text, asked for before it is copied. */
 static void SizeQuery(void) {
     static const char text[] = "[s]\nurl = https://example.org/a/long/path\n";
@@ -249,6 +278,7 @@ static void Messages(void) {
 int main(void) {
     Windows1252Document();
     Utf8Document();
+    Utf16Document();
     SizeQuery();
     Refusals();
     Messages();

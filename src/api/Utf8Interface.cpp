@@ -88,10 +88,11 @@ void* tamsel_open_bytes(const void* bytes, size_t length) {
             RecordLastError(TAMSEL_ERROR_OUT_OF_MEMORY);
             return nullptr;
         }
-        std::unique_ptr<char[]> text(new char[length + 1]);
-        if (length > 0) std::memcpy(text.get(), bytes, length);
-        text[length] = '\0';
-        return ConfigOpenIni(text.get());
+        // Room for the NUL that the parse puts after the bytes.
+        std::unique_ptr<char[]> copy(new char[length + 1]);
+        if (length > 0) std::memcpy(copy.get(), bytes, length);
+        return OpenDocument(
+            [&](CTamsel& document) { return RecordOutcome(document.ParseFileText(copy.get(), length)); });
     });
 }
 

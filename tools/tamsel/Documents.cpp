@@ -51,13 +51,17 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
     return false;
 }
 
-// The library reads a file only up to its first NUL byte: rewriting one that
-// holds a NUL would drop every byte after it. Reports such a file.
-bool HoldsNulByte(const Argument& file) {
+// The library reads a file only up to its first NUL byte, a UTF-16 file up
+// to its first NUL unit: rewriting one that holds a NUL would drop every byte
+// after it. Reports such a file.
+bool HoldsNulByte(const Argument& file, bool utf16) {
     std::string old;
     int error = 0;
     if (!ReadWholeFile(file, &old, &error)) return false;
-    const size_t nul = old.find('\0');
+    size_t nul = std::string::npos;
+    for (size_t at = 0; utf16 && at + 1 < old.size() && nul == std::string::npos; at += 2)
+        if (old[at] == '\0' && old[at + 1] == '\0') nul = at;
+    if (!utf16) nul = old.find('\0');
     if (nul == std::string::npos) return false;
     Report(file.text + " not changed: it holds a NUL byte at offset " + std::to_string(nul) +
            ", and only the text before it is read");
@@ -120,7 +124,7 @@ bool HostDocument::ReadText(const std::string& text) {
 }
 
 bool HostDocument::Save(const Argument& file) {
-    if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;
+    if (!UsablePath(file, "write") || HoldsNulByte(file, IsUtf16())) return false;
     const int saved = ConfigSaveIni(handle_, file.path.c_str(), 0);
     const TamselLong error = ConfigGetLastError(nullptr);
     if (saved) {
@@ -144,6 +148,18 @@ std::string HostDocument::Text() const {
 }
 
 int32_t HostDocument::Charset() const { return tamsel_charset(handle_) & ~TAMSEL_CHARSET_UNDECIDED; }
+
+bool HostDocument::IsUtf16() const {
+    return Charset() == TAMSEL_CHARSET_UTF16LE || Charset() == TAMSEL_CHARSET_UTF16BE;
+}
+
+void HostDocument::KeepLayout() const { ConfigKeepLayout(handle_, 1); }
+
+std::vector<TamselU64> HostDocument::LinesKeptAsText() const {
+    std::vector<TamselU64> lines;
+    for (TamselU64 line; (line = tamsel_line_kept_as_text(handle_, lines.size())) != 0;) lines.push_back(line);
+    return lines;
+}
 
 std::string HostDocument::Bytes(const std::wstring& text) const {
     const TamselU64 length = tamsel_encode(Charset(), text.c_str(), nullptr, 0);
