@@ -238,11 +238,31 @@ cases_get() {
     # unless a prefix makes them names of their own; a name of ASCII letters
     # of another case, or one that only starts alike, is the key's own.
     meaning='which shells give a meaning; give --prefix=PFX'
+    # zsh's USERNAME, GID and EGID change who a root shell runs as, its
+    # NULLCMD and bash's EXECIGNORE which command runs.
     for name in PATH IFS PS1 PS4 PROMPT_COMMAND ENV BASH_ENV CDPATH HOME SHELL _ LD_PRELOAD LD_LIBRARY_PATH \
-        BASH_FUNC_x LC_ALL OPTIND path; do
+        BASH_FUNC_x LC_ALL OPTIND path USERNAME GID EGID NULLCMD EXECIGNORE TEXTDOMAINDIR precmd_functions \
+        commands status ZSH_VERSION TERM; do
         printf '[s]\nok = 1\n%s = x\n' "$name" >shell.ini
         expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" get shell.ini s --format=sh
         expect 0 "APP_ok='1'\nAPP_$name='x'\n" '' get shell.ini s --format=sh --prefix=APP_
+    done
+    # Every variable that bash sets itself, and every one that zsh marks
+    # special, where they are at hand (the names are the same under wine).
+    shell_set_names() {
+        case "$1" in
+            bash) env -i bash --norc --noprofile -c 'compgen -v' ;;
+            # shellcheck disable=SC2016
+            zsh) env -i zsh -fc 'zmodload zsh/parameter; print -l ${(k)parameters[(R)*special*]}' ;;
+        esac
+    }
+    for shell in bash zsh; do
+        { [ "$windows" = no ] && command -v $shell >/dev/null; } || continue
+        for name in $(shell_set_names $shell | grep -E '^[A-Za-z_][A-Za-z0-9_]*$'); do
+            printf '[s]\n%s = x\n' "$name" >shell.ini
+            expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" \
+                get shell.ini s --format=sh
+        done
     done
     printf '[s]\nPath = 1\nPATHS = 2\nLD = 3\nHOMER = 4\n__ = 5\n' >shell.ini
     expect 0 "Path='1'\nPATHS='2'\nLD='3'\nHOMER='4'\n__='5'\n" '' get shell.ini s --format=sh
