@@ -249,10 +249,10 @@ cases_get() {
     done
     # Every variable that bash sets itself, and every one that zsh marks
     # special, where they are at hand (the names are the same under wine).
+    # shellcheck disable=SC2016
     shell_set_names() {
         case "$1" in
             bash) env -i bash --norc --noprofile -c 'compgen -v' ;;
-            # shellcheck disable=SC2016
             zsh) env -i zsh -fc 'zmodload zsh/parameter; print -l ${(k)parameters[(R)*special*]}' ;;
         esac
     }
