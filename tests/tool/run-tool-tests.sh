@@ -847,6 +847,18 @@ cases_lock() {
     file_is service.ini.lock 'pipenv lock data\n'
     only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
 
+    # A name cut for its lock's is cut between characters: the lock's name is
+    # UTF-8 text, as the messages naming it are. (Under wine a name is cut
+    # only past 243 characters, too many for the folder's system.)
+    if [ "$windows" = no ]; then
+        smileys=$(repeat '\360\237\230\200' 62)
+        long_name=$(printf "$smileys.ini")
+        long_lock=$(printf "$(repeat '\360\237\230\200' 60).tamsel-lock")
+        printf "someone's own file\n" >"$long_lock"
+        expect 1 '' "tamsel: cannot lock $long_name: $long_lock $in_the_way\n" set "$long_name" s k v
+        file_is "$long_lock" "someone's own file\n"
+        rm "$long_lock"
+    fi
     # A folder is refused before any lock: nothing in it is made or removed.
     mkdir d
     printf 'a\n' >d/.lock
