@@ -253,7 +253,9 @@ cases_get() {
     shell_set_names() {
         case "$1" in
             bash) env -i bash --norc --noprofile -c 'compgen -v' ;;
-            zsh) env -i zsh -fc 'zmodload zsh/parameter; print -l ${(k)parameters[(R)*special*]}' ;;
+            zsh) env -i zsh -fc 'for module in parameter curses datetime langinfo mapfile sched system termcap \
+                terminfo watch zleparameter; do zmodload zsh/$module 2>/dev/null; done
+                print -l ${(k)parameters[(R)*special*]}' ;;
         esac
     }
     for shell in bash zsh; do
