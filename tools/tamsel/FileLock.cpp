@@ -37,9 +37,10 @@ const size_t kLongestNameKept = 255 - (sizeof kLockSuffix - 1);
 
 // Whether a name cut before this unit would split a character: a UTF-8
 // continuation byte, or the second half of a UTF-16 surrogate pair.
-bool ContinuesACharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
 #if defined(_WIN32)
 bool ContinuesACharacter(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+#else
+bool ContinuesACharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
 #endif
 
 template <class Char>
