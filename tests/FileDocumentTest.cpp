@@ -149,6 +149,63 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
     }
 }
 
+// A text of exactly size bytes in the written form, after start: lines of
+// lineBytes bytes (the last one shorter or longer) whose values are the
+// character's bytes, ASCII where one would not fit whole.
+std::string WrittenTextOfSize(size_t size, const std::string& start, const std::string& character,
+                              const std::string& lineBreak, size_t lineBytes) {
+    std::string text = start;
+    for (int key = 0; text.size() < size; ++key) {
+        const size_t room = size - text.size();
+        const size_t bytes = room >= 2 * lineBytes ? lineBytes : room;
+        std::string line = "k" + std::to_string(key) + " = ";
+        const size_t valueBytes = bytes - line.size() - lineBreak.size();
+        for (size_t i = 0; i < valueBytes / character.size(); ++i) line += character;
+        line += std::string(valueBytes % character.size(), 'a') + lineBreak;
+        text += line;
+    }
+    return text;
+}
+
+// A save hands the file its bytes a line at a time, and the file gathers
+// them in a buffer of 64 KiB: documents that end just before, at and just
+// after a multiple of it (the last piece then of one byte), and single lines
+// larger than it, are saved whole, in every encoding.
+TEST_F(FileDocumentTest, SavesEverySizeAroundTheWriteBuffer) {
+    const size_t kBuffer = 64 * 1024;
+    const struct {
+        const char* name;
+        std::string start;
+        std::string character;
+        std::string lineBreak;
+    } kinds[] = {
+        {"ASCII", "[s]\r\n", "x", "\r\n"},
+        {"Windows-1252", "[s]\r\n", "\xE9", "\r\n"},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF[s]\r\n", "\xE2\x82\xAC", "\r\n"},
+        {"UTF-8 without the mark, LF", "[s]\n", "\xF0\x9D\x84\x9E", "\n"},
+    };
+    const size_t sizes[] = {kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer - 1, 2 * kBuffer, 2 * kBuffer + 1,
+                            3 * kBuffer + 1};
+    const stdfs::path target = folder_ / "saved.ini";
+    for (const auto& kind : kinds) {
+        for (size_t size : sizes) {
+            for (size_t lineBytes : {size_t(100), size}) {
+                const std::string text = WrittenTextOfSize(size, kind.start, kind.character, kind.lineBreak, lineBytes);
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(size) + " bytes in lines of " +
+                             std::to_string(lineBytes));
+                ASSERT_EQ(text.size(), size);
+                void* handle = OpenText(text);
+                ASSERT_NE(handle, nullptr);
+                ASSERT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+                EXPECT_EQ(ConfigCloseIni(handle), 1);
+                const std::string saved = Contents(target);
+                EXPECT_EQ(saved.size(), size);
+                EXPECT_TRUE(saved == text);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/document/Document.h"
+#include "tests/WritableText.h"
 
 // Each rule, the first one broken when several are, and what stays allowed.
 // A store refused by a rule changes nothing; one allowed goes in.
@@ -46,5 +47,93 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
         EXPECT_EQ(document.SetString(c.section.c_str(), c.key.c_str(), c.value.c_str()),
                   c.expected == StoreRefusal::None ? 1 : 0);
         EXPECT_EQ(document.m_Sections.GetCount(), c.expected == StoreRefusal::None ? 1 : 0);
+    }
+}
+
+namespace {
+
+// A code point as a wide string: a pair of code units where wchar_t has 16
+// bits.
+std::wstring Wide(uint32_t code, size_t times = 1) {
+    std::wstring one;
+    if (sizeof(wchar_t) == 2 && code >= 0x10000) {
+        one = {static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)),
+               static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
+    } else {
+        one = std::wstring(1, static_cast<wchar_t>(code));
+    }
+    std::wstring out;
+    for (size_t i = 0; i < times; ++i) out += one;
+    return out;
+}
+
+}  // namespace
+
+// In a UTF-8 document a name is measured in the bytes it takes in the file:
+// 255 are allowed and 256 refused, whatever the characters' lengths, as the
+// parser reads them. A Windows-1252 document takes the same names, which are
+// fewer than 256 characters there. A key name of one blank is refused.
+TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
+    const struct {
+        std::wstring name;
+        size_t utf8Bytes;
+    } cases[] = {
+        {std::wstring(255, L'a'), 255},
+        {L"a" + Wide(0xE9, 127), 255},
+        {Wide(0xE9, 127) + L"a", 255},
+        {Wide(0x20AC, 85), 255},
+        {L"abc" + Wide(0x1D11E, 63), 255},
+        {Wide(0x10FFFF, 63) + L"abc", 255},
+        {L"aa" + Wide(0xE9, 127), 256},
+        {Wide(0xE9, 128), 256},
+        {Wide(0x20AC, 85) + L"a", 256},
+        {L"a" + Wide(0x20AC, 85), 256},
+        {Wide(0x1D11E, 64), 256},
+        {L"abcd" + Wide(0x1D11E, 63), 256},
+        {Wide(0x20AC, 86), 258},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " code units, " + std::to_string(c.utf8Bytes) + " bytes");
+        const bool fits = c.utf8Bytes < 256;
+        const wchar_t* name = c.name.c_str();
+        EXPECT_EQ(WhyNotStorable(name, L"k", L"v", TextEncoding::Utf8),
+                  fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
+        EXPECT_EQ(WhyNotStorable(L"s", name, L"v", TextEncoding::Utf8),
+                  fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
+        EXPECT_EQ(WhyNotStorable(name, name, L"v", TextEncoding::Windows1252), StoreRefusal::None);
+
+        CTamsel document;
+        document.m_Encoding = TextEncoding::Utf8;
+        EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? 1 : 0);
+        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? 1 : 0);
+        EXPECT_EQ(document.m_Sections.GetCount(), fits ? 2 : 0);
+
+        std::string bytes(c.name.size() * kMaxBytesPerUnit + 1, '\0');
+        bytes.resize(WideToUtf8(&bytes[0], name));
+        ASSERT_EQ(bytes.size(), c.utf8Bytes);
+        CTamsel parsed;
+        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()), fits ? 1 : 0);
+        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()), fits ? 1 : 0);
+    }
+}
+
+TEST(StoreRefusal, KeyOfOneBlankIsRefused) {
+    const struct {
+        std::wstring key;
+        StoreRefusal expected;
+    } cases[] = {
+        {L" ", StoreRefusal::KeyNameHasOuterBlank},
+        {L"\t", StoreRefusal::KeyNameHoldsSeparator},
+        {L"  ", StoreRefusal::KeyNameHasOuterBlank},
+        {L"a", StoreRefusal::None},
+        {L"", StoreRefusal::None},
+    };
+    for (const auto& c : cases) {
+        for (TextEncoding encoding : {TextEncoding::Windows1252, TextEncoding::Utf8}) {
+            EXPECT_EQ(WhyNotStorable(L"s", c.key.c_str(), L"v", encoding), c.expected) << c.key.size();
+            CTamsel document;
+            document.m_Encoding = encoding;
+            EXPECT_EQ(document.SetString(L"s", c.key.c_str(), L"v"), c.expected == StoreRefusal::None ? 1 : 0);
+        }
     }
 }
