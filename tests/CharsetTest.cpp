@@ -145,6 +145,8 @@ TEST(Charset, RefusesWhatIsNotUtf8) {
         {"lead F6", "\xF6\x80\x80\x80"},
         {"lead F7", "\xF7\xBF\xBF\xBF"},
         {"lead F8", "\xF8\x88\x80\x80\x80"},
+        {"lead F8, three continuation bytes", "\xF8\x90\x80\x80"},
+        {"lead FB, three continuation bytes", "\xFB\x80\x80\x80"},
         {"lead FF", "\xFF"},
         {"continuation byte alone", "\x80"},
         {"last continuation byte alone", "\xBF"},
