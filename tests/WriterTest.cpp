@@ -608,51 +608,50 @@ TEST(Writer, UnwritableCharactersOfAUtf8DocumentBecomeQuestionMarks) {
 
 // The writer gathers each line in a buffer of 256 bytes that grows to the
 // longest line. Lines just under, at and over the sizes where it grows, of
-// characters of every length each encoding has, written from stored values
-// and from lines read from the text; a longer line comes after a shorter
-// one, so the buffer grows while it holds bytes.
+// characters of every length each encoding has: lines read from the text,
+// one document of them, so that the buffer grows from line to line; and
+// key lines of stored values, each in a document of its own, so that a line
+// can fill the buffer exactly (its text before the line break 256 bytes).
 TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
     // U+1D11E is a pair of code units where wchar_t has 16 bits.
     const std::wstring clef = sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)}
                                                    : std::wstring(1, wchar_t(0x1D11E));
     const struct {
         const char* name;
-        std::string start;  // the text the document is read from
+        std::string start;  // the text the document is read from, which sets its encoding
         TextEncoding encoding;
         std::wstring character;
         std::string bytes;  // the character in the document's encoding
     } kinds[] = {
         {"ASCII", "[s]\r\n", kNewDocumentEncoding, L"x", "x"},
-        {"Windows-1252 above ASCII", "[s]\r\n", TextEncoding::Windows1252, L"\u00E9", "\xE9"},
-        {"Windows-1252 of 0x80 to 0x9F", "[s]\r\n", TextEncoding::Windows1252, L"\u20AC", "\x80"},
+        {"Windows-1252 above ASCII", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u00E9", "\xE9"},
+        {"Windows-1252 of 0x80 to 0x9F", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u20AC", "\x80"},
         {"UTF-8 of 2 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u00E9", "\xC3\xA9"},
         {"UTF-8 of 3 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u20AC", "\xE2\x82\xAC"},
         {"UTF-8 of 4 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, clef, "\xF0\x9D\x84\x9E"},
         {"UTF-8 of 3 bytes, no mark", "[\xE2\x82\xAC]\r\n[s]\r\n", TextEncoding::Utf8, L"\u20AC",
          "\xE2\x82\xAC"},
     };
-    // Bytes of a whole line, its line break included.
-    const size_t lineBytes[] = {254, 255, 256, 257, 258, 511, 512, 513, 1024, 1025, 4097};
+    // Bytes of a line's text, before its line break.
+    const size_t textBytes[] = {253, 254, 255, 256, 257, 258, 511, 512, 513, 1024, 1025, 4097};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        // Read back from the text: comment lines of these sizes.
         std::string text = kind.start;
-        for (size_t bytes : lineBytes) {
-            const size_t characters = (bytes - 3) / kind.bytes.size();
-            text += ";" + std::string(bytes - 3 - characters * kind.bytes.size(), 'a') + Repeat(kind.bytes, characters) +
+        for (size_t bytes : textBytes) {
+            const size_t characters = (bytes - 1) / kind.bytes.size();
+            text += ";" + std::string(bytes - 1 - characters * kind.bytes.size(), 'a') + Repeat(kind.bytes, characters) +
                     "\r\n";
         }
-        Parsed parsed(text);
-        CTamsel& document = parsed.document;
-        ASSERT_EQ(document.m_Encoding, kind.encoding);
-        EXPECT_EQ(Escape(Written(document)), Escape(text));
-        // Stored: key lines of these sizes, the padding of ASCII before the
-        // characters in one, after them in the next.
-        std::string expected = text;
+        const Parsed parsed(text);
+        ASSERT_EQ(parsed.document.m_Encoding, kind.encoding);
+        EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
+
+        // "k = " and the value, padded with ASCII before the characters in
+        // one line, after them in the next, where they do not fill it.
         bool paddingFirst = true;
-        for (size_t bytes : lineBytes) {
-            const std::string name = "k" + std::to_string(bytes);
-            const size_t valueBytes = bytes - name.size() - 5;
+        for (size_t bytes : textBytes) {
+            SCOPED_TRACE(bytes);
+            const size_t valueBytes = bytes - 4;
             const size_t characters = valueBytes / kind.bytes.size();
             const size_t padding = valueBytes - characters * kind.bytes.size();
             std::wstring value;
@@ -661,12 +660,12 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
             std::string valueText = Repeat(kind.bytes, characters);
             valueText.insert(paddingFirst ? 0 : valueText.size(), padding, 'a');
             paddingFirst = !paddingFirst;
-            ASSERT_EQ(document.SetString(L"s", std::wstring(name.begin(), name.end()).c_str(), value.c_str()), 1);
-            expected += name + " = " + valueText + "\r\n";
+            Parsed stored(kind.start);
+            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), 1);
+            const std::string written = Written(stored.document);
+            EXPECT_EQ(Escape(written), Escape(kind.start + "k = " + valueText + "\r\n"));
+            EXPECT_EQ(DumpDocument(Parsed(written).document), DumpDocument(stored.document));
         }
-        const std::string written = Written(document);
-        EXPECT_EQ(Escape(written), Escape(expected));
-        EXPECT_EQ(DumpDocument(Parsed(written).document), DumpDocument(document));
     }
 }
 
