@@ -73,7 +73,7 @@ void LoadFile(benchmark::State& state) {
     const std::wstring wide = path.wstring();
     for (auto _ : state) {
         CTamsel document;
-        if (!document.LoadFile(wide.c_str(), 0)) state.SkipWithError("LoadFile failed");
+        if (!document.LoadFile(wide.c_str(), 0).Accepted()) state.SkipWithError("LoadFile failed");
         benchmark::DoNotOptimize(document.m_Sections.GetCount());
         // The document's release is not part of the load.
         state.PauseTiming();

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text = WritableText(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<char> parsed = text;
     CTamsel direct;
-    const bool accepted = direct.ParseText(parsed.data()) != 0;
+    const bool accepted = direct.ParseText(parsed.data()).Accepted();
     FUZZ_REQUIRE(accepted == (direct.m_Refusal.reason == ParseRefusal::None));
     FUZZ_REQUIRE(accepted == (direct.m_Refusal.line == 0));
 

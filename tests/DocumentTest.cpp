@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/DocumentDump.h"
+#include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 
 namespace {
 
 void Fill(CTamsel& document, const char* text) {
-    ASSERT_EQ(document.ParseText(WritableText(text).data()), 1);
+    ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
 }
 
 TEST(Document, StartsEmpty) {
@@ -55,12 +56,34 @@ TEST(Document, ReplacedValuesOfEveryLengthReadBack) {
     Fill(document, "[s]\r\nk=parsed value\r\n");
     for (const wchar_t* value : {L"shorter", L"", L"a longer value than any before", L"same length value here!!",
                                  L"x", L"parsed value"}) {
-        ASSERT_EQ(document.SetString(L"s", L"k", value), 1);
+        ASSERT_EQ(document.SetString(L"s", L"k", value), StoreRefusal::None);
         wchar_t buffer[64];
         ASSERT_EQ(document.GetString(L"s", L"k", nullptr, buffer, 64), 1);
         EXPECT_STREQ(buffer, value);
         EXPECT_EQ(DumpDocument(document), "S(s,~) K(k," + DumpText(value) + ",~)");
     }
+}
+
+// The document's operations give why they failed and leave the thread's
+// last error to the exported functions that call them.
+TEST(Document, OperationsGiveWhyTheyFailedAndRecordNothing) {
+    char refused[] = "no equals";
+    ASSERT_EQ(ConfigOpenIni(refused), nullptr);
+    CTamsel document;
+    char text[] = "[s]\nk=v\nx\n";
+    const TextRefusal parse = document.ParseText(text);
+    EXPECT_EQ(parse.reason, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(parse.line, 3u);
+    EXPECT_EQ(document.SetString(L"s]", L"k", L"v"), StoreRefusal::SectionNameHoldsBracket);
+    EXPECT_EQ(document.SetString(L"s", nullptr, L"v"), StoreRefusal::NullArgument);
+    testfiles::ScratchFolder scratch("tamsel-document-refusals");
+    const LoadRefusal load = document.LoadFile((scratch.path() / "absent.ini").wstring().c_str(), 0);
+    EXPECT_EQ(load.file, FileRefusal::NotReadable);
+    EXPECT_NE(load.systemError, 0);
+    EXPECT_EQ(document.LoadFile(nullptr, 0).file, FileRefusal::NullPath);
+    TamselU64 line = 0;
+    EXPECT_EQ(ConfigGetLastError(&line), TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS);
+    EXPECT_EQ(line, 1u);
 }
 
 }  // namespace

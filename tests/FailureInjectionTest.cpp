@@ -54,7 +54,7 @@ void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text
 
 std::string Parsed(const std::string& text) {
     CTamsel document;
-    return document.ParseText(WritableText(text).data()) ? DumpDocument(document) : "<refused>";
+    return document.ParseText(WritableText(text).data()).Accepted() ? DumpDocument(document) : "<refused>";
 }
 
 // A text with every kind of line.

@@ -143,7 +143,7 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
         }
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"saved.ini"});
         CTamsel loaded;
-        ASSERT_EQ(loaded.LoadFile(target.wstring().c_str(), 0), 1);
+        ASSERT_TRUE(loaded.LoadFile(target.wstring().c_str(), 0).Accepted());
         EXPECT_EQ(DumpDocument(loaded), DumpDocument(document));
         EXPECT_EQ(ConfigCloseIni(handle), 1);
     }
@@ -229,7 +229,7 @@ TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
     EXPECT_EQ(OpenDocumentCount(), open);
 
     CTamsel document;
-    EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 5), 0);
+    EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 5).Accepted());
     EXPECT_EQ(document.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
     EXPECT_EQ(document.m_Refusal.line, 2u);
     EXPECT_EQ(document.m_szFilePath, target.wstring());
@@ -301,7 +301,7 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         EXPECT_EQ(ConfigGetLastError(nullptr), TAMSEL_ERROR_FILE_TOO_LARGE);
         EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
-        EXPECT_EQ(document.LoadFile(target.wstring().c_str(), 0), 0);
+        EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 0).Accepted());
         EXPECT_EQ(document.m_Sections.GetCount(), 0);
         stdfs::remove(target);
     }
@@ -322,7 +322,7 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ConfigOpenIni(path.c_str(), 0), nullptr);
         CTamsel document;
-        EXPECT_EQ(document.LoadFile(path.c_str(), 0), 0);
+        EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
         EXPECT_NE(document.m_nFileError, 0);
     }
     EXPECT_EQ(OpenDocumentCount(), open);
@@ -335,12 +335,12 @@ TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
     // Its bytes read as they would from any file.
     CTamsel fromFile;
     CTamsel fromBytes;
-    const int loaded = fromFile.LoadFile(L"/proc/self/environ", 0);
-    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()));
+    const bool loaded = fromFile.LoadFile(L"/proc/self/environ", 0).Accepted();
+    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()).Accepted());
     EXPECT_EQ(DumpDocument(fromFile), DumpDocument(fromBytes));
     // Its first line, "Name: ...", is no key line: refused, not empty.
     CTamsel status;
-    EXPECT_EQ(status.LoadFile(L"/proc/self/status", 0), 0);
+    EXPECT_FALSE(status.LoadFile(L"/proc/self/status", 0).Accepted());
     EXPECT_EQ(status.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
     EXPECT_EQ(status.m_Refusal.line, 1u);
 }
@@ -395,7 +395,7 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 
     CTamsel document;
-    EXPECT_EQ(document.LoadFile(tooLong.c_str(), 9), 0);
+    EXPECT_FALSE(document.LoadFile(tooLong.c_str(), 9).Accepted());
     EXPECT_STREQ(document.m_szFilePath, L"");
     EXPECT_EQ(document.m_ullFileParam, 0u);
 }
@@ -764,7 +764,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             sources_[i] = sources / (i == 0 ? "first.ini" : "second.ini");
             Store(sources_[i], texts[i]);
-            ASSERT_EQ(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0), 1);
+            ASSERT_TRUE(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0).Accepted());
             StringSink sink(forms_[i]);
             ASSERT_TRUE(documents_[i].WriteText(sink));
         }

@@ -119,7 +119,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
     for (int round = 0; round < 300; ++round) {
         CTamsel document;
         const std::string text = RandomText(random);
-        ASSERT_EQ(document.ParseText(WritableText(text).data()), 1) << text;
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted()) << text;
         CheckEveryLookup(document, sections, keys);
         for (int store = 0; store < 30; ++store) {
             const std::wstring& section = sections[random() % sections.size()];
@@ -133,7 +133,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
             const TamselLong sectionsBefore = document.m_Sections.GetCount();
             const TamselLong linesBefore =
                 expected.section < 0 ? 0 : document.m_Sections.GetAt(expected.section).pKeys->GetCount();
-            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), 1);
+            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
             // Into the record the search picked, else a new line at the end of
             // the section, else a new section at the end of the document.
             const TamselLong at = expected.section < 0 ? sectionsBefore : expected.section;
@@ -148,7 +148,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
         CheckEveryLookup(document, sections, keys);
         // And once more after the document is read again from scratch.
         document.Clear();
-        ASSERT_EQ(document.ParseText(WritableText(text).data()), 1);
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
         CheckEveryLookup(document, sections, keys);
     }
 }
@@ -161,8 +161,8 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
         const std::wstring name = L"k" + std::to_wstring(i % 1000);
         ASSERT_EQ(document.SetString(L"s", (i < 1000 ? name : L"K" + name.substr(1)).c_str(),
                                      std::to_wstring(i).c_str()),
-                  1);
-        ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), 1);
+                  StoreRefusal::None);
+        ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), StoreRefusal::None);
     }
     const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(0).pKeys;
     EXPECT_EQ(lines.GetCount(), 1000);

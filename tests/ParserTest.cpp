@@ -13,7 +13,7 @@ struct ParseCase {
 };
 
 std::string Parse(std::string text, CTamsel& document) {
-    const int accepted = document.ParseText(WritableText(text).data());
+    const bool accepted = document.ParseText(WritableText(text).data()).Accepted();
     const std::string dump = DumpDocument(document);
     return accepted ? dump : "rejected:" + dump;
 }

@@ -44,8 +44,7 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
             << "[" << std::string(c.section.begin(), c.section.end()) << "] "
             << std::string(c.key.begin(), c.key.end());
         CTamsel document;
-        EXPECT_EQ(document.SetString(c.section.c_str(), c.key.c_str(), c.value.c_str()),
-                  c.expected == StoreRefusal::None ? 1 : 0);
+        EXPECT_EQ(document.SetString(c.section.c_str(), c.key.c_str(), c.value.c_str()), c.expected);
         EXPECT_EQ(document.m_Sections.GetCount(), c.expected == StoreRefusal::None ? 1 : 0);
     }
 }

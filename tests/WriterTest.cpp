@@ -39,7 +39,9 @@ std::string Escape(const std::string& bytes) {
     return out;
 }
 
-int Parse(CTamsel& document, const std::string& text) { return document.ParseText(WritableText(text).data()); }
+int Parse(CTamsel& document, const std::string& text) {
+    return document.ParseText(WritableText(text).data()).Accepted() ? 1 : 0;
+}
 
 // The bytes a save of the document writes.
 std::string Written(const CTamsel& document) {
@@ -319,7 +321,7 @@ TEST_F(RoundTrip, StoredValuesTheTextCanCarry) {
             const std::wstring key = random.OneIn(4) ? L"k" + run(keyCharacters, 4) : pick(keys);
             std::wstring value = L"v" + run(valueCharacters, 10);
             while (value.back() == L' ' || value.back() == L'\t' || value.back() == L'"') value.pop_back();
-            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), 1);
+            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
         }
         // Where a value went to a quoted key, its quotation marks become
         // letters: the text cannot carry them there.
@@ -410,10 +412,10 @@ TEST(Writer, QuotedValueKeepsItsQuotesWhenChanged) {
     Parsed parsed("[s]\r\na = \"old value\" ; note\r\nb=\"x\"\r\nc = \"y  \"  z\r\nd=plain ;\"not quoted\"\r\n");
     CTamsel& document = parsed.document;
     EXPECT_EQ(Get(document, L"s", L"a"), L"old value");
-    EXPECT_EQ(document.SetString(L"s", L"a", L"new value"), 1);
-    EXPECT_EQ(document.SetString(L"s", L"b", L"two words"), 1);
-    EXPECT_EQ(document.SetString(L"s", L"c", L"w"), 1);
-    EXPECT_EQ(document.SetString(L"s", L"d", L"other"), 1);
+    EXPECT_EQ(document.SetString(L"s", L"a", L"new value"), StoreRefusal::None);
+    EXPECT_EQ(document.SetString(L"s", L"b", L"two words"), StoreRefusal::None);
+    EXPECT_EQ(document.SetString(L"s", L"c", L"w"), StoreRefusal::None);
+    EXPECT_EQ(document.SetString(L"s", L"d", L"other"), StoreRefusal::None);
     const std::string text = Written(document);
     EXPECT_EQ(text, "[s]\r\na = \"new value\" ; note\r\nb = \"two words\"\r\nc = \"w  \"  z\r\nd = other ;\"not quoted\"\r\n");
 
@@ -442,8 +444,8 @@ TEST(Writer, KeysStayInTheirSections) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed parsed(c.text);
-        ASSERT_EQ(parsed.document.SetString(L"", L"added", L"x"), 1);
-        ASSERT_EQ(parsed.document.SetString(L"later", L"m", L"y"), 1);
+        ASSERT_EQ(parsed.document.SetString(L"", L"added", L"x"), StoreRefusal::None);
+        ASSERT_EQ(parsed.document.SetString(L"later", L"m", L"y"), StoreRefusal::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
 
@@ -461,15 +463,15 @@ TEST(Writer, KeysStayInTheirSections) {
 TEST(Writer, ValueUnderAnEmptyKeyNameLeavesALine) {
     Parsed first("[s]\r\nk=v\r\n[t]\r\n; c\r\n");
     // No raw line in [s]: a record of its own, written as a blank line.
-    ASSERT_EQ(first.document.SetString(L"s", L"", L"lost"), 1);
+    ASSERT_EQ(first.document.SetString(L"s", L"", L"lost"), StoreRefusal::None);
     // [t] has one: the value takes its place, and the raw line is kept.
-    ASSERT_EQ(first.document.SetString(L"t", L"", L"hidden"), 1);
+    ASSERT_EQ(first.document.SetString(L"t", L"", L"hidden"), StoreRefusal::None);
     EXPECT_EQ(Written(first.document), "[s]\r\nk = v\r\n\r\n[t]\r\n; c\r\n");
 
     // A nameless section first that holds only such a value, and a later
     // nameless section whose key must not move to the first.
     Parsed second("[]\r\n[s]\r\nk=v\r\n[]\r\nmoved=no\r\n");
-    ASSERT_EQ(second.document.SetString(L"", L"", L"lost"), 1);
+    ASSERT_EQ(second.document.SetString(L"", L"", L"lost"), StoreRefusal::None);
     EXPECT_EQ(Get(second.document, L"", L"moved"), L"<none>");
     const std::string text = Written(second.document);
     EXPECT_EQ(text, "\r\n[s]\r\nk = v\r\n[]\r\nmoved = no\r\n");
@@ -480,8 +482,8 @@ TEST(Writer, ValueUnderAnEmptyKeyNameLeavesALine) {
 // and so reads back as that key, not as a comment.
 TEST(Writer, KeyNamedWithAHashReadsBackAsAKey) {
     Parsed parsed("# settings\n[s]\n");
-    ASSERT_EQ(parsed.document.SetString(L"s", L"#port", L"8080"), 1);
-    ASSERT_EQ(parsed.document.SetString(L"s", L"#", L""), 1);
+    ASSERT_EQ(parsed.document.SetString(L"s", L"#port", L"8080"), StoreRefusal::None);
+    ASSERT_EQ(parsed.document.SetString(L"s", L"#", L""), StoreRefusal::None);
     const std::string text = Written(parsed.document);
     EXPECT_EQ(text, "# settings\n[s]\n#port = 8080\n# = \n");
     const Parsed reread(text);
@@ -536,7 +538,7 @@ TEST(Writer, StoredKeyNamedWithTheMarkIsNotReadAsTheMark) {
         SCOPED_TRACE(Escape(c.written));
         Parsed parsed(c.text);
         parsed.document.m_Encoding = c.encoding;
-        ASSERT_EQ(parsed.document.SetString(L"", c.name.c_str(), c.value.c_str()), 1);
+        ASSERT_EQ(parsed.document.SetString(L"", c.name.c_str(), c.value.c_str()), StoreRefusal::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
         const Parsed reread(text);
@@ -552,7 +554,7 @@ TEST(Writer, ByteOrderMarkIsKept) {
     EXPECT_EQ(parsed.document.m_Sections.GetAt(0).szName, std::wstring(L"r\u00E9seau"));
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
     // A change keeps the mark first.
-    ASSERT_EQ(parsed.document.SetString(L"r\u00E9seau", L"port", L"8080"), 1);
+    ASSERT_EQ(parsed.document.SetString(L"r\u00E9seau", L"port", L"8080"), StoreRefusal::None);
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text + "port = 8080\r\n"));
     // A text without the mark is written without it.
     EXPECT_EQ(Written(Parsed("[s]\r\n").document), "[s]\r\n");
@@ -590,7 +592,7 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
         SCOPED_TRACE(Escape(c.text));
         Parsed parsed(c.text);
         EXPECT_EQ(parsed.document.m_Encoding, c.encoding);
-        ASSERT_EQ(parsed.document.SetString(L"s", L"k", zurich.c_str()), 1);
+        ASSERT_EQ(parsed.document.SetString(L"s", L"k", zurich.c_str()), StoreRefusal::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
         if (c.encoding == TextEncoding::Utf8) {
@@ -602,7 +604,7 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
 TEST(Writer, UnwritableCharactersOfAUtf8DocumentBecomeQuestionMarks) {
     Parsed parsed("k=\xC3\xA9\n");
     const wchar_t lone[] = {L'a', wchar_t(0xD800), L'b', wchar_t(0xDC00), 0};
-    ASSERT_EQ(parsed.document.SetString(L"", L"k", lone), 1);
+    ASSERT_EQ(parsed.document.SetString(L"", L"k", lone), StoreRefusal::None);
     EXPECT_EQ(Written(parsed.document), "k = a?b?\n");
 }
 
@@ -675,11 +677,11 @@ TEST(Writer, NamesAreMeasuredInTheFilesBytes) {
     const std::wstring e128(128, wchar_t(0xE9));  // 256 bytes in UTF-8
     const std::wstring e127(127, wchar_t(0xE9));
     Parsed utf8("k=\xC3\xA9");
-    EXPECT_EQ(utf8.document.SetString(e128.c_str(), L"k", L"v"), 0);
-    EXPECT_EQ(utf8.document.SetString(L"s", e128.c_str(), L"v"), 0);
-    EXPECT_EQ(utf8.document.SetString(e127.c_str(), e127.c_str(), L"v"), 1);
+    EXPECT_NE(utf8.document.SetString(e128.c_str(), L"k", L"v"), StoreRefusal::None);
+    EXPECT_NE(utf8.document.SetString(L"s", e128.c_str(), L"v"), StoreRefusal::None);
+    EXPECT_EQ(utf8.document.SetString(e127.c_str(), e127.c_str(), L"v"), StoreRefusal::None);
     Parsed windows1252("k=\xE9");
-    EXPECT_EQ(windows1252.document.SetString(e128.c_str(), e128.c_str(), L"v"), 1);
+    EXPECT_EQ(windows1252.document.SetString(e128.c_str(), e128.c_str(), L"v"), StoreRefusal::None);
     EXPECT_EQ(Parse(windows1252.document, Written(windows1252.document)), 1);
     EXPECT_EQ(Parse(utf8.document, Written(utf8.document)), 1);
 }

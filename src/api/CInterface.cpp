@@ -2,7 +2,7 @@
 // and stops every exception there, since one that reached a caller in C, C#,
 // Python or a host of Microsoft's compiler would end the process.
 #include "Tamsel.h"
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 

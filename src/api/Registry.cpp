@@ -1,7 +1,6 @@
 // Handles, the open sequence, closing, and the release of documents still
 // open when the library is unloaded.
 #include "src/api/Registry.h"
-#include "src/document/LastError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -234,15 +233,7 @@ DocumentCall::Hold::~Hold() {
     if (document) LetGo(document);
 }
 
-void* ConfigOpenIni(char* text) {
-    if (!text) {
-        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
-        return nullptr;
-    }
-    return OpenDocument([text](CTamsel& document) { return document.ParseText(text); });
-}
-
-int ConfigCloseIni(void* handle) {
+int CloseDocument(void* handle) {
     RegisteredDocument* document;
     {
         std::lock_guard<std::mutex> registry(g_RegistryLock);

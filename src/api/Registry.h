@@ -68,6 +68,10 @@ void* OpenDocument(Fill fill) {
     return RegisterDocument(std::move(document));
 }
 
+// Takes the handle out of the registry and empties its document once the
+// call at work on it, if any, is done; 0 when the handle is not open.
+int CloseDocument(void* handle);
+
 // One call's use of the document behind a handle, for the call's lifetime;
 // document() is null when the handle is not open.
 class DocumentCall {

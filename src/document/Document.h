@@ -14,6 +14,7 @@
 #include "Tamsel.h"
 #include "platform/Charset.h"
 #include "src/document/NameIndex.h"
+#include "src/document/StoreRefusal.h"
 #include "src/document/StringArena.h"
 
 class TextSink;
@@ -35,6 +36,20 @@ enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooL
 struct TextRefusal {
     ParseRefusal reason;
     TamselU64 line;
+
+    bool Accepted() const { return reason == ParseRefusal::None; }
+};
+
+// Why LoadFile did not fill the document: the file's reason, or None and the
+// refusal of the text the file holds.
+enum class FileRefusal { None, NullPath, PathTooLong, NotReadable, TooLarge };
+
+struct LoadRefusal {
+    FileRefusal file;
+    int systemError;  // for NotReadable: errno, GetLastError(), or 0 when not known
+    TextRefusal text;
+
+    bool Accepted() const { return file == FileRefusal::None && text.Accepted(); }
 };
 
 // Reading passes over raw lines; storing lets every record take part, so an
@@ -55,9 +70,9 @@ public:
     void ReleaseString(const wchar_t* string);
 
     // Fills the document from NUL-terminated 8-bit text, in place (the text
-    // is written to). 1 when accepted; 0 when a line is refused, with every
-    // earlier line stored as a record.
-    int ParseText(char* text);
+    // is written to). Gives the refused line, with every earlier line stored
+    // as a record; None when the text is accepted.
+    TextRefusal ParseText(char* text);
 
     // Copies the first matching value into buffer when it fits with its
     // terminator, else the default when given and it fits; 1 when the buffer
@@ -65,8 +80,9 @@ public:
     int GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                   TamselU64 bufferChars) const;
     // Replaces the first matching value, or appends the key (and the section).
-    // 0, with nothing changed, for a name or value the text cannot carry.
-    int SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    // Gives why, with nothing changed, for a null argument and for a name or
+    // value the text cannot carry; None when stored.
+    StoreRefusal SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
 
@@ -98,8 +114,9 @@ public:
                        KeySearch search, tag_IniKey* found) const;
 
     // Reads the whole file and parses it; keeps the path and parameter for a
-    // later save, even when the text is then refused. 1 when accepted.
-    int LoadFile(const wchar_t* path, TamselU64 fileParam);
+    // later save, even when the text is then refused. Gives why the document
+    // was not filled; None and an accepted text when it was.
+    LoadRefusal LoadFile(const wchar_t* path, TamselU64 fileParam);
     // Writes the document to path (stored with its parameter), or with a null
     // path to the stored one. 1 only when the new file is in place; a failed
     // save leaves the old file as it was.
@@ -166,7 +183,7 @@ private:
     CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
     void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength);
     void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
-    int Refuse(ParseRefusal reason, TamselU64 line);
+    TextRefusal Refuse(ParseRefusal reason, TamselU64 line);
 
     // The parse's strings, and how many strings stores allocated on their
     // own are held: without any, freeing the document skips its lines.

@@ -7,15 +7,12 @@
 #include <memory>
 
 #include "src/document/Document.h"
-#include "src/document/LastError.h"
 
 namespace {
 
-int NotOpened(TamselLong code) {
-    RecordLastError(code);
-    return 0;
+LoadRefusal NotLoaded(FileRefusal reason, int systemError = 0) {
+    return LoadRefusal{reason, systemError, TextRefusal{ParseRefusal::None, 0}};
 }
-
 
 // Bytes read at the most: one more than the largest file read (4 GiB - 1
 // bytes), which tells a larger one; where size_t is 32 bits wide, fewer, to
@@ -25,16 +22,16 @@ const size_t kMaxReadPiece = 0xFFFFFFFFu;
 
 }  // namespace
 
-int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
+LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     // A path that does not fit the path field is refused, never cut: a cut
     // path names another file.
     m_nFileError = 0;
-    if (!path) return NotOpened(TAMSEL_ERROR_NULL_ARGUMENT);
-    if (wcslen(path) >= TAMSEL_PATH_CHARS) return NotOpened(TAMSEL_ERROR_PATH_TOO_LONG);
+    if (!path) return NotLoaded(FileRefusal::NullPath);
+    if (wcslen(path) >= TAMSEL_PATH_CHARS) return NotLoaded(FileRefusal::PathTooLong);
     CFileRW file;
     if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) {
         m_nFileError = file.m_nLastError;
-        return NotOpened(FileNotReadable(m_nFileError));
+        return NotLoaded(FileRefusal::NotReadable, m_nFileError);
     }
     // Kept from here on, even when the text is then refused.
     wcscpy(m_szFilePath, path);
@@ -44,7 +41,7 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     // which a later save would write back as the whole file.
     TamselDword high = 0;
     const TamselDword size = file.GetFileSize(&high);
-    if (high != 0) return NotOpened(TAMSEL_ERROR_FILE_TOO_LARGE);
+    if (high != 0) return NotLoaded(FileRefusal::TooLarge);
     // The size the system reports is where reading starts, not where it
     // ends: files of /proc report 0, and a file may grow meanwhile. Each read
     // asks for more than the buffer holds so far, so a short one is the end.
@@ -53,7 +50,7 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     size_t used = 0;
     for (;;) {
         if (used == capacity) {
-            if (capacity == kReadLimit) return NotOpened(TAMSEL_ERROR_FILE_TOO_LARGE);
+            if (capacity == kReadLimit) return NotLoaded(FileRefusal::TooLarge);
             const size_t grown = capacity > kReadLimit / 2 ? kReadLimit : capacity * 2;
             std::unique_ptr<char[]> larger(new char[grown + 1]);
             std::memcpy(larger.get(), text.get(), used);
@@ -64,7 +61,7 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
         TamselDword read = 0;
         if (!file.ReadFile(text.get() + used, wanted, &read)) {
             m_nFileError = file.m_nLastError;
-            return NotOpened(FileNotReadable(m_nFileError));
+            return NotLoaded(FileRefusal::NotReadable, m_nFileError);
         }
         used += read;
         if (read < wanted) break;
@@ -72,5 +69,5 @@ int CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     file.CloseFile();
     // A NUL among the bytes ends the text there.
     text[used] = '\0';
-    return ParseText(text.get());
+    return LoadRefusal{FileRefusal::None, 0, ParseText(text.get())};
 }

@@ -9,7 +9,6 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 #include "src/document/Grammar.h"
-#include "src/document/LastError.h"
 
 namespace {
 
@@ -151,7 +150,7 @@ void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, 
     NoteParsedLine(keys.GetCount() - 1, record);
 }
 
-int CTamsel::ParseText(char* text) {
+TextRefusal CTamsel::ParseText(char* text) {
     Clear();
     m_Refusal = TextRefusal{ParseRefusal::None, 0};
     // A UTF-8 byte order mark glued to the first line would make a header
@@ -229,14 +228,12 @@ int CTamsel::ParseText(char* text) {
         if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
     }
     IndexParsedLines();
-    RecordLastError(TAMSEL_ERROR_NONE);
-    return 1;
+    return m_Refusal;
 }
 
 // The lines read so far stay a document one can search.
-int CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
+TextRefusal CTamsel::Refuse(ParseRefusal reason, TamselU64 line) {
     IndexParsedLines();
     m_Refusal = TextRefusal{reason, line};
-    RecordLastError(ErrorCodeOf(reason), line);
-    return 0;
+    return m_Refusal;
 }

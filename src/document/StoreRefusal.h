@@ -16,6 +16,7 @@ enum class StoreRefusal {
     KeyNameStartsWithBracket,   // the line would read as a header
     KeyNameHasOuterBlank,       // the parser drops blanks around a name
     ValueHoldsLineBreak,
+    NullArgument,               // a null section, key or value
 };
 
 // The first rule that section, key and value (none of them null) break, in

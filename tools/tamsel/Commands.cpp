@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "src/api/LastErrorRecord.h"
 #include "src/document/Document.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Encoding.h"
@@ -63,7 +64,7 @@ int RunSet(const Invocation& call) {
         Report(file.text + " not changed: it is UTF-8 text, and the names and value given are not");
         return kFailure;
     }
-    if (!document.SetString(section.c_str(), key.c_str(), value.c_str())) {
+    if (!RecordOutcome(document.SetString(section.c_str(), key.c_str(), value.c_str()))) {
         Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)));
         return kFailure;
     }

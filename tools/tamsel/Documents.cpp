@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
 #include "src/document/Document.h"
 #include "src/document/Names.h"
@@ -147,9 +148,9 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
 
 bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document) {
     if (IsStandardInput(source))
-        return ReadFromStandardInput(source, [&](char* text) { return document->ParseText(text) != 0; });
+        return ReadFromStandardInput(source, [&](char* text) { return RecordOutcome(document->ParseText(text)); });
     if (!UsablePath(source, "read")) return false;
-    return document->LoadFile(source.path.c_str(), 0) || ExplainFailedOpen(source, ifMissing);
+    return RecordOutcome(document->LoadFile(source.path.c_str(), 0)) || ExplainFailedOpen(source, ifMissing);
 }
 
 bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
@@ -174,7 +175,7 @@ std::unique_ptr<CTamsel> ReadAgain(const CTamsel& document) {
     StringSink sink(text);
     document.WriteText(sink);
     std::unique_ptr<CTamsel> reread(new CTamsel);
-    if (!reread->ParseText(&text[0])) return nullptr;
+    if (!reread->ParseText(&text[0]).Accepted()) return nullptr;
     return reread;
 }
 

@@ -1,7 +1,9 @@
 // The calling thread's last failure, which ConfigGetLastError gives: each
-// open and each store of a document records its outcome here.
-#ifndef TAMSEL_DOCUMENT_LAST_ERROR_H
-#define TAMSEL_DOCUMENT_LAST_ERROR_H
+// exported open and store records its outcome here, translating what the
+// document's operation returned into a code of tamsel_c.h. The document
+// itself records nothing.
+#ifndef TAMSEL_API_LAST_ERROR_RECORD_H
+#define TAMSEL_API_LAST_ERROR_RECORD_H
 
 #include "Tamsel.h"
 #include "src/document/Document.h"
@@ -18,7 +20,14 @@ int NoSuchHandle();
 
 TamselLong ErrorCodeOf(ParseRefusal refusal);
 TamselLong ErrorCodeOf(StoreRefusal refusal);
+TamselLong ErrorCodeOf(const LoadRefusal& refusal);
 // TAMSEL_ERROR_FILE_NOT_READABLE with the system's error in its high bits.
 TamselLong FileNotReadable(int systemError);
+
+// Records what a parse, a load or a store gave (TAMSEL_ERROR_NONE when it
+// succeeded, a refused text's line with its code); true when it succeeded.
+bool RecordOutcome(const TextRefusal& refusal);
+bool RecordOutcome(const LoadRefusal& refusal);
+bool RecordOutcome(StoreRefusal refusal);
 
 #endif

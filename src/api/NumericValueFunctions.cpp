@@ -4,33 +4,12 @@
 #include <limits>
 
 #include "src/api/Registry.h"
-#include "src/document/LastError.h"
+#include "src/document/Decimal.h"
 
 namespace {
 
 // A value of this many characters or more counts as absent.
 const size_t kSignedReadChars = 16;
-const size_t kUnsignedReadChars = 32;
-
-bool IsNumberSpace(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r' || c == 0x00A0;
-}
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-// Leading white space, an optional sign, then digits up to the first other
-// character. The magnitude saturates at limit; sets *negative for a "-".
-TamselU64 ReadDecimal(const wchar_t* text, TamselU64 limit, bool* negative) {
-    while (IsNumberSpace(*text)) ++text;
-    *negative = *text == L'-';
-    if (*text == L'-' || *text == L'+') ++text;
-    TamselU64 number = 0;
-    for (; IsDigit(*text); ++text) {
-        const unsigned digit = static_cast<unsigned>(*text - L'0');
-        number = number > (limit - digit) / 10 ? limit : number * 10 + digit;
-    }
-    return number;
-}
 
 template <size_t Chars>
 void FormatDecimal(wchar_t (&buffer)[Chars], bool negative, TamselU64 magnitude) {
@@ -47,16 +26,6 @@ void FormatDecimal(wchar_t (&buffer)[Chars], bool negative, TamselU64 magnitude)
 }
 
 }  // namespace
-
-TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {
-    wchar_t buffer[kUnsignedReadChars] = {};
-    GetString(section, key, nullptr, buffer, kUnsignedReadChars);
-    if (!buffer[0]) return defaultValue;
-    bool negative;
-    const TamselU64 number = ReadDecimal(buffer, std::numeric_limits<TamselU64>::max(), &negative);
-    // Older files hold 2^64 - 1 as -1: a minus sign negates modulo 2^64.
-    return negative ? 0 - number : number;
-}
 
 TamselLong ConfigGetLongValue(void* handle, const wchar_t* section, const wchar_t* key, TamselLong defaultValue) {
     return WithDocument(handle, [&](const CTamsel& document) {

@@ -1,4 +1,4 @@
-#include "src/document/LastError.h"
+#include "src/api/LastErrorRecord.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ TamselLong ErrorCodeOf(StoreRefusal refusal) {
         case StoreRefusal::KeyNameStartsWithBracket: return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
         case StoreRefusal::KeyNameHasOuterBlank: return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
         case StoreRefusal::ValueHoldsLineBreak: return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
+        case StoreRefusal::NullArgument: return TAMSEL_ERROR_NULL_ARGUMENT;
     }
     return TAMSEL_ERROR_NONE;
 }
@@ -59,4 +60,30 @@ TamselLong ErrorCodeOf(StoreRefusal refusal) {
 TamselLong FileNotReadable(int systemError) {
     const int kept = systemError > 0 && systemError <= kLargestSystemError ? systemError : 0;
     return TAMSEL_ERROR_FILE_NOT_READABLE | static_cast<TamselLong>(kept) << 8;
+}
+
+TamselLong ErrorCodeOf(const LoadRefusal& refusal) {
+    switch (refusal.file) {
+        case FileRefusal::None: break;
+        case FileRefusal::NullPath: return TAMSEL_ERROR_NULL_ARGUMENT;
+        case FileRefusal::PathTooLong: return TAMSEL_ERROR_PATH_TOO_LONG;
+        case FileRefusal::NotReadable: return FileNotReadable(refusal.systemError);
+        case FileRefusal::TooLarge: return TAMSEL_ERROR_FILE_TOO_LARGE;
+    }
+    return ErrorCodeOf(refusal.text.reason);
+}
+
+bool RecordOutcome(const TextRefusal& refusal) {
+    RecordLastError(ErrorCodeOf(refusal.reason), refusal.line);
+    return refusal.Accepted();
+}
+
+bool RecordOutcome(const LoadRefusal& refusal) {
+    RecordLastError(ErrorCodeOf(refusal), refusal.text.line);
+    return refusal.Accepted();
+}
+
+bool RecordOutcome(StoreRefusal refusal) {
+    RecordLastError(ErrorCodeOf(refusal));
+    return refusal == StoreRefusal::None;
 }

@@ -1,16 +1,21 @@
 // Values read and stored as wide strings, by section name and key name; the
-// first match in document order wins (src/document/Lookup.cpp).
+// first match in document order wins (src/document/Lookup.cpp). Numbers are
+// read from the same text.
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <memory>
 
 #include "platform/BaseArrayAccess.h"
-#include "src/api/Registry.h"
 #include "src/document/CallerBuffer.h"
-#include "src/document/LastError.h"
+#include "src/document/Decimal.h"
+#include "src/document/Document.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
+
+// A value of this many characters or more counts as absent.
+const size_t kUnsignedReadChars = 32;
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -36,19 +41,15 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // Running out of memory changes nothing: the copy of the value (and a new
 // section's key array) stays owned here until the document holds it, and
 // room in the index is made before the arrays change.
-int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value) {
-        RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
-        return 0;
-    }
+StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    if (!section || !key || !value) return StoreRefusal::NullArgument;
     const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
-    RecordLastError(ErrorCodeOf(refusal));
-    if (refusal != StoreRefusal::None) return 0;
+    if (refusal != StoreRefusal::None) return refusal;
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
         AppendSectionWithKey(section, key, CopyOf(value));
-        return 1;
+        return StoreRefusal::None;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
@@ -58,7 +59,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     const size_t length = wcslen(value);
     if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
         std::wmemcpy(foundKey.pszValue, value, length + 1);
-        return 1;
+        return StoreRefusal::None;
     }
     std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     if (index >= 0) {
@@ -71,7 +72,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
         ++m_nChanges;
-        return 1;
+        return StoreRefusal::None;
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
@@ -82,7 +83,7 @@ int CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t
     ++m_nStoredStrings;
     IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
     ++m_nChanges;
-    return 1;
+    return StoreRefusal::None;
 }
 
 // The section joins the document last, with its key and the key's index
@@ -107,14 +108,12 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 
-int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
-                         wchar_t* buffer, TamselU64 bufferChars) {
-    return WithDocument(handle, [&](const CTamsel& document) {
-        return document.GetString(section, key, defaultValue, buffer, bufferChars);
-    });
-}
-
-int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    DocumentCall call(handle);
-    return call.document() ? call.document()->SetString(section, key, value) : NoSuchHandle();
+TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {
+    wchar_t buffer[kUnsignedReadChars] = {};
+    GetString(section, key, nullptr, buffer, kUnsignedReadChars);
+    if (!buffer[0]) return defaultValue;
+    bool negative;
+    const TamselU64 number = ReadDecimal(buffer, std::numeric_limits<TamselU64>::max(), &negative);
+    // Older files hold 2^64 - 1 as -1: a minus sign negates modulo 2^64.
+    return negative ? 0 - number : number;
 }
