@@ -75,7 +75,7 @@ std::wstring Wide(uint32_t code) {
 // The encoding a document reads a value of these bytes in.
 TextEncoding EncodingOfValue(const std::string& bytes) {
     CTamsel document;
-    EXPECT_EQ(document.ParseText(WritableText("k=" + bytes + "\r\n").data()), 1);
+    EXPECT_TRUE(document.ParseText(WritableText("k=" + bytes + "\r\n").data()).Accepted());
     return document.m_Encoding;
 }
 

@@ -103,16 +103,16 @@ TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
 
         CTamsel document;
         document.m_Encoding = TextEncoding::Utf8;
-        EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? 1 : 0);
-        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? 1 : 0);
+        EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
+        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
         EXPECT_EQ(document.m_Sections.GetCount(), fits ? 2 : 0);
 
         std::string bytes(c.name.size() * kMaxBytesPerUnit + 1, '\0');
         bytes.resize(WideToUtf8(&bytes[0], name));
         ASSERT_EQ(bytes.size(), c.utf8Bytes);
         CTamsel parsed;
-        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()), fits ? 1 : 0);
-        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()), fits ? 1 : 0);
+        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()).Accepted(), fits);
+        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()).Accepted(), fits);
     }
 }
 
@@ -132,7 +132,7 @@ TEST(StoreRefusal, KeyOfOneBlankIsRefused) {
             EXPECT_EQ(WhyNotStorable(L"s", c.key.c_str(), L"v", encoding), c.expected) << c.key.size();
             CTamsel document;
             document.m_Encoding = encoding;
-            EXPECT_EQ(document.SetString(L"s", c.key.c_str(), L"v"), c.expected == StoreRefusal::None ? 1 : 0);
+            EXPECT_EQ(document.SetString(L"s", c.key.c_str(), L"v"), c.expected);
         }
     }
 }

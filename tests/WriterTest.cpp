@@ -663,7 +663,7 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
             valueText.insert(paddingFirst ? 0 : valueText.size(), padding, 'a');
             paddingFirst = !paddingFirst;
             Parsed stored(kind.start);
-            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), 1);
+            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), StoreRefusal::None);
             const std::string written = Written(stored.document);
             EXPECT_EQ(Escape(written), Escape(kind.start + "k = " + valueText + "\r\n"));
             EXPECT_EQ(DumpDocument(Parsed(written).document), DumpDocument(stored.document));
