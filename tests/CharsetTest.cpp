@@ -4,6 +4,7 @@
 
 #include "platform/Charset.h"
 #include "src/document/Document.h"
+#include "tests/CodePoints.h"
 #include "tests/WritableText.h"
 
 namespace {
@@ -62,16 +63,6 @@ TEST(Charset, EmptyTextGivesEmptyText) {
     EXPECT_EQ(byte[0], '\0');
 }
 
-// A code point as a wide string: a pair of code units where wchar_t has 16
-// bits.
-std::wstring Wide(uint32_t code) {
-    if (sizeof(wchar_t) == 2 && code >= 0x10000) {
-        code -= 0x10000;
-        return {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))};
-    }
-    return std::wstring(1, static_cast<wchar_t>(code));
-}
-
 // The encoding a document reads a value of these bytes in.
 TextEncoding EncodingOfValue(const std::string& bytes) {
     CTamsel document;
@@ -109,7 +100,7 @@ TEST(Charset, Utf8AtEveryLengthBoundary) {
         EXPECT_TRUE(IsUtf8(c.bytes.data(), c.bytes.size(), &multiByte));
         EXPECT_EQ(multiByte, c.bytes.size() > 1);
 
-        const std::wstring wide = Wide(c.code);
+        const std::wstring wide = CodePoint(c.code);
         wchar_t units[4];
         EXPECT_EQ(Utf8ToWide(units, c.bytes.data(), c.bytes.size()), wide.size());
         EXPECT_EQ(std::wstring(units), wide);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/document/Document.h"
+#include "tests/CodePoints.h"
 #include "tests/WritableText.h"
 
 // Each rule, the first one broken when several are, and what stays allowed.
@@ -49,25 +50,6 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
     }
 }
 
-namespace {
-
-// A code point as a wide string: a pair of code units where wchar_t has 16
-// bits.
-std::wstring Wide(uint32_t code, size_t times = 1) {
-    std::wstring one;
-    if (sizeof(wchar_t) == 2 && code >= 0x10000) {
-        one = {static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)),
-               static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
-    } else {
-        one = std::wstring(1, static_cast<wchar_t>(code));
-    }
-    std::wstring out;
-    for (size_t i = 0; i < times; ++i) out += one;
-    return out;
-}
-
-}  // namespace
-
 // In a UTF-8 document a name is measured in the bytes it takes in the file:
 // 255 are allowed and 256 refused, whatever the characters' lengths, as the
 // parser reads them. A Windows-1252 document takes the same names, which are
@@ -78,18 +60,18 @@ TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
         size_t utf8Bytes;
     } cases[] = {
         {std::wstring(255, L'a'), 255},
-        {L"a" + Wide(0xE9, 127), 255},
-        {Wide(0xE9, 127) + L"a", 255},
-        {Wide(0x20AC, 85), 255},
-        {L"abc" + Wide(0x1D11E, 63), 255},
-        {Wide(0x10FFFF, 63) + L"abc", 255},
-        {L"aa" + Wide(0xE9, 127), 256},
-        {Wide(0xE9, 128), 256},
-        {Wide(0x20AC, 85) + L"a", 256},
-        {L"a" + Wide(0x20AC, 85), 256},
-        {Wide(0x1D11E, 64), 256},
-        {L"abcd" + Wide(0x1D11E, 63), 256},
-        {Wide(0x20AC, 86), 258},
+        {L"a" + CodePoint(0xE9, 127), 255},
+        {CodePoint(0xE9, 127) + L"a", 255},
+        {CodePoint(0x20AC, 85), 255},
+        {L"abc" + CodePoint(0x1D11E, 63), 255},
+        {CodePoint(0x10FFFF, 63) + L"abc", 255},
+        {L"aa" + CodePoint(0xE9, 127), 256},
+        {CodePoint(0xE9, 128), 256},
+        {CodePoint(0x20AC, 85) + L"a", 256},
+        {L"a" + CodePoint(0x20AC, 85), 256},
+        {CodePoint(0x1D11E, 64), 256},
+        {L"abcd" + CodePoint(0x1D11E, 63), 256},
+        {CodePoint(0x20AC, 86), 258},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " code units, " + std::to_string(c.utf8Bytes) + " bytes");

@@ -13,6 +13,7 @@
 
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
+#include "tests/CodePoints.h"
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
 
@@ -615,9 +616,7 @@ TEST(Writer, UnwritableCharactersOfAUtf8DocumentBecomeQuestionMarks) {
 // key lines of stored values, each in a document of its own, so that a line
 // can fill the buffer exactly (its text before the line break 256 bytes).
 TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
-    // U+1D11E is a pair of code units where wchar_t has 16 bits.
-    const std::wstring clef = sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)}
-                                                   : std::wstring(1, wchar_t(0x1D11E));
+    const std::wstring clef = CodePoint(0x1D11E);
     const struct {
         const char* name;
         std::string start;  // the text the document is read from, which sets its encoding
