@@ -8,12 +8,12 @@
 #
 # The files land in FOLDER/files/KIND/PACKAGE/PATH, KIND saying what sort of
 # file it is (php, mysql, samba, odbc, desktop, python, inf, systemd, git,
-# qt, editorconfig, other); nothing is written anywhere else. apt runs with
-# its own lists and cache under FOLDER/apt (a deb-src line is needed for the
-# source packages, and the system's apt set-up stays as it was), updated
-# once: delete FOLDER/apt/lists to fetch them again. A package that cannot be
-# had is reported and skipped. The files are the other projects' own: keep
-# them out of the repository (build/ is ignored).
+# qt, editorconfig, games, other); nothing is written anywhere else. apt
+# runs with its own lists and cache under FOLDER/apt (a deb-src line is
+# needed for the source packages, and the system's apt set-up stays as it
+# was), updated once: delete FOLDER/apt/lists to fetch them again. A package
+# that cannot be had is reported and skipped. The files are the other
+# projects' own: keep them out of the repository (build/ is ignored).
 #
 # Environment:
 #   CORPUS_SUITE         the Debian release to take packages from (default bookworm)
@@ -173,6 +173,11 @@ bin qtermwidget5-data   qt:*.colorscheme
 bin pcmanfm-qt          qt:*/etc/xdg/*.conf qt:*.desktop
 bin lxqt-session        qt:*/etc/xdg/*.conf qt:*.conf
 bin lxqt-panel          qt:*.conf
+# games' settings and data in INI form
+bin dolphin-emu-data    games:*/GameSettings/*.ini games:*/Config/*.ini
+bin mupen64plus-data    games:*.ini
+bin freeciv-data        games:*.ruleset games:*.tilespec games:*.serv
+bin openttd-data        games:*.obg games:*.obs games:*.obm games:*.ini
 # other programs' settings in INI form, and the sources of a few programs
 src php8.2              php:*/php.ini-* default
 src glib2.0             desktop:*/tests/*.desktop other:*/tests/*.ini other:*/tests/*.keyfile default
@@ -197,7 +202,6 @@ bin hicolor-icon-theme  other:*/index.theme
 bin lightdm             other:*/lightdm/*.conf
 bin supervisor          other:*/supervisord.conf other:*.conf
 bin pgbouncer           other:*.ini
-bin openttd-data        other:*.obg other:*.obs other:*.obm other:*.ini
 LIST
 )
 
