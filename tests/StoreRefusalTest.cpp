@@ -53,7 +53,7 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
 // In a UTF-8 document a name is measured in the bytes it takes in the file:
 // 255 are allowed and 256 refused, whatever the characters' lengths, as the
 // parser reads them. A Windows-1252 document takes the same names, which are
-// fewer than 256 characters there. A key name of one blank is refused.
+// fewer than 256 characters there.
 TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
     const struct {
         std::wstring name;
