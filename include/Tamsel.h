@@ -57,11 +57,11 @@
 // and the typed CDynArray over it, CBaseList and its CListItem nodes) and its
 // file component (CFileRW), declared whole, layout included; every member
 // declared public (and the protected ones, for a derived class) is exported.
-// Their layout
-// follows the C++ ABI of the compiler the library is built with (g++ on
-// Linux, mingw-w64 g++ on Windows), and on Windows their members are exported
-// only under the names mingw-w64 g++ gives them (Itanium C++ ABI mangling): a
-// host built with Microsoft's compiler or any other uses only the functions.
+// Their layout follows the C++ ABI of the compiler the library is built with
+// (g++ on Linux, mingw-w64 g++ on Windows), and on Windows their members are
+// exported only under the names mingw-w64 g++ gives them (Itanium C++ ABI
+// mangling): a host built with Microsoft's compiler or any other uses only
+// the functions.
 #ifndef TAMSEL_H
 #define TAMSEL_H
 

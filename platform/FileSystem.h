@@ -44,7 +44,8 @@ void Close(Handle file);
 
 // Creates a new file in the folder of target (of the file a symbolic link
 // target points to) and leaves target itself untouched; the new file has the
-// replaced file's owner, group and permission bits (POSIX), or its DACL,
+// replaced file's owner, group, permission bits, access control list and
+// extended attributes as far as the saver may set them (POSIX), or its DACL,
 // attributes and creation time (Windows). First removes the temporary files
 // that killed saves left in that folder. May throw std::bad_alloc, and then
 // leaves no file behind.

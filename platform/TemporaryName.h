@@ -1,11 +1,13 @@
 // The name a new file has in its target's folder while a save writes it:
-// ".tamsel-HHHHHHHH-PPPPPPPP-SSSSSSSS.tmp", in hexadecimal a mark of the
-// writer's host, the writer's process id and a serial number.
+// ".tamsel-WWWWWWWWWWWWWWWW-PPPPPPPP-SSSSSSSS.tmp", in hexadecimal a mark of
+// the writer's process space, the writer's process id and a serial number.
 //
 // Its length is fixed whatever the target's name, so that a target whose name
-// is as long as the system allows can be saved. The host and process let a
-// later save tell a file whose writer was killed from one still being
-// written: only the writer's own host can tell whether the process runs.
+// is as long as the system allows can be saved. The process space and process
+// let a later save tell a file whose writer was killed from one still being
+// written: only a process of the same space (on Linux the same running kernel
+// and PID namespace, elsewhere the same host) can tell whether the process
+// with that id runs, and whether it is the writer.
 #ifndef TAMSEL_PLATFORM_TEMPORARYNAME_H
 #define TAMSEL_PLATFORM_TEMPORARYNAME_H
 
@@ -21,7 +23,7 @@ namespace tamsel {
 namespace fs {
 
 struct TemporaryNameParts {
-    uint32_t host;     // HostMark() of the writer's host
+    uint64_t space;    // ProcessSpaceMark() of the writer
     uint32_t process;  // the writer's process id
     uint32_t serial;   // NewSerial(): one process's names differ
 };
@@ -29,17 +31,22 @@ struct TemporaryNameParts {
 const char kTemporaryNamePrefix[] = ".tamsel-";
 const size_t kTemporaryNamePrefixChars = sizeof kTemporaryNamePrefix - 1;
 const char kTemporaryNameSuffix[] = ".tmp";
-const size_t kHexDigits = 8;
-const size_t kTemporaryNameChars = kTemporaryNamePrefixChars + 3 * kHexDigits + 2 + sizeof kTemporaryNameSuffix - 1;
+// The hexadecimal digits of each part, in order.
+constexpr size_t kPartDigits[] = {16, 8, 8};
+constexpr size_t kTemporaryNameChars =
+    kTemporaryNamePrefixChars + kPartDigits[0] + kPartDigits[1] + kPartDigits[2] + 2 + sizeof kTemporaryNameSuffix - 1;
 
-// The mark of this host: defined by each platform's backend, from the host's
-// name.
-uint32_t HostMark();
+// A temporary file unchanged for this long is taken for abandoned whoever
+// wrote it: no save pauses between two writes for a day.
+const int64_t kAbandonedAfterSeconds = 24 * 60 * 60;
 
-// FNV-1a of a host's name, as HostMark() takes it.
-inline uint32_t MarkOfHostName(const NativeChar* name) {
-    uint32_t mark = 2166136261u;
-    for (; *name; ++name) mark = (mark ^ static_cast<uint32_t>(*name)) * 16777619u;
+// The mark of the space of process ids this process's id is one of: defined
+// by each platform's backend.
+uint64_t ProcessSpaceMark();
+
+// 64-bit FNV-1a of text, continued from mark; ProcessSpaceMark() takes it.
+inline uint64_t MarkOf(const NativeChar* text, uint64_t mark = 14695981039346656037ull) {
+    for (; *text; ++text) mark = (mark ^ static_cast<uint64_t>(*text)) * 1099511628211ull;
     return mark;
 }
 
@@ -56,40 +63,45 @@ inline void MakeTemporaryName(const TemporaryNameParts& parts, NativeChar* name)
     static const char kDigits[] = "0123456789abcdef";
     NativeChar* at = name;
     for (const char* c = kTemporaryNamePrefix; *c; ++c) *at++ = static_cast<NativeChar>(*c);
-    const uint32_t fields[] = {parts.host, parts.process, parts.serial};
-    for (size_t field = 0; field < 3; ++field) {
-        if (field > 0) *at++ = static_cast<NativeChar>('-');
-        for (int shift = 28; shift >= 0; shift -= 4)
-            *at++ = static_cast<NativeChar>(kDigits[(fields[field] >> shift) & 0xF]);
+    const uint64_t values[] = {parts.space, parts.process, parts.serial};
+    for (size_t part = 0; part < 3; ++part) {
+        if (part > 0) *at++ = static_cast<NativeChar>('-');
+        for (size_t digit = kPartDigits[part]; digit-- > 0;)
+            *at++ = static_cast<NativeChar>(kDigits[(values[part] >> (4 * digit)) & 0xF]);
     }
     for (const char* c = kTemporaryNameSuffix; *c; ++c) *at++ = static_cast<NativeChar>(*c);
     *at = 0;
 }
 
-// True, with the parts, when name is one that MakeTemporaryName writes.
+// True, with the parts, when name is exactly one that MakeTemporaryName
+// writes: lower-case digits only, nothing before or after.
 inline bool ParseTemporaryName(const NativeChar* name, TemporaryNameParts* parts) {
     for (const char* c = kTemporaryNamePrefix; *c; ++c)
         if (*name++ != static_cast<NativeChar>(*c)) return false;
-    uint32_t* const fields[] = {&parts->host, &parts->process, &parts->serial};
-    for (size_t field = 0; field < 3; ++field) {
-        if (field > 0 && *name++ != static_cast<NativeChar>('-')) return false;
-        uint32_t value = 0;
-        for (size_t digit = 0; digit < kHexDigits; ++digit, ++name) {
+    uint64_t values[3];
+    for (size_t part = 0; part < 3; ++part) {
+        if (part > 0 && *name++ != static_cast<NativeChar>('-')) return false;
+        uint64_t value = 0;
+        for (size_t digit = 0; digit < kPartDigits[part]; ++digit, ++name) {
             const NativeChar c = *name;
-            uint32_t nibble;
+            uint64_t nibble;
             if (c >= '0' && c <= '9')
-                nibble = static_cast<uint32_t>(c - '0');
+                nibble = static_cast<uint64_t>(c - '0');
             else if (c >= 'a' && c <= 'f')
-                nibble = static_cast<uint32_t>(c - 'a' + 10);
+                nibble = static_cast<uint64_t>(c - 'a' + 10);
             else
                 return false;
             value = value << 4 | nibble;
         }
-        *fields[field] = value;
+        values[part] = value;
     }
     for (const char* c = kTemporaryNameSuffix; *c; ++c)
         if (*name++ != static_cast<NativeChar>(*c)) return false;
-    return *name == 0;
+    if (*name != 0) return false;
+    parts->space = values[0];
+    parts->process = static_cast<uint32_t>(values[1]);
+    parts->serial = static_cast<uint32_t>(values[2]);
+    return true;
 }
 
 }  // namespace fs

@@ -14,7 +14,7 @@
 // An open document that closes itself.
 class Document {
 public:
-    explicit Document(const std::string& text) : handle_(ConfigOpenIni(WritableText(text).data())) {}
+    explicit Document(const std::string& text) : handle_(OpenText(text)) {}
     ~Document() { ConfigCloseIni(handle_); }
     void* handle() const { return handle_; }
 

@@ -13,6 +13,7 @@
 
 // Found beside this file: the include path holds the public header alone.
 #include "ApiDocument.h"
+#include "StoreCases.h"
 
 namespace {
 
@@ -112,25 +113,13 @@ TEST(StringValues, EmptyKeyNameMeetsTheFirstRawLine) {
 
 TEST(StringValues, RefusesWhatTheTextCannotCarry) {
     Document document("[s]\r\nk=v\r\n");
-    const std::wstring tooLong(256, L'n');
-    const struct {
-        const wchar_t* section;
-        const wchar_t* key;
-        const wchar_t* value;
-    } refused[] = {
-        {nullptr, L"k", L"v"}, {L"s", nullptr, L"v"}, {L"s", L"k", nullptr},
-        {tooLong.c_str(), L"k", L"v"}, {L"s", tooLong.c_str(), L"v"},
-        {L"s", L"k", L"line\r\n[injected]"}, {L"s", L"k", L"a\nb"}, {L"s\r", L"k", L"v"}, {L"s", L"k\n", L"v"},
-        {L"s", L"", L"a\rb"}, {L"a]b", L"k", L"v"},
-        {L"s", L"a\tb", L"v"}, {L"s", L"a=b", L"v"}, {L"s", L"a;b", L"v"}, {L"s", L"[k", L"v"},
-        {L"s", L" k", L"v"}, {L"s", L"\tk", L"v"}, {L"s", L"k ", L"v"},
-    };
-    for (const auto& r : refused) {
-        EXPECT_EQ(document.Set(r.section, r.key, r.value), 0);
+    for (const StoreCase& c : StoreCases()) {
+        if (c.code == TAMSEL_ERROR_NONE) continue;
+        EXPECT_EQ(document.Set(c.Section(), c.Key(), c.Value()), 0) << c.Shown();
     }
     EXPECT_EQ(document.Get(L"s", L"k"), L"v");
     EXPECT_EQ(document.Get(L"a]b", L"k"), L"<none>");
-    EXPECT_EQ(document.Get(tooLong.substr(0, 255).c_str(), L"k"), L"<none>");
+    EXPECT_EQ(document.Get(std::wstring(255, L'x').c_str(), L"k"), L"<none>");
     EXPECT_EQ(document.Set(L"[s", L"k]", L"=\"v\";x"), 1);  // what a header or key line can still hold
 }
 

@@ -50,8 +50,6 @@ std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
     return ConfigGetStringValue(handle, section, key, nullptr, buffer, 2048) ? buffer : L"<none>";
 }
 
-void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
-
 std::string Parsed(const std::string& text) {
     CTamsel document;
     return document.ParseText(WritableText(text).data()).Accepted() ? DumpDocument(document) : "<refused>";

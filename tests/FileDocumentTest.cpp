@@ -1,10 +1,10 @@
 // Loading and saving documents through files: CTamsel::LoadFile and SaveFile,
 // and the exported ConfigOpenIni(path, fileParam) and ConfigSaveIni.
 //
-// The central property, checked over a table of tricky texts and over
-// generated and pseudo-random ones: a text that ParseText accepts, once saved
-// and loaded again, gives the same sections and records in the same order,
-// and saving that writes exactly the bytes of the first save.
+// A save puts in the file exactly the bytes the writer gives; the round trips
+// of tricky, generated and pseudo-random texts through those bytes are
+// WriterTest.cpp's. Here: what a load refuses and keeps, where a save goes,
+// and that a failed or interrupted save leaves the old file as it was.
 //
 // Faults come from the real system where it can make them (a missing or
 // read-only folder, a size limit standing in for a full disk); running out of
@@ -14,18 +14,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Tamsel.h"
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
 #include "tests/DocumentDump.h"
+#if !defined(_WIN32)
+#include "tests/SystemCallFaults.h"
+#endif
 #include "tests/TemporaryFileNames.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
@@ -35,15 +41,12 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
 #include <stddef.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -59,9 +62,6 @@ using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::ProcessId;
 using testfiles::Store;
-
-// A handle from text, for the exported functions.
-void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 // A document of about `bytes` bytes of text, in sections of short keys whose
 // values start with value.
@@ -330,6 +330,89 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
 
 #if !defined(_WIN32)
 
+// A read that fails midway (/proc/self/mem at address 0 gives EIO) ends
+// the load with the system's error at once; it is neither retried for ever
+// nor taken for the end of the file.
+TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
+    CTamsel document;
+    EXPECT_FALSE(document.LoadFile(L"/proc/self/mem", 0).Accepted());
+    EXPECT_EQ(document.m_nFileError, EIO);
+    EXPECT_EQ(document.m_Sections.GetCount(), 0);
+    const TamselLong open = OpenDocumentCount();
+    EXPECT_EQ(ConfigOpenIni(L"/proc/self/mem", 0), nullptr);
+    EXPECT_EQ(OpenDocumentCount(), open);
+}
+
+// The descriptors this process has open.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// No load or save leaves a file or folder open, whether it succeeds, is
+// refused, fails midway or is abandoned.
+TEST_F(FileDocumentTest, NoDescriptorStaysOpenAfterALoadOrSave) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const std::wstring path = target.wstring();
+    const stdfs::path fifo = folder_ / "pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    stdfs::create_symlink("loop.ini", folder_ / "loop.ini");
+    stdfs::create_symlink("settings.ini", folder_ / "link.ini");
+    const auto load = [](const stdfs::path& file) {
+        CTamsel document;
+        document.LoadFile(file.wstring().c_str(), 0);
+    };
+    const auto save = [](const stdfs::path& file) {
+        CTamsel document;
+        document.ParseText(WritableText("[s]\r\nk=v\r\n").data());
+        document.SaveFile(file.wstring().c_str(), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a save of a new file", [&] { save(target); }},
+        {"a save over it", [&] { save(target); }},
+        {"a save through a link", [&] { save(folder_ / "link.ini"); }},
+        {"a load", [&] { load(target); }},
+        {"a load of a refused text", [&] { Store(folder_ / "bad.ini", "[s\r\n"); load(folder_ / "bad.ini"); }},
+        {"a load of a missing file", [&] { load(folder_ / "missing.ini"); }},
+        {"a load of a folder", [&] { load(folder_); }},
+        {"a load of a FIFO", [&] { load(fifo); }},
+        {"a load that fails to read", [&] { load("/proc/self/mem"); }},
+        {"a load through a link loop", [&] { load(folder_ / "loop.ini"); }},
+        {"a save into a missing folder", [&] { save(folder_ / "missing" / "x.ini"); }},
+        {"a save over a folder", [&] { save(folder_); }},
+        {"a save over a FIFO", [&] { save(fifo); }},
+        {"a save through a link loop", [&] { save(folder_ / "loop.ini"); }},
+        {"a save whose new file cannot be put in place",
+         [&] {
+             CFileRW file;
+             file.CreateFileW(0, (folder_ / "late.ini").wstring().c_str(), TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS);
+             file.WriteFile("x", 1, nullptr);
+             stdfs::create_directory(folder_ / "late.ini");
+             file.CloseFile();
+         }},
+        {"a save abandoned before it closes",
+         [&] {
+             CFileRW file;
+             file.CreateFileW(0, path.c_str(), TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS);
+             file.WriteFile("x", 1, nullptr);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const size_t before = OpenDescriptors();
+        test.run();
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+}
+
 // Files of /proc report a size of 0, and are read whole all the same.
 TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
     // Its bytes read as they would from any file.
@@ -508,6 +591,56 @@ TEST_F(FileDocumentTest, SaveOverAFolderFails) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
 
+// A save that is refused, or cannot start, keeps the system's error for the
+// host (which tamsel prints); the next save that works clears it.
+TEST_F(FileDocumentTest, RefusedSaveKeepsTheSystemsError) {
+    Store(folder_ / "file.ini", "[s]\r\n");
+    stdfs::create_directory(folder_ / "folder.ini");
+#if defined(_WIN32)
+    const int kMissing = ERROR_PATH_NOT_FOUND, kFolder = ERROR_ACCESS_DENIED, kUnderAFile = ERROR_PATH_NOT_FOUND;
+#else
+    const int kMissing = ENOENT, kFolder = EISDIR, kUnderAFile = ENOTDIR;
+#endif
+    const struct {
+        const char* what;
+        stdfs::path path;
+        int error;
+    } cases[] = {
+        {"a missing folder", folder_ / "missing" / "x.ini", kMissing},
+        {"a folder", folder_ / "folder.ini", kFolder},
+        {"a path through a file", folder_ / "file.ini" / "x.ini", kUnderAFile},
+    };
+    CTamsel document;
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(document.SaveFile(test.path.wstring().c_str(), 0), 0);
+        EXPECT_EQ(document.m_nFileError, test.error);
+        ASSERT_EQ(document.SaveFile((folder_ / "saved.ini").wstring().c_str(), 0), 1);
+        EXPECT_EQ(document.m_nFileError, 0);
+    }
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"file.ini", "folder.ini", "saved.ini"}));
+}
+
+// A path of one character names a file in the current folder, whose folder
+// part is empty.
+TEST_F(FileDocumentTest, OneCharacterPathIsSavedAndLoaded) {
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(folder_);
+    CTamsel document;
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(document.SaveFile(L"a", 0), 1);
+        EXPECT_EQ(document.m_nFileError, 0);
+    }
+    CTamsel loaded;
+    EXPECT_TRUE(loaded.LoadFile(L"a", 0).Accepted());
+    stdfs::current_path(before);
+    EXPECT_EQ(Contents(folder_ / "a"), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"a"});
+    EXPECT_EQ(DumpDocument(loaded), DumpDocument(document));
+}
+
 #if defined(_WIN32)
 
 // A file with the read-only attribute is not replaced, as opening it for
@@ -529,15 +662,35 @@ TEST_F(FileDocumentTest, ReadOnlyFileIsNotReplaced) {
 
 const uid_t kNobody = 65534;
 
-// Runs in a child process, as the user nobody when this one is root (root
-// writes where permission bits forbid it), and reports the save's result and
-// the document's error on standard error as "save=<result> error=<error>".
-[[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+// Who saves in a child process of root's: the user, group and supplementary
+// groups it takes on (as setpriv --reuid --regid --groups would; no account
+// needs to exist), and a system call that fails for it, if any.
+struct Saver {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+    unsigned failingCall = 0;
+    int failure = 0;
+};
+
+// Runs in a child process, as saver, and reports the save's result and the
+// document's error on standard error as "save=<result> error=<error>".
+[[noreturn]] void SaveAs(const Saver& saver, const std::string& text, const std::wstring& path) {
+    if (geteuid() == 0 && saver.user != 0 &&
+        (setgroups(saver.groups.size(), saver.groups.data()) != 0 || setgid(saver.group) != 0 ||
+         setuid(saver.user) != 0))
+        _exit(2);
     void* handle = OpenText(text);
+    if (saver.failingCall && !syscall_faults::FailSystemCall(saver.failingCall, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
     fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
+}
+
+// As the user nobody when this process is root (root writes where permission
+// bits forbid it).
+[[noreturn]] void SaveAsAnotherUser(const std::string& text, const std::wstring& path) {
+    SaveAs({kNobody, kNobody, {}}, text, path);
 }
 
 // Makes the child of SaveAsAnotherUser the owner of a folder or file.
@@ -547,6 +700,15 @@ void GiveToAnotherUser(const stdfs::path& path) {
 
 // Lets the child of SaveAsAnotherUser reach what the test folder holds.
 void LetAnotherUserIn(const stdfs::path& folder) { stdfs::permissions(folder, stdfs::perms(0755)); }
+
+// A folder "shared" in base that every user may reach and write to.
+stdfs::path FolderAllMayWrite(const stdfs::path& base) {
+    LetAnotherUserIn(base);
+    const stdfs::path folder = base / "shared";
+    stdfs::create_directory(folder);
+    stdfs::permissions(folder, stdfs::perms(0777));
+    return folder;
+}
 
 // A file "[old]\r\n" of the child of SaveAsAnotherUser, in a folder of
 // theirs in base; gives the file's path.
@@ -573,7 +735,8 @@ TEST_F(FileDocumentTest, ReadOnlyFolderKeepsTheOldFile) {
     Store(target, "[old]\r\n");
     GiveToAnotherUser(target);
     stdfs::permissions(folder, stdfs::perms(0555));
-    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0), "save=0");
+    EXPECT_EXIT(SaveAsAnotherUser("[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0),
+                "save=0 error=" + std::to_string(EACCES) + "\n");
     EXPECT_EQ(Contents(target), "[old]\r\n");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
 }
@@ -654,10 +817,7 @@ TEST_F(FileDocumentTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
 // saving user cannot give them: then it is no set-ID file.
 TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
-    LetAnotherUserIn(folder_);
-    const stdfs::path folder = folder_ / "shared";
-    stdfs::create_directory(folder);
-    stdfs::permissions(folder, stdfs::perms(0777));
+    const stdfs::path folder = FolderAllMayWrite(folder_);
     const stdfs::path target = folder / "settings.ini";
     const struct {
         const char* what;
@@ -669,7 +829,8 @@ TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     } cases[] = {
         {"root saves another user's set-user-ID file", kNobody, 04755, true, kNobody, 04755},
         {"root saves another user's file that only they may read", kNobody, 0640, true, kNobody, 0640},
-        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0777},
+        // Nor may the group, not theirs, gain what the old group had.
+        {"another user saves root's set-ID file that all may write", 0, 06777, false, kNobody, 0707},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -693,9 +854,236 @@ TEST_F(FileDocumentTest, ReplacedFileKeepsItsOwnerElseItsSetIdBitsGo) {
     }
 }
 
+struct SavedIds {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+
+SavedIds IdsOf(const stdfs::path& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return {0, 0, 0};
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+std::string Ids(const SavedIds& ids) {
+    char text[64];
+    snprintf(text, sizeof text, "%u:%u %04o", static_cast<unsigned>(ids.owner), static_cast<unsigned>(ids.group),
+             static_cast<unsigned>(ids.mode));
+    return text;
+}
+
+const uid_t kAlice = 1000;
+const uid_t kBob = 1001;
+const gid_t kStaff = 2002;
+
+// The group stays whenever the saver may give it (one of their groups),
+// though the owner cannot; where it cannot stay, the saver's group gets
+// nothing of what the old group could do.
+TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path folder = FolderAllMayWrite(folder_);
+    const stdfs::path target = folder / "settings.ini";
+    const struct {
+        const char* what;
+        SavedIds before;
+        std::vector<gid_t> saverGroups;
+        SavedIds after;
+    } cases[] = {
+        {"a member of the file's group saves another user's file", {kBob, kStaff, 0664}, {kStaff}, {kAlice, kStaff, 0664}},
+        {"a user outside the group", {kBob, kStaff, 0666}, {}, {kAlice, kAlice, 0606}},
+        {"a member saves a set-group-ID file of another owner", {kBob, kStaff, 02666}, {kStaff}, {kAlice, kStaff, 0666}},
+        {"the owner, no longer in the file's group", {kAlice, kStaff, 0664}, {}, {kAlice, kAlice, 0604}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), test.before.owner, test.before.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), test.before.mode), 0);
+        EXPECT_EXIT(SaveAs({kAlice, kAlice, test.saverGroups}, "[s]\r\nk=v\r\n", target.wstring()),
+                    ::testing::ExitedWithCode(0), "save=1 error=0");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// An extended attribute's value, or "<none>".
+std::string Attribute(const stdfs::path& path, const char* name) {
+    char value[1024];
+    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
+}
+
+// An access control list in the kernel's form, as system.posix_acl_access
+// holds it: a version, then a tag, permissions and id per entry, ordered by
+// tag and id, all little-endian.
+struct AclEntry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+};
+const uint16_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+const uint32_t kAclNoId = 0xFFFFFFFFu;
+
+std::string AccessControlList(const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    const auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// Sets the attributes, or says why the file system takes them not.
+std::string SetAttributes(const stdfs::path& path, const std::vector<std::pair<const char*, std::string>>& attributes) {
+    for (const auto& attribute : attributes)
+        if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
+            return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
+    return "";
+}
+
+const uid_t kCarol = 1003;
+const char kLabel[] = "system_u:object_r:etc_t:s0";
+
+// A 0640 file that carol may also read and write through its access control
+// list: a save keeps the list, so the group does not gain write (the mode's
+// group bits are the list's mask) and carol keeps her access; the user's
+// attributes and the SELinux label stay too. Carol's own save cannot keep
+// the group, so the list's entry for the file's group grants nothing.
+TEST_F(FileDocumentTest, SaveKeepsTheAccessControlListAndExtendedAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path folder = FolderAllMayWrite(folder_);
+    const stdfs::path target = folder / "settings.ini";
+    const auto list = [](uint16_t groupPermissions) {
+        return AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                  {kAclUser, 6, kCarol},
+                                  {kAclGroupObject, groupPermissions, kAclNoId},
+                                  {kAclMask, 6, kAclNoId},
+                                  {kAclOther, 0, kAclNoId}});
+    };
+    const struct {
+        const char* what;
+        uid_t saver;  // and group
+        SavedIds after;
+        std::string list;
+        const char* label;
+    } cases[] = {
+        {"root saves it", 0, {0, 0, 0660}, list(4), kLabel},
+        // Whether she may set the label is the system's policy.
+        {"carol saves it", kCarol, {kCarol, kCarol, 0660}, list(0), nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        const std::string refused = SetAttributes(
+            target, {{"system.posix_acl_access", list(4)}, {"user.origin", "imported"}, {"security.selinux", kLabel}});
+        if (!refused.empty()) GTEST_SKIP() << refused;
+        ASSERT_EQ(Ids(IdsOf(target)), Ids({0, 0, 0660}));
+
+        EXPECT_EXIT(SaveAs({test.saver, test.saver, {}}, "[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0),
+                    "save=1 error=0");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), test.list);
+        EXPECT_EQ(Attribute(target, "user.origin"), "imported");
+        if (test.label) {
+            EXPECT_EQ(Attribute(target, "security.selinux"), test.label);
+        }
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+        stdfs::remove(target);
+    }
+}
+
+// A folder's default access control list gives every new file one; the
+// new text of a file that had none has none either.
+TEST_F(FileDocumentTest, SaveAddsNoAccessControlListTheFileLacked) {
+    const stdfs::path target = folder_ / "settings.ini";
+    Store(target, "[old]\r\n");
+    stdfs::permissions(target, stdfs::perms(0640));
+    const std::string refused = SetAttributes(
+        folder_, {{"system.posix_acl_default", AccessControlList({{kAclUserObject, 7, kAclNoId},
+                                                                  {kAclUser, 6, kCarol},
+                                                                  {kAclGroupObject, 5, kAclNoId},
+                                                                  {kAclMask, 7, kAclNoId},
+                                                                  {kAclOther, 0, kAclNoId}})}});
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    ASSERT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    EXPECT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+    EXPECT_EQ(ConfigCloseIni(handle), 1);
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(Ids(IdsOf(target)), Ids({geteuid(), getegid(), 0640}));
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+// Only EPERM from giving the new file its owner means the owner cannot be
+// kept; any other error fails the save, and the old file stays as it was.
+// So does an attribute that cannot be copied, but for a label the system
+// refuses the saver.
+TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAccess) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+    const stdfs::path target = folder_ / "settings.ini";
+    const struct {
+        const char* what;
+        unsigned failingCall;
+        int failure;
+        std::vector<std::pair<const char*, std::string>> attributes;
+        bool saved;
+        SavedIds after;
+    } cases[] = {
+        {"the quota is full when the owner is given", SYS_fchown, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
+        {"the disk fails when the owner is given", SYS_fchown, EIO, {}, false, {kAlice, kAlice, 0640}},
+        {"the owner may not be given", SYS_fchown, EPERM, {}, true, {0, 0, 0600}},
+        {"a user attribute finds the quota full", SYS_fsetxattr, EDQUOT, {{"user.origin", "x"}}, false,
+         {kAlice, kAlice, 0640}},
+        {"an access control list cannot be written",
+         SYS_fsetxattr,
+         EIO,
+         {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                                         {kAclUser, 6, kCarol},
+                                                         {kAclGroupObject, 4, kAclNoId},
+                                                         {kAclMask, 4, kAclNoId},
+                                                         {kAclOther, 0, kAclNoId}})}},
+         false,
+         {kAlice, kAlice, 0640}},
+        {"the label is refused", SYS_fsetxattr, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
+        {"no attribute to copy", SYS_fsetxattr, EIO, {}, true, {kAlice, kAlice, 0640}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chown(target.c_str(), kAlice, kAlice), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        const std::string refused = SetAttributes(target, test.attributes);
+        if (!refused.empty()) GTEST_SKIP() << refused;
+        const std::string outcome =
+            test.saved ? "save=1 error=0" : "save=0 error=" + std::to_string(test.failure) + "\n";
+        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCall, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
+                    ::testing::ExitedWithCode(0), outcome);
+        EXPECT_EQ(Contents(target), test.saved ? "[s]\r\nk = v\r\n" : "[old]\r\n");
+        EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
+        // A failed save leaves the old file's attributes as they were.
+        if (!test.saved) {
+            for (const auto& attribute : test.attributes)
+                EXPECT_EQ(Attribute(target, attribute.first), attribute.second) << attribute.first;
+        }
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
+        stdfs::remove(target);
+    }
+}
+
 // In a sticky folder that all may write to (/tmp), anyone may plant a link
-// to a file of root's: such a link is followed only as the kernel would with
-// fs.protected_symlinks, when it is the saving user's or the folder owner's.
+// to a file of root's, or to a folder of root's on the way to the file:
+// such a link is followed only as the kernel would with
+// fs.protected_symlinks, when it is the saving user's or the folder owner's,
+// whether it is the path's last component or one before it.
 TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
     const struct {
@@ -712,24 +1100,95 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
         {"another user's link in a sticky folder only its owner may write to", 01755, 0, kNobody, true},
     };
     const stdfs::path folder = folder_ / "shared";
-    const stdfs::path victim = folder_ / "victim.ini";
-    const stdfs::path link = folder / "app.ini";
+    const stdfs::path victims = folder_ / "victims";
+    const stdfs::path victim = victims / "app.ini";
+    stdfs::create_directory(victims);
+    for (const auto& test : cases) {
+        for (bool toFolder : {false, true}) {
+            SCOPED_TRACE(std::string(test.what) + (toFolder ? ", a link to a folder" : ", a link to a file"));
+            stdfs::remove_all(folder);
+            stdfs::create_directory(folder);
+            ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
+            ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
+            Store(victim, "[victim]\r\n");
+            const stdfs::path link = folder / (toFolder ? "dirlink" : "app.ini");
+            stdfs::create_symlink(toFolder ? "../victims" : "../victims/app.ini", link);
+            ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+
+            void* handle = OpenText("[s]\r\nk=v\r\n");
+            const stdfs::path saved = toFolder ? link / "app.ini" : link;
+            EXPECT_EQ(ConfigSaveIni(handle, saved.wstring().c_str(), 0), test.followed ? 1 : 0);
+            EXPECT_EQ(DocumentFor(handle)->m_nFileError, test.followed ? 0 : EACCES);
+            EXPECT_EQ(ConfigCloseIni(handle), 1);
+            EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
+            EXPECT_TRUE(stdfs::is_symlink(link));
+            EXPECT_EQ(Entries(folder), std::vector<std::string>{link.filename().string()});
+            EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
+        }
+    }
+}
+
+// Links that lead nowhere fail a load and a save alike, with the system's
+// error, and change nothing: a loop ends at once (ELOOP), as does a chain of
+// more links than the kernel follows (40), and a path through a file is
+// ENOTDIR.
+TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
+    const stdfs::path target = folder_ / "settings.ini";
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> links;  // name, text
+        const char* path;
+        int error;
+    } cases[] = {
+        {"a link to itself", {{"self.ini", "self.ini"}}, "self.ini", ELOOP},
+        {"a loop of two", {{"a.ini", "b.ini"}, {"b.ini", (folder_ / "a.ini").string()}}, "a.ini", ELOOP},
+        {"a loop of folders on the way", {{"d1", "d2"}, {"d2", "d1"}}, "d1/settings.ini", ELOOP},
+        {"a name under a file", {}, "settings.ini/x.ini", ENOTDIR},
+        {"a path through a file and back", {}, "settings.ini/../other.ini", ENOTDIR},
+        {"a link to a name under a file", {{"under.ini", "settings.ini/x.ini"}}, "under.ini", ENOTDIR},
+        {"a link into a missing folder", {{"lost.ini", "missing/x.ini"}}, "lost.ini", ENOENT},
+    };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        stdfs::remove_all(folder);
-        stdfs::create_directory(folder);
-        ASSERT_EQ(chown(folder.c_str(), test.folderOwner, test.folderOwner), 0);
-        ASSERT_EQ(chmod(folder.c_str(), test.folderMode), 0);
-        Store(victim, "[victim]\r\n");
-        stdfs::create_symlink("../victim.ini", link);
-        ASSERT_EQ(lchown(link.c_str(), test.linkOwner, test.linkOwner), 0);
+        Store(target, "[s]\r\nk=v\r\n");
+        for (const auto& link : test.links) stdfs::create_symlink(link.second, folder_ / link.first);
+        const std::vector<std::string> before = Entries(folder_);
+        const std::wstring path = (folder_ / test.path).wstring();
+        CTamsel document;
+        EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
+        EXPECT_EQ(document.m_nFileError, test.error);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
+        EXPECT_EQ(document.SaveFile(path.c_str(), 0), 0);
+        EXPECT_EQ(document.m_nFileError, test.error);
+        EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
+        EXPECT_EQ(Entries(folder_), before);
+        for (const auto& link : test.links) stdfs::remove(folder_ / link.first);
+    }
+}
 
-        void* handle = OpenText("[s]\r\nk=v\r\n");
-        EXPECT_EQ(ConfigSaveIni(handle, link.wstring().c_str(), 0), test.followed ? 1 : 0);
-        EXPECT_EQ(ConfigCloseIni(handle), 1);
-        EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
-        EXPECT_TRUE(stdfs::is_symlink(link));
-        EXPECT_EQ(Entries(folder), std::vector<std::string>{"app.ini"});
+// The kernel follows 40 links in a path and no more: so do loads and saves,
+// the chain's links staying links.
+TEST_F(FileDocumentTest, ChainOf40LinksIsFollowedAndOf41Refused) {
+    const int kLimit = 40;
+    for (int length : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(length);
+        const stdfs::path chain = MakeFolder(folder_, "chain-" + std::to_string(length));
+        Store(chain / "settings.ini", "[s]\r\nk=v\r\n");
+        for (int link = 0; link < length; ++link) {
+            const std::string next = link + 1 == length ? "settings.ini" : "link" + std::to_string(link + 1);
+            stdfs::create_symlink(next, chain / ("link" + std::to_string(link)));
+        }
+        const std::wstring path = (chain / "link0").wstring();
+        const bool followed = length <= kLimit;
+        CTamsel document;
+        EXPECT_EQ(document.LoadFile(path.c_str(), 0).Accepted(), followed);
+        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
+        EXPECT_EQ(document.SaveFile(path.c_str(), 0), followed ? 1 : 0);
+        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        EXPECT_EQ(Contents(chain / "settings.ini"), followed ? "[s]\r\nk = new\r\n" : "[s]\r\nk=v\r\n");
+        EXPECT_TRUE(stdfs::is_symlink(chain / "link0"));
+        EXPECT_EQ(Entries(chain).size(), static_cast<size_t>(length) + 1);
     }
 }
 
@@ -851,22 +1310,6 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
 
 #else
 
-// Makes openat refuse O_TMPFILE in this process, as some file systems do, so
-// that its saves write named files.
-bool RefuseNamelessFiles() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        // The flags' low 32 bits.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // The saver is a child process, killed with SIGKILL.
 TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
     for (bool nameless : {true, false}) {
@@ -879,7 +1322,7 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
             if (saver == 0) {
                 // Ends should the test end first.
                 alarm(60);
-                if ((nameless || RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
+                if ((nameless || syscall_faults::RefuseNamelessFiles()) && write(ready[1], "r", 1) == 1) SaveForEver();
                 _exit(2);
             }
             close(ready[1]);

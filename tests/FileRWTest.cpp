@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +19,14 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 #else
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/SystemCallFaults.h"
 #endif
 
 namespace {
@@ -219,6 +224,11 @@ TEST_F(FileRWTest, TargetIsReplacedOnlyByCloseFile) {
     std::vector<std::string> others = Entries(folder_);
     others.erase(std::remove(others.begin(), others.end(), "settings.ini"), others.end());
     EXPECT_LE(others.size(), 1u);
+#if !defined(_WIN32)
+    if (syscall_faults::g_namelessFilesRefused) {
+        EXPECT_EQ(others.size(), 1u) << "O_TMPFILE was not refused";
+    }
+#endif
     for (const std::string& name : others) EXPECT_TRUE(IsTemporaryName(name)) << name;
     ASSERT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(Contents(target), "new");
@@ -315,40 +325,120 @@ TEST_F(FileRWTest, NameAsLongAsTheSystemAllowsIsSaved) {
     }
 }
 
+// A temporary file's name as a narrow string.
+std::string TemporaryName(const tamsel::fs::TemporaryNameParts& parts) {
+    tamsel::fs::NativeChar name[tamsel::fs::kTemporaryNameChars + 1];
+    tamsel::fs::MakeTemporaryName(parts, name);
+    return stdfs::path(name).string();
+}
+
+// No system hands out this process id: Linux stops below 2^22, Windows far
+// below too.
+const uint32_t kEndedProcess = 0x7FFFFFF0u;
+
 // A save removes what saves that were killed left in the target's folder:
-// the temporary files of this host whose writer no longer runs.
+// the temporary files whose writer, a process of this one's process space,
+// no longer runs, and those that no one changed for a day; never a file
+// that a writer elsewhere may still be writing, nor one that only looks like
+// a temporary file.
 TEST_F(FileRWTest, SaveRemovesTemporaryFilesOfKilledSavesOnly) {
     namespace fs = tamsel::fs;
-    // No system hands out this process id: Linux stops below 2^22, Windows
-    // far below too.
-    const uint32_t ended = 0x7FFFFFF0u;
-    const uint32_t host = fs::HostMark();
+    const uint64_t space = fs::ProcessSpaceMark();
+    const uint32_t running = static_cast<uint32_t>(ProcessId());
+    enum Kind { kFile, kFolder, kLink, kHardLinked, kOtherUsers };
     const struct {
         const char* what;
         fs::TemporaryNameParts parts;
-        bool folder;
+        Kind kind;
+        bool old;  // unchanged for two days
         bool removed;
     } cases[] = {
-        {"a file whose writer no longer runs", {host, ended, 1}, false, true},
-        {"a file whose writer runs", {host, static_cast<uint32_t>(ProcessId()), 2}, false, false},
-        {"a file of another host's writer", {host ^ 1u, ended, 3}, false, false},
-        {"a folder named as a temporary file", {host, ended, 4}, true, false},
+        {"a file whose writer no longer runs", {space, kEndedProcess, 1}, kFile, false, true},
+        {"a file whose writer runs", {space, running, 2}, kFile, false, false},
+        {"a file of another process space's writer", {space ^ 1u, kEndedProcess, 3}, kFile, false, false},
+        {"the same, unchanged for two days", {space ^ 1u, kEndedProcess, 4}, kFile, true, true},
+        {"a file of a running writer, unchanged for two days", {space, running, 5}, kFile, true, true},
+        {"a folder named as a temporary file", {space, kEndedProcess, 6}, kFolder, true, false},
+#if !defined(_WIN32)
+        {"a link named as a temporary file", {space, kEndedProcess, 7}, kLink, true, false},
+        {"a file of two links", {space, kEndedProcess, 8}, kHardLinked, true, false},
+        {"another user's file", {space, kEndedProcess, 9}, kOtherUsers, true, false},
+#endif
     };
     const stdfs::path target = folder_ / "settings.ini";
+    const auto twoDaysAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        fs::NativeChar name[fs::kTemporaryNameChars + 1];
-        fs::MakeTemporaryName(test.parts, name);
-        const stdfs::path planted = folder_ / name;
-        if (test.folder)
+        const stdfs::path planted = folder_ / TemporaryName(test.parts);
+        if (test.kind == kFolder) {
             stdfs::create_directory(planted);
-        else
+        } else if (test.kind == kLink) {
+            Store(folder_ / "linked.ini", "linked");
+            stdfs::create_symlink("linked.ini", planted);
+        } else {
             Store(planted, "left");
+        }
+#if !defined(_WIN32)
+        if (test.kind == kHardLinked) stdfs::create_hard_link(planted, folder_ / "linked.ini");
+        if (test.kind == kOtherUsers && (geteuid() != 0 || chown(planted.c_str(), 65534, 65534) != 0)) {
+            stdfs::remove(planted);
+            continue;
+        }
+#endif
+        // Not for a folder under wine, which cannot open one to set its time.
+        std::error_code ignored;
+        if (test.old) stdfs::last_write_time(planted, twoDaysAgo, ignored);
         ASSERT_EQ(Save(target, "new"), 1);
-        EXPECT_EQ(stdfs::exists(planted), !test.removed);
+        EXPECT_EQ(stdfs::exists(stdfs::symlink_status(planted)), !test.removed);
         stdfs::remove(planted);
+        stdfs::remove(folder_ / "linked.ini");
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     }
+}
+
+// Names that come near a temporary file's but are not of its form stay,
+// though all else about them (an ended writer of this space, two days
+// unchanged) would have them removed.
+TEST_F(FileRWTest, FilesNamedNearlyAsTemporaryFilesSurvive) {
+    const std::string name = TemporaryName({tamsel::fs::ProcessSpaceMark(), kEndedProcess, 0xabcdef01u});
+    ASSERT_EQ(name.size(), tamsel::fs::kTemporaryNameChars);
+    const auto replaced = [&](size_t at, size_t count, const std::string& by) {
+        return std::string(name).replace(at, count, by);
+    };
+    const size_t serialAt = name.size() - 12;
+    const std::string nearNames[] = {
+        replaced(name.find('-', 8), 1, "_"),          // another separator
+        replaced(serialAt, 8, "ABCDEF01"),             // upper-case digits
+        replaced(serialAt, 1, "g"),                    // a digit that is no hexadecimal one
+        replaced(name.size() - 4, 4, ".tmp~"),         // another suffix
+        name + ".bak",                                 //
+        replaced(name.size() - 4, 4, ""),              // none
+        replaced(0, 1, ""),                            // another prefix
+        replaced(8, 16, "0123abcd"),                   // a mark of the old, shorter form
+        replaced(serialAt, 1, ""),                     // a part one digit short
+        replaced(serialAt, 0, "0"),                    // or long
+        ".tamsel-" + name.substr(8, 16) + "--" + name.substr(25),
+#if !defined(_WIN32)
+        // Where case tells names apart: on Windows these are the name above.
+        replaced(name.size() - 4, 4, ".TMP"),
+        replaced(0, 8, ".Tamsel-"),
+#endif
+    };
+    const stdfs::path target = folder_ / "settings.ini";
+    const auto twoDaysAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
+    std::vector<std::string> expected = {"settings.ini"};
+    for (const std::string& nearName : nearNames) {
+        ASSERT_FALSE(IsTemporaryName(nearName)) << nearName;
+        Store(folder_ / nearName, "kept");
+        stdfs::last_write_time(folder_ / nearName, twoDaysAgo);
+        expected.push_back(nearName);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_EQ(Save(target, "new"), 1);
+        EXPECT_EQ(Entries(folder_), expected);
+    }
+    for (const std::string& nearName : nearNames) EXPECT_EQ(Contents(folder_ / nearName), "kept") << nearName;
 }
 
 #if defined(_WIN32)
@@ -370,6 +460,24 @@ TEST_F(FileRWTest, ReplacementKeepsTheAttributes) {
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     }
+}
+
+// A save through a symbolic link writes the file the link points to, and the
+// link stays. Wine's CreateSymbolicLinkW reports success and makes nothing,
+// and Windows makes links only with a privilege or in developer mode: the
+// test is skipped where no link is made (the tool's tests save through a
+// link the host made under wine).
+TEST_F(FileRWTest, SaveThroughASymbolicLinkKeepsTheLink) {
+    stdfs::create_directory(folder_ / "data");
+    Store(folder_ / "data" / "cfg.ini", "old");
+    const stdfs::path link = folder_ / "cfg.ini";
+    std::error_code error;
+    stdfs::create_symlink("data\\cfg.ini", link, error);
+    if (error || !stdfs::is_symlink(link)) GTEST_SKIP() << "no symbolic link can be made here";
+    ASSERT_EQ(Save(link, "new"), 1);
+    EXPECT_TRUE(stdfs::is_symlink(link));
+    EXPECT_EQ(Contents(folder_ / "data" / "cfg.ini"), "new");
+    EXPECT_EQ(Entries(folder_ / "data"), std::vector<std::string>{"cfg.ini"});
 }
 
 // The DACL of a file's security descriptor, in SDDL.
@@ -484,39 +592,126 @@ TEST_F(FileRWTest, ReplacementKeepsThePermissionBits) {
 
 TEST_F(FileRWTest, SymbolicLinkStaysALink) {
     struct Link {
-        const char* name;
-        const char* text;
+        std::string name;
+        std::string text;
     };
     struct Case {
         const char* name;
-        std::vector<Link> links;  // the first is the one saved through
+        std::vector<Link> links;  // made in this order
+        std::string saved;        // the path saved to, in links
         bool targetExists;
     };
+    const std::string data = (folder_ / "data").string();
     const Case cases[] = {
-        {"link to a file", {{"cfg.ini", "../data/cfg.ini"}}, true},
-        {"link to a file not yet made", {{"cfg.ini", "../data/cfg.ini"}}, false},
-        {"chain of links", {{"cfg.ini", "second.ini"}, {"second.ini", "../data/cfg.ini"}}, true},
+        {"link to a file", {{"cfg.ini", "../data/cfg.ini"}}, "cfg.ini", true},
+        {"link to a file not yet made", {{"cfg.ini", "../data/cfg.ini"}}, "cfg.ini", false},
+        {"chain of links", {{"cfg.ini", "second.ini"}, {"second.ini", "../data/cfg.ini"}}, "cfg.ini", true},
+        {"absolute link", {{"cfg.ini", data + "/cfg.ini"}}, "cfg.ini", true},
+        {"absolute link to a file not yet made", {{"cfg.ini", data + "/cfg.ini"}}, "cfg.ini", false},
+        {"link to the folder on the way", {{"dir", "../data"}}, "dir/cfg.ini", true},
+        {"absolute link to the folder, then ..", {{"dir", data + "/sub"}}, "dir/../cfg.ini", true},
+        {"links in the folder and the name",
+         {{"dir", "../data"}, {"../data/alias.ini", "cfg.ini"}},
+         "dir/alias.ini",
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const stdfs::path links = folder_ / "links";
-        const stdfs::path data = folder_ / "data";
         stdfs::remove_all(links);
         stdfs::remove_all(data);
         stdfs::create_directories(links);
-        stdfs::create_directories(data);
+        stdfs::create_directories(data + "/sub");
         for (const Link& link : test.links) stdfs::create_symlink(link.text, links / link.name);
-        if (test.targetExists) Store(data / "cfg.ini", "old");
+        if (test.targetExists) Store(data + "/cfg.ini", "old");
+        const std::vector<std::string> before = Entries(data);
 
-        ASSERT_EQ(Save(links / test.links.front().name, "new"), 1);
+        ASSERT_EQ(Save(links / test.saved, "new"), 1);
         for (const Link& link : test.links) {
             ASSERT_TRUE(stdfs::is_symlink(links / link.name)) << link.name;
             EXPECT_EQ(stdfs::read_symlink(links / link.name), link.text);
         }
-        EXPECT_EQ(Contents(data / "cfg.ini"), "new");
-        EXPECT_EQ(Entries(data), std::vector<std::string>{"cfg.ini"});
-        EXPECT_EQ(Entries(links).size(), test.links.size());
+        EXPECT_EQ(Contents(data + "/cfg.ini"), "new");
+        if (test.targetExists) {
+            EXPECT_EQ(Entries(data), before);
+        }
+        EXPECT_EQ(Entries(data + "/sub"), std::vector<std::string>{});
     }
+}
+
+// A process id that names no process here, from 2 up: the ids a new PID
+// namespace hands out first.
+pid_t UnusedProcessId() {
+    for (pid_t id = 2; id < 10000; ++id)
+        if (kill(id, 0) != 0 && errno == ESRCH) return id;
+    return 0;
+}
+
+// The child's part in the test below: in a new PID namespace (as
+// unshare --pid --fork makes), becomes the process whose id there is
+// `writer` and, with O_TMPFILE refused so that its new file has a name,
+// writes a save, tells `ready`, waits for a byte on `go`, then ends the save
+// and writes its result to `ready`.
+[[noreturn]] void SaveInAnotherPidNamespace(const stdfs::path& target, pid_t writer, int ready, int go) {
+    alarm(60);
+    if (!syscall_faults::RefuseNamelessFiles() || unshare(CLONE_NEWPID) != 0) _exit(2);
+    const pid_t first = fork();
+    if (first != 0) _exit(first > 0 && waitpid(first, nullptr, 0) == first ? 0 : 2);
+    // This is process 1 of the namespace; its children are numbered from 2.
+    for (;;) {
+        const pid_t child = fork();
+        if (child < 0) _exit(2);
+        if (child == 0) break;
+        waitpid(child, nullptr, 0);
+        if (child == writer) _exit(0);
+    }
+    if (getpid() != writer) _exit(0);
+    CFileRW file;
+    char byte = OpenToWrite(file, target) && file.WriteFile("new", 3, nullptr) ? 'w' : 'x';
+    if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) _exit(2);
+    byte = file.CloseFile() ? '1' : '0';
+    _exit(write(ready, &byte, 1) == 1 ? 0 : 2);
+}
+
+// A save in another PID namespace (another container) under the same host
+// name writes a named new file whose writer's id names no process, or
+// another process, here: a save here in the same folder leaves it, and the
+// other save ends well.
+TEST_F(FileRWTest, SaveInAnotherPidNamespaceKeepsItsTemporaryFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes PID namespaces";
+    const pid_t writer = UnusedProcessId();
+    ASSERT_NE(writer, 0);
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveInAnotherPidNamespace(folder_ / "theirs.ini", writer, toParent[1], toChild[0]);
+    close(toParent[1]);
+    close(toChild[0]);
+    char byte = 0;
+    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'w');
+    const std::vector<std::string> writing = Entries(folder_);
+    ASSERT_EQ(writing.size(), 1u);
+    tamsel::fs::TemporaryNameParts parts;
+    ASSERT_TRUE(tamsel::fs::ParseTemporaryName(writing[0].c_str(), &parts)) << writing[0];
+    EXPECT_EQ(parts.process, static_cast<uint32_t>(writer));
+    EXPECT_NE(parts.space, tamsel::fs::ProcessSpaceMark());
+
+    EXPECT_EQ(Save(folder_ / "ours.ini", "ours"), 1);
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{writing[0], "ours.ini"}));
+    EXPECT_EQ(write(toChild[1], "g", 1), 1);
+    EXPECT_EQ(read(toParent[0], &byte, 1), 1);
+    EXPECT_EQ(byte, '1') << "the other namespace's save failed";
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(toParent[0]);
+    close(toChild[1]);
+    EXPECT_EQ(Contents(folder_ / "theirs.ini"), "new");
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"ours.ini", "theirs.ini"}));
 }
 
 TEST_F(FileRWTest, ReadOnlyFolderFailsAtOpen) {

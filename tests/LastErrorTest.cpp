@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ApiDocument.h"
+#include "StoreCases.h"
 #include "TestFiles.h"
 
 #if defined(_WIN32)
@@ -96,32 +97,9 @@ TEST(LastError, AFileThatCannotBeOpenedSaysWhy) {
 
 TEST(LastError, ARefusedStoreGivesTheRuleItBreaks) {
     Document document("[s]\r\nk=v\r\n");
-    const std::wstring tooLong(256, L'n');
-    const struct {
-        const wchar_t* section;
-        const wchar_t* key;
-        const wchar_t* value;
-        TamselLong code;
-    } cases[] = {
-        {L"s", L"k", L"w", TAMSEL_ERROR_NONE},
-        {nullptr, L"k", L"v", TAMSEL_ERROR_NULL_ARGUMENT},
-        {L"s", nullptr, L"v", TAMSEL_ERROR_NULL_ARGUMENT},
-        {L"s", L"k", nullptr, TAMSEL_ERROR_NULL_ARGUMENT},
-        {tooLong.c_str(), L"k", L"v", TAMSEL_ERROR_SECTION_NAME_TOO_LONG},
-        {L"a\nb", L"k", L"v", TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK},
-        {L"a]b", L"k", L"v", TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET},
-        {L"s", tooLong.c_str(), L"v", TAMSEL_ERROR_KEY_NAME_TOO_LONG},
-        {L"s", L"a\rb", L"v", TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK},
-        {L"s", L"a=b", L"v", TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR},
-        {L"s", L"[k", L"v", TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET},
-        {L"s", L"k ", L"v", TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK},
-        {L"s", L"k", L"a\nb", TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
-        // The first rule broken, in the order section, key, value.
-        {L"a]b", L"[k", L"a\nb", TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(document.Set(c.section, c.key, c.value), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.code;
-        ExpectReason(c.code, 0, std::to_string(c.code));
+    for (const StoreCase& c : StoreCases()) {
+        EXPECT_EQ(document.Set(c.Section(), c.Key(), c.Value()), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.Shown();
+        ExpectReason(c.code, 0, c.Shown());
     }
     // Numbers are stores too.
     EXPECT_EQ(ConfigSetLongValue(document.handle(), L"s", L"a]b", 1), 1);

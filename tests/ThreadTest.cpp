@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/TestFiles.h"
+#include "tests/WritableText.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ std::vector<std::string> RunThreads(int count, Body body) {
 void ExpectNoFaults(const std::vector<std::string>& faults) {
     for (size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(faults[i], "") << "thread " << i;
 }
-
-// The parse writes to the text: the copy is the function's own.
-void* OpenText(std::string text) { return ConfigOpenIni(&text[0]); }
 
 std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
     wchar_t buffer[64];

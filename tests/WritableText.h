@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Tamsel.h"
+
 inline std::vector<char> WritableText(const std::string& text) {
     return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
 }
+
+// The handle of the document opened from a copy of text, or null.
+inline void* OpenText(const std::string& text) { return ConfigOpenIni(WritableText(text).data()); }
 
 #endif

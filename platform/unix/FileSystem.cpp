@@ -14,8 +14,11 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -53,36 +56,91 @@ const char* FolderToOpen(const std::string& folder) { return folder.empty() ? ".
 // sticky folder that others may write to, unless the link is the follower's
 // own or the folder owner's. Anyone may plant a link there, and a link that
 // leads root to write a file of its choice must not be followed.
-int CheckLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+int CheckLinkMayBeFollowed(const std::string& folderPath, const struct stat& linkStatus) {
     struct stat folder;
-    if (stat(FolderToOpen(FolderOf(link)), &folder) != 0) return errno;
+    if (stat(FolderToOpen(folderPath), &folder) != 0) return errno;
     const mode_t shared = S_ISVTX | S_IWOTH;
     if ((folder.st_mode & shared) != shared) return 0;
     if (linkStatus.st_uid == geteuid() || linkStatus.st_uid == folder.st_uid) return 0;
     return EACCES;
 }
 
-// Follows symbolic links until path names a file that is not a link or does
-// not exist yet, so that the file a link points to is the one replaced.
+// The text of the link at path.
+int ReadLink(const std::string& path, const struct stat& status, std::string* text) {
+    // st_size may be 0 (some file systems) or stale; a text that fills the
+    // buffer may have been cut, so the buffer grows until it does not.
+    text->assign(static_cast<size_t>(status.st_size) + 1, '\0');
+    ssize_t length;
+    while ((length = readlink(path.c_str(), &(*text)[0], text->size())) >= 0 &&
+           static_cast<size_t>(length) == text->size())
+        text->resize(text->size() * 2);
+    if (length < 0) return errno;
+    text->resize(static_cast<size_t>(length));
+    return 0;
+}
+
+// Makes path name the file that the system would reach through it, one
+// component at a time, with no symbolic link left in it, so that the file a
+// link points to is the one replaced and every link on the way, in a folder
+// or in the name, is checked before it is followed. The last component may
+// not exist yet. "." and ".." go; ".." steps back over a folder that is no
+// link, so that it names the folder the system would reach.
 int ResolveLinks(std::string* path) {
-    for (int hops = 0;; ++hops) {
+    // Folders reached so far, each with its "/": no link among them.
+    std::string resolved = (*path)[0] == '/' ? "/" : "";
+    // What is left to walk.
+    std::string rest = *path;
+    int hops = 0;
+    for (size_t start = 0;;) {
+        while (start < rest.size() && rest[start] == '/') ++start;
+        if (start == rest.size()) break;
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        start = end;
+        // A name followed by a "/" must be a folder.
+        const bool last = end == rest.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            const size_t previous = resolved.rfind('/', resolved.size() - 2);
+            const std::string up = resolved.substr(previous == std::string::npos ? 0 : previous + 1);
+            if (resolved.empty() || up == "../")
+                resolved += "../";
+            else if (resolved != "/")
+                resolved.erase(previous == std::string::npos ? 0 : previous + 1);
+            continue;
+        }
+        const std::string candidate = resolved + name;
         struct stat status;
-        if (lstat(path->c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(status.st_mode)) return 0;
-        if (hops == kMaxLinkHops) return ELOOP;
-        if (const int refused = CheckLinkMayBeFollowed(*path, status)) return refused;
-        // st_size may be 0 (some file systems) or stale; a text that fills
-        // the buffer may have been cut, so the buffer grows until it does not.
-        std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
-        ssize_t length;
-        while ((length = readlink(path->c_str(), &text[0], text.size())) >= 0 &&
-               static_cast<size_t>(length) == text.size())
-            text.resize(text.size() * 2);
-        if (length < 0) return errno;
-        text.resize(static_cast<size_t>(length));
-        // A relative link text is relative to the link's folder.
-        *path = text[0] == '/' ? text : FolderOf(*path) + text;
+        if (lstat(candidate.c_str(), &status) != 0) {
+            if (errno == ENOENT && last) {
+                *path = candidate;
+                return 0;
+            }
+            return errno;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++hops > kMaxLinkHops) return ELOOP;
+            if (const int refused = CheckLinkMayBeFollowed(resolved, status)) return refused;
+            std::string text;
+            if (const int error = ReadLink(candidate, status, &text)) return error;
+            if (text.empty()) return ENOENT;
+            // The link's text takes its place; a relative one is relative
+            // to the link's folder.
+            rest = text + rest.substr(start);
+            start = 0;
+            if (text[0] == '/') resolved = "/";
+            continue;
+        }
+        if (last) {
+            *path = candidate;
+            return 0;
+        }
+        if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+        resolved = candidate + "/";
     }
+    // Nothing after the last "/": the path names a folder.
+    *path = resolved.empty() ? "." : resolved;
+    return 0;
 }
 
 std::unique_ptr<char[]> CopyOf(const std::string& text) {
@@ -93,7 +151,7 @@ std::unique_ptr<char[]> CopyOf(const std::string& text) {
 
 // Writes a new temporary name of this process at name.
 void NameAnew(char* name) {
-    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(getpid()), NewSerial()};
+    const TemporaryNameParts parts = {ProcessSpaceMark(), static_cast<uint32_t>(getpid()), NewSerial()};
     MakeTemporaryName(parts, name);
 }
 
@@ -107,18 +165,27 @@ bool IsRunning(uint32_t process) {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// Removes the temporary files in folder whose writer, a process of this
-// host, no longer runs: saves that were killed. Best effort: a folder that
-// cannot be read is left as it is.
+// Removes what killed saves left in folder: the files of exactly the
+// temporary name's form, regular, of one link and this saver's own, whose
+// writer provably ended (a process of this process's space that no longer
+// runs), or that no one changed for kAbandonedAfterSeconds (a writer of
+// another space, whose process cannot be seen from here). Best effort: a
+// folder that cannot be read is left as it is.
 void RemoveAbandonedTemporaries(const std::string& folder) {
     DIR* entries = opendir(FolderToOpen(folder));
     if (!entries) return;
-    const uint32_t host = HostMark();
+    const uint64_t space = ProcessSpaceMark();
+    const time_t now = time(nullptr);
     while (const dirent* entry = readdir(entries)) {
         TemporaryNameParts parts;
-        // A folder of that name stays: unlinkat removes only what is not one.
-        if (ParseTemporaryName(entry->d_name, &parts) && parts.host == host && !IsRunning(parts.process))
-            unlinkat(dirfd(entries), entry->d_name, 0);
+        struct stat status;
+        if (!ParseTemporaryName(entry->d_name, &parts) ||
+            fstatat(dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != geteuid()) continue;
+        const bool ended = parts.space == space && !IsRunning(parts.process);
+        const bool stale = now - status.st_mtime > kAbandonedAfterSeconds;
+        if (ended || stale) unlinkat(dirfd(entries), entry->d_name, 0);
     }
     closedir(entries);
 }
@@ -148,13 +215,102 @@ int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode
 
 // The new file gets the replaced file's owner, group and permission bits.
 // Only root may give a file away, and a user only to a group they belong
-// to: where that is refused, the set-user-ID and set-group-ID bits go, so
-// that a save never makes a set-ID file of another owner.
-int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode) {
-    const bool kept = fchown(descriptor, replaced.st_uid, replaced.st_gid) == 0;
+// to: EPERM says which of the two cannot be kept, any other error fails the
+// save. Where the owner or the group is not kept, the set-user-ID and
+// set-group-ID bits go, so that a save never makes a set-ID file of another
+// owner; where the group is not kept, so do the group's permission bits, so
+// that the saver's group gains no access the old group had.
+int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode, bool* groupKept) {
+    if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
+        if (errno != EPERM) return errno;
+        if (fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
+    }
+    struct stat made;
+    if (fstat(descriptor, &made) != 0) return errno;
+    const bool ownerKept = made.st_uid == replaced.st_uid;
+    *groupKept = made.st_gid == replaced.st_gid;
     *mode = replaced.st_mode & 07777;
-    if (!kept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!ownerKept || !*groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!*groupKept) *mode &= ~static_cast<mode_t>(S_IRWXG);
     return fchmod(descriptor, *mode) == 0 ? 0 : errno;
+}
+
+const char kAccessControlList[] = "system.posix_acl_access";
+const char kSecurityLabel[] = "security.selinux";
+
+// The attributes a save carries over: the user's own, the access control
+// list and the SELinux label. The rest are the system's (trusted.*) or,
+// like file capabilities, no more to be carried to a new owner than the
+// set-ID bits are.
+bool IsCarried(const char* name) {
+    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, kAccessControlList) == 0 ||
+           std::strcmp(name, kSecurityLabel) == 0;
+}
+
+// The whole of what a getter of extended attributes gives, however it
+// grows meanwhile: get(buffer, size) is llistxattr or lgetxattr.
+template <class Get>
+int ReadWhole(Get get, std::string* bytes) {
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return errno;
+        bytes->assign(static_cast<size_t>(size) + 1, '\0');
+        const ssize_t got = get(&(*bytes)[0], bytes->size());
+        if (got >= 0) {
+            bytes->resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) return errno;
+    }
+}
+
+// An access control list (the kernel's format: a 4-byte version, then
+// entries of a 2-byte tag, 2-byte permissions and 4-byte id, little-endian)
+// whose entry for the file's group grants nothing; the mask and the named
+// entries stay, so that the users and groups it names keep their access.
+void ClearOwningGroupEntry(std::string* list) {
+    const size_t kHeaderBytes = 4;
+    const size_t kEntryBytes = 8;
+    const unsigned kGroupObject = 0x04;
+    for (size_t at = kHeaderBytes; at + kEntryBytes <= list->size(); at += kEntryBytes) {
+        const unsigned tag = static_cast<unsigned char>((*list)[at]) | static_cast<unsigned char>((*list)[at + 1]) << 8;
+        if (tag == kGroupObject) (*list)[at + 2] = (*list)[at + 3] = '\0';
+    }
+}
+
+// Copies the carried extended attributes of the file at path (one with no
+// link in its path) to the new file. One that cannot be copied fails the
+// save, so that no file loses an access control list or a user's data
+// unseen; only a label the system does not let the saver set is left to the
+// system's default for a new file. A file system without extended
+// attributes has none to copy.
+int CopyAttributes(const char* path, int descriptor, bool groupKept) {
+    std::string names;
+    int error = ReadWhole([&](char* buffer, size_t size) { return llistxattr(path, buffer, size); }, &names);
+    if (error == ENOTSUP || error == ENOSYS) return 0;
+    if (error) return error;
+    std::string value;
+    bool hadAccessControl = false;
+    for (const char* name = names.c_str(); name < names.c_str() + names.size(); name += std::strlen(name) + 1) {
+        if (!IsCarried(name)) continue;
+        error = ReadWhole([&](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); }, &value);
+        // Removed since it was listed.
+        if (error == ENODATA) continue;
+        if (error) return error;
+        const bool accessControl = std::strcmp(name, kAccessControlList) == 0;
+        hadAccessControl = hadAccessControl || accessControl;
+        if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
+        if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
+        const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
+                                  (errno == EACCES || errno == EPERM || errno == ENOTSUP);
+        if (!labelRefused) return errno;
+    }
+    // A folder's default list gives one to every new file in it: not to the
+    // new text of a file that had none.
+    if (!hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
+        errno != ENOTSUP)
+        return errno;
+    return 0;
 }
 
 // A file made with O_TMPFILE has no link until it is given one.
@@ -197,11 +353,27 @@ int SyncFolderOf(const char* path) {
 
 }  // namespace
 
-uint32_t HostMark() {
+// On Linux the running kernel (its boot's random id) and this process's PID
+// namespace (the identity of /proc/self/ns/pid): another container, or
+// another host sharing the folder, numbers its processes apart even under
+// the same host name. Elsewhere, or without /proc, the host's name.
+uint64_t ProcessSpaceMark() {
     char name[HOST_NAME_MAX + 1] = "";
     // A name cut to the buffer is cut the same way each time.
     if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-    return MarkOfHostName(name);
+    uint64_t mark = MarkOf(name);
+    char boot[64] = "";
+    const int descriptor = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const ssize_t length = read(descriptor, boot, sizeof boot - 1);
+        boot[length > 0 ? length : 0] = '\0';
+        close(descriptor);
+    }
+    char pidSpace[64] = "";
+    const ssize_t length = readlink("/proc/self/ns/pid", pidSpace, sizeof pidSpace - 1);
+    pidSpace[length > 0 ? length : 0] = '\0';
+    mark = MarkOf(boot, MarkOf("\n", mark));
+    return MarkOf(pidSpace, MarkOf("\n", mark));
 }
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
@@ -277,13 +449,23 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
     if (error) return error;
     mode_t mode = 0;
-    if (exists) error = TakeOwnerAndMode(descriptor, status, &mode);
-    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), mode};
+    const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), 0};
+    if (exists) {
+        try {
+            bool groupKept = true;
+            error = TakeOwnerAndMode(descriptor, status, &mode, &groupKept);
+            if (!error) error = CopyAttributes(resolved.c_str(), descriptor, groupKept);
+        } catch (...) {
+            DiscardReplacement(made);
+            throw;
+        }
+    }
     if (error) {
         DiscardReplacement(made);
         return error;
     }
     *replacement = made;
+    replacement->targetMode = mode;
     tempPath.release();
     targetPath.release();
     return 0;

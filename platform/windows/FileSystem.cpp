@@ -14,6 +14,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 namespace tamsel {
 namespace fs {
@@ -48,10 +49,38 @@ int ReadAccessControl(const wchar_t* path, std::unique_ptr<char[]>* descriptor) 
     return GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor->get(), size, &size) ? 0 : LastError();
 }
 
+// The path of the file that path names, symbolic links followed, in the
+// \\?\ form; null where the file does not exist or the system cannot tell
+// its path, and then path itself is the one replaced. A link so stays a
+// link and the file it points to gets the new text.
+std::unique_ptr<wchar_t[]> FinalPathOf(const wchar_t* path) {
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    };
+    // No access asked: the file's path is all this wants. A folder opens too,
+    // and is then refused as one.
+    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const Closer closer = {handle};
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD capacity = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+    if (capacity == 0) return nullptr;
+    std::unique_ptr<wchar_t[]> final(new wchar_t[capacity]);
+    const DWORD length = GetFinalPathNameByHandleW(handle, final.get(), capacity, flags);
+    if (length == 0 || length >= capacity) return nullptr;
+    return final;
+}
+
 // Writes a new temporary name of this process at name.
 void NameAnew(wchar_t* name) {
-    const TemporaryNameParts parts = {HostMark(), static_cast<uint32_t>(GetCurrentProcessId()), NewSerial()};
+    const TemporaryNameParts parts = {ProcessSpaceMark(), static_cast<uint32_t>(GetCurrentProcessId()), NewSerial()};
     MakeTemporaryName(parts, name);
+}
+
+uint64_t FileTimeTicks(const FILETIME& time) {
+    return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
 // A process this one may not open runs all the same.
@@ -64,8 +93,10 @@ bool IsRunning(uint32_t process) {
     return running;
 }
 
-// Removes the temporary files beside tempPath whose writer, a process of
-// this host, no longer runs: saves that were killed. Best effort: a folder
+// Removes what killed saves left beside tempPath: the files of exactly the
+// temporary name's form (no folder, no link) whose writer provably ended, a
+// process of this host that no longer runs, or that no one changed for
+// kAbandonedAfterSeconds (a writer of another host). Best effort: a folder
 // that cannot be read is left as it is. tempPath is written over and left
 // as it was.
 void RemoveAbandonedTemporaries(wchar_t* tempPath) {
@@ -78,12 +109,18 @@ void RemoveAbandonedTemporaries(wchar_t* tempPath) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileExW(tempPath, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
-        const uint32_t host = HostMark();
+        const uint64_t space = ProcessSpaceMark();
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
         do {
-            // A folder of that name stays: DeleteFileW removes only files.
             TemporaryNameParts parts;
-            if (!ParseTemporaryName(found.cFileName, &parts) || parts.host != host || IsRunning(parts.process))
+            if (!ParseTemporaryName(found.cFileName, &parts) ||
+                (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
                 continue;
+            const uint64_t kTicksPerSecond = 10000000;
+            const bool stale = FileTimeTicks(now) > FileTimeTicks(found.ftLastWriteTime) +
+                                                        static_cast<uint64_t>(kAbandonedAfterSeconds) * kTicksPerSecond;
+            if (!stale && (parts.space != space || IsRunning(parts.process))) continue;
             std::wmemcpy(name, found.cFileName, kTemporaryNameChars + 1);
             DeleteFileW(tempPath);
         } while (FindNextFileW(search, &found));
@@ -94,11 +131,12 @@ void RemoveAbandonedTemporaries(wchar_t* tempPath) {
 
 }  // namespace
 
-uint32_t HostMark() {
+// The host, by its name: Windows numbers processes once per host.
+uint64_t ProcessSpaceMark() {
     wchar_t name[256] = L"";
     DWORD length = sizeof name / sizeof name[0];
     if (!GetComputerNameExW(ComputerNameDnsHostname, name, &length)) name[0] = L'\0';
-    return MarkOfHostName(name);
+    return MarkOf(name);
 }
 
 int OpenForReading(const wchar_t* path, Handle* file, uint64_t* size) {
@@ -146,6 +184,7 @@ void Close(Handle file) { CloseHandle(Win32Handle(file)); }
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     std::unique_ptr<wchar_t[]> targetPath = SystemPath(target);
     if (!targetPath) return LastError();
+    if (std::unique_ptr<wchar_t[]> final = FinalPathOf(targetPath.get())) targetPath = std::move(final);
     WIN32_FILE_ATTRIBUTE_DATA replaced;
     if (!GetFileAttributesExW(targetPath.get(), GetFileExInfoStandard, &replaced))
         replaced.dwFileAttributes = INVALID_FILE_ATTRIBUTES;

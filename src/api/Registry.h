@@ -51,8 +51,8 @@ extern CDynArray<CTamsel*> g_DocRegistry;
 
 TamselLong OpenDocumentCount();
 
-// The document behind an open handle, or null. It is not locked: for tests
-// and fuzz targets, whose thread has the document to itself.
+// The document behind an open handle, or null. It is not locked: for tests,
+// fuzz targets and the tool, whose thread has the document to itself.
 CTamsel* DocumentFor(void* handle);
 
 // Registers a filled document; gives its handle.

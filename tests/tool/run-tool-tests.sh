@@ -8,7 +8,9 @@
 # lock); TOOL... is the command that runs the tool, e.g. "sh cmake/wine-run.sh
 # tamsel.exe". TAMSEL_VERSION is the version the tool should print.
 # TAMSEL_FAILING_FOLDER_SYNC, when set, is a library to preload into the tool
-# that makes its folder syncs fail.
+# that makes its folder syncs fail; TAMSEL_DESCRIPTORS_LEFT_OPEN one preloaded
+# into every run of the tool, which names on standard error the descriptors
+# the tool left open.
 set -u
 group=$1
 fixtures=$(cd "$2" && pwd)
@@ -36,6 +38,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The tool runs through a wrapper, so that a case writes "tamsel ARGS...".
 {
+    if [ -n "${TAMSEL_DESCRIPTORS_LEFT_OPEN:-}" ]; then
+        printf 'LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}%s"\nexport LD_PRELOAD\n' "$TAMSEL_DESCRIPTORS_LEFT_OPEN"
+    fi
     printf 'exec'
     for word in "$@"; do printf " '%s'" "$word"; done
     printf ' "$@"\n'
@@ -339,6 +344,40 @@ cases_set() {
         file_is "$name" '[s]\r\nk = w\r\n'
         rm "$name"
     done
+    only_files bad-key.ini service.ini
+    # A change through a symbolic link changes the file it points to, and
+    # the link stays; under wine too, which sees the link as the file.
+    mkdir real
+    printf '[s]\nk = 1\n' >real/linked.ini
+    ln -s real/linked.ini link.ini
+    expect 0 '' '' set link.ini s k 2
+    file_is real/linked.ini '[s]\nk = 2\n'
+    case_args="(link.ini)"
+    [ -L link.ini ] && [ "$(readlink link.ini)" = real/linked.ini ] || fail "link.ini is no longer the link"
+    [ "$(ls -A real)" = linked.ini ] || fail "real holds $(ls -A real)"
+    rm -r real link.ini
+    # A save that is refused says why, and leaves the file as it was.
+    printf '[s]\nk = 1\n' >kept.ini
+    if [ "$windows" = yes ]; then
+        chmod a-w kept.ini
+        expect 1 '' 'tamsel: cannot write kept.ini: Access denied; the file is as it was\n' set kept.ini s k 2
+        chmod u+w kept.ini
+    elif [ "$(id -u)" = 0 ]; then
+        # Root's save does not follow another user's link in a shared sticky folder.
+        mkdir -m 1777 shared
+        ln -s ../kept.ini shared/app.ini
+        chown -h 65534:65534 shared/app.ini
+        expect 1 '' 'tamsel: cannot write shared/app.ini: Permission denied; the file is as it was\n' \
+            set shared/app.ini s k 2
+        rm -r shared
+    fi
+    file_is kept.ini '[s]\nk = 1\n'
+    rm kept.ini
+    # A one-character path, in the current folder.
+    expect 0 '' '' set a s k v
+    file_is a '[s]\r\nk = v\r\n'
+    expect 0 'v\n' '' get a s k
+    rm a
     only_files bad-key.ini service.ini
     if [ "$windows" = no ] && [ "$(id -u)" = 0 ]; then
         # Root changing another user's set-user-ID file keeps it theirs.

@@ -8,10 +8,7 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <windows.h>
-
-int ProcessId() { return _getpid(); }
 
 void SetBinaryMode(std::FILE* stream, bool binary) {
     std::fflush(stream);
@@ -42,9 +39,6 @@ std::string SystemErrorText(int code) {
 
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-int ProcessId() { return static_cast<int>(getpid()); }
 
 void SetBinaryMode(std::FILE*, bool) {}
 

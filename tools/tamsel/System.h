@@ -18,7 +18,5 @@ bool FileIsAbsent(const Argument& file);
 // The system's text for an error code of the file component (errno on
 // POSIX, GetLastError() on Windows), without a final period or line break.
 std::string SystemErrorText(int code);
-// This process's identifier, which names its scratch files.
-int ProcessId();
 
 #endif

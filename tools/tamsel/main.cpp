@@ -23,7 +23,8 @@ std::string ToolHelp() {
         text += std::string("  tamsel ") + command.name + " " + command.synopsis + "\n";
     text +=
         "\n"
-        "FILE may be - for standard input, except for set and fmt --in-place.\n"
+        "FILE may be - for standard input, except for set, del, merge (whose OTHER\n"
+        "may be) and fmt --in-place.\n"
         "Exit status: 0 done, 1 not found or refused, 2 a wrong command line.\n"
         "\"tamsel help COMMAND\" or \"tamsel COMMAND --help\" describes a command;\n"
         "\"tamsel --version\" prints the version.\n";
