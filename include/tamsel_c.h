@@ -1,17 +1,18 @@
 /* Tamsel's functions under C names, for programs in C and for the foreign-
  * function interfaces of other languages (C#, Python's ctypes, Rust), which
- * cannot spell the C++ names of Tamsel.h. Each tamsel_ function takes the
- * parameters of its Config twin in Tamsel.h, with integers of fixed width,
- * and does what its twin does (Tamsel.h says what that is), with one
- * difference: no exception ever leaves a tamsel_ function. Where its twin
- * would throw std::bad_alloc it returns 0 (or null) and tamsel_last_error
- * gives TAMSEL_ERROR_OUT_OF_MEMORY. The Config functions let std::bad_alloc
- * through to the caller as they always have.
+ * cannot spell the C++ names of Tamsel.h. Each tamsel_ function but
+ * tamsel_version takes the parameters of its Config twin in Tamsel.h, with
+ * integers of fixed width, and does what its twin does (Tamsel.h says what
+ * that is), with one difference: no exception ever leaves a tamsel_
+ * function. Where its twin would throw std::bad_alloc it returns 0 (or null)
+ * and tamsel_last_error gives TAMSEL_ERROR_OUT_OF_MEMORY. The Config
+ * functions let std::bad_alloc through to the caller as they always have.
  *
  * Strings are wchar_t, as in Tamsel.h: 16-bit UTF-16 units on Windows,
  * 32-bit code points on Linux.
  *
- * This header is C99 and C++; Tamsel.h includes it for the error codes.
+ * This header is C99 and C++; Tamsel.h includes it for the error codes and
+ * the version.
  */
 #ifndef TAMSEL_C_H
 #define TAMSEL_C_H
@@ -19,6 +20,12 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
+
+/* The version of the library these headers belong to, as text and as
+ * MAJOR * 1000000 + MINOR * 1000 + PATCH for comparisons in #if; a host reads
+ * the version of the library it runs with from tamsel_version(). */
+#define TAMSEL_VERSION "1.0.0"
+#define TAMSEL_VERSION_NUMBER 1000000
 
 #if defined(_WIN32)
 /* The DLL exports exactly the names its module-definition file lists, so the
@@ -103,6 +110,10 @@ TAMSEL_API int tamsel_delete_section(void* handle, const wchar_t* section);
 
 /* Why the calling thread's last open or store failed */
 TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
+
+/* The library's version, TAMSEL_VERSION as the library was built: a static
+ * string, never null. */
+TAMSEL_API const char* tamsel_version(void);
 
 #ifdef __cplusplus
 }

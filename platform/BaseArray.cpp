@@ -9,6 +9,7 @@
 // space of removed and replaced elements is left behind. Reading an element
 // back rebuilds it byte for byte.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -420,8 +421,9 @@ struct CBaseArray::Storage {
         capacity = static_cast<uint32_t>(newCapacity);
     }
 
-    // Writes the element at the end of the area, which has room for it.
+    // Writes the element at the end of the area; Reserve made room for it.
     uint32_t Append(const Encoding& encoding) {
+        assert(used + encoding.length() <= capacity);
         const uint32_t offset = used;
         encoding.WriteTo(Area() + used);
         used += static_cast<uint32_t>(encoding.length());

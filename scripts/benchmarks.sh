@@ -4,7 +4,7 @@
 # TAMSEL_BUILD_DIR chooses the build folder (default build/linux-release).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-dependencies.sh bench
+sh scripts/install-dependencies.sh tests bench
 build="${TAMSEL_BUILD_DIR:-build/linux-release}"
 cmake --preset linux-release -B "$build" >/dev/null
 cmake --build "$build" --target tamsel_compare

@@ -1,8 +1,25 @@
 #!/bin/sh
-# Installs, on Debian 12, the packages the builds need that are missing. Runs
+# Installs, on Debian 12, the packages a build needs that are missing. Runs
 # apt-get only when something is missing; as root, or through sudo.
+#
+#   sh scripts/install-dependencies.sh [tests] [windows] [tsan] [fuzz] [bench] [style]
+#
+# With no argument: what the library, the tool and the examples build with
+# (scripts/run-example.sh). Every argument adds the packages that configuring
+# and running the tests need, since each of those builds has tests, and then
+# its own.
 set -eu
-needed="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils pkgconf"
+for argument in "$@"; do
+    case $argument in
+        tests | windows | tsan | fuzz | bench | style) ;;
+        *) echo "install-dependencies: no such set of packages: $argument" >&2; exit 2 ;;
+    esac
+done
+needed="cmake ninja-build g++"
+# GoogleTest and Google Benchmark (the release build has the benchmarks), the
+# Python example, and what the export and package checks call (nm, c++filt,
+# objdump, pkg-config).
+[ $# -eq 0 ] || needed="$needed googletest libgtest-dev libbenchmark-dev python3 binutils pkgconf"
 case " $* " in
     # clang, llvm and lld name, link and check the DLL as Microsoft's tools see it.
     *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64 clang llvm lld" ;;
@@ -18,6 +35,10 @@ esac
 # The peer libraries and the chart of scripts/benchmarks.sh; no test needs them.
 case " $* " in
     *" bench "*) needed="$needed libinih-dev libsimpleini-dev gnuplot-nox" ;;
+esac
+# The formatter and the linter of scripts/check-style.sh.
+case " $* " in
+    *" style "*) needed="$needed clang-format clang-tidy" ;;
 esac
 missing=""
 for package in $needed; do

@@ -2,6 +2,7 @@
  * name and checks what each gives. Exits with 0 when all gave what they
  * should, else with 1 after naming each check that failed. */
 #include <stdio.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <tamsel_c.h>
@@ -83,7 +84,15 @@ static void LastError(void) {
     Check(tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE, "say that the document is closed");
 }
 
+/* The build passes the project's version, which the header must carry. */
+static void Version(void) {
+    Check(strcmp(TAMSEL_VERSION, TAMSEL_PROJECT_VERSION) == 0, "TAMSEL_VERSION is the project's version");
+    Check(TAMSEL_VERSION_NUMBER == TAMSEL_PROJECT_VERSION_NUMBER, "TAMSEL_VERSION_NUMBER is the project's version");
+    Check(strcmp(tamsel_version(), TAMSEL_VERSION) == 0, "the library is the version of its header");
+}
+
 int main(void) {
+    Version();
     ValuesAndFiles();
     EnumerationAndDeletion();
     LastError();

@@ -75,7 +75,7 @@ TEST(Linkage, EveryFunctionAndMemberIsExported) {
                         tamsel_set_string, tamsel_get_long, tamsel_set_long, tamsel_get_u64, tamsel_set_u64,
                         tamsel_get_dword, tamsel_set_dword, tamsel_section_count, tamsel_section_name,
                         tamsel_key_count, tamsel_key_name, tamsel_key_value, tamsel_delete_key,
-                        tamsel_delete_section, tamsel_last_error),
+                        tamsel_delete_section, tamsel_last_error, tamsel_version),
               0);
     EXPECT_EQ(CountNull(&CBaseArray::operator=, &CBaseArray::RemoveAt, &CBaseArray::RemoveAll, &CBaseArray::GetCount,
                         &HostArray<char>::AddItem, &HostArray<char>::GetItemAt, &HostArray<char>::ReplaceItemAt),

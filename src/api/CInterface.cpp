@@ -98,3 +98,5 @@ int tamsel_delete_section(void* handle, const wchar_t* section) {
 }
 
 int32_t tamsel_last_error(uint64_t* line) { return ConfigGetLastError(line); }
+
+const char* tamsel_version(void) { return TAMSEL_VERSION; }

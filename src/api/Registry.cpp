@@ -3,6 +3,7 @@
 #include "src/api/Registry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -40,14 +41,16 @@ public:
     }
 
     void Insert(const void* address) {
+        assert(address && (count_ + 1) * 2 <= slots_.size());
         size_t slot = HomeOf(address);
         while (slots_[slot]) slot = Next(slot);
         slots_[slot] = address;
         ++count_;
     }
 
-    // The address must be in the set.
     void Erase(const void* address) {
+        // An absent address would be searched for forever.
+        assert(Contains(address));
         size_t hole = HomeOf(address);
         while (slots_[hole] != address) hole = Next(hole);
         for (size_t slot = Next(hole); slots_[slot]; slot = Next(slot)) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tamsel_c.h"
 #include "tools/tamsel/Arguments.h"
 #include "tools/tamsel/Commands.h"
 #include "tools/tamsel/Output.h"
@@ -43,7 +44,7 @@ int Run(const std::vector<Argument>& arguments) {
         return kSuccess;
     }
     if (first == "--version") {
-        WriteHelp("tamsel " TAMSEL_TOOL_VERSION "\n");
+        WriteHelp(std::string("tamsel ") + tamsel_version() + "\n");
         return kSuccess;
     }
     if (first == "help") {
