@@ -184,8 +184,8 @@ TEST_F(FileDocumentTest, SavesEverySizeAroundTheWriteBuffer) {
         {"UTF-8 with the mark", "\xEF\xBB\xBF[s]\r\n", "\xE2\x82\xAC", "\r\n"},
         {"UTF-8 without the mark, LF", "[s]\n", "\xF0\x9D\x84\x9E", "\n"},
     };
-    const size_t sizes[] = {kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer - 1, 2 * kBuffer, 2 * kBuffer + 1,
-                            3 * kBuffer + 1};
+    const size_t sizes[] = {kBuffer - 1, kBuffer,         kBuffer + 1,    2 * kBuffer - 1,
+                            2 * kBuffer, 2 * kBuffer + 1, 3 * kBuffer + 1};
     const stdfs::path target = folder_ / "saved.ini";
     for (const auto& kind : kinds) {
         for (size_t size : sizes) {

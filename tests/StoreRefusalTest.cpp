@@ -33,18 +33,12 @@ TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
         std::wstring name;
         size_t utf8Bytes;
     } cases[] = {
-        {std::wstring(255, L'a'), 255},
-        {L"a" + CodePoint(0xE9, 127), 255},
-        {CodePoint(0xE9, 127) + L"a", 255},
-        {CodePoint(0x20AC, 85), 255},
-        {L"abc" + CodePoint(0x1D11E, 63), 255},
-        {CodePoint(0x10FFFF, 63) + L"abc", 255},
-        {L"aa" + CodePoint(0xE9, 127), 256},
-        {CodePoint(0xE9, 128), 256},
-        {CodePoint(0x20AC, 85) + L"a", 256},
-        {L"a" + CodePoint(0x20AC, 85), 256},
-        {CodePoint(0x1D11E, 64), 256},
-        {L"abcd" + CodePoint(0x1D11E, 63), 256},
+        {std::wstring(255, L'a'), 255},         {L"a" + CodePoint(0xE9, 127), 255},
+        {CodePoint(0xE9, 127) + L"a", 255},     {CodePoint(0x20AC, 85), 255},
+        {L"abc" + CodePoint(0x1D11E, 63), 255}, {CodePoint(0x10FFFF, 63) + L"abc", 255},
+        {L"aa" + CodePoint(0xE9, 127), 256},    {CodePoint(0xE9, 128), 256},
+        {CodePoint(0x20AC, 85) + L"a", 256},    {L"a" + CodePoint(0x20AC, 85), 256},
+        {CodePoint(0x1D11E, 64), 256},          {L"abcd" + CodePoint(0x1D11E, 63), 256},
         {CodePoint(0x20AC, 86), 258},
     };
     for (const auto& c : cases) {

@@ -630,8 +630,7 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
         {"UTF-8 of 2 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u00E9", "\xC3\xA9"},
         {"UTF-8 of 3 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u20AC", "\xE2\x82\xAC"},
         {"UTF-8 of 4 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, clef, "\xF0\x9D\x84\x9E"},
-        {"UTF-8 of 3 bytes, no mark", "[\xE2\x82\xAC]\r\n[s]\r\n", TextEncoding::Utf8, L"\u20AC",
-         "\xE2\x82\xAC"},
+        {"UTF-8 of 3 bytes, no mark", "[\xE2\x82\xAC]\r\n[s]\r\n", TextEncoding::Utf8, L"\u20AC", "\xE2\x82\xAC"},
     };
     // Bytes of a line's text, before its line break.
     const size_t textBytes[] = {253, 254, 255, 256, 257, 258, 511, 512, 513, 1024, 1025, 4097};
@@ -640,8 +639,8 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
         std::string text = kind.start;
         for (size_t bytes : textBytes) {
             const size_t characters = (bytes - 1) / kind.bytes.size();
-            text += ";" + std::string(bytes - 1 - characters * kind.bytes.size(), 'a') + Repeat(kind.bytes, characters) +
-                    "\r\n";
+            text += ";" + std::string(bytes - 1 - characters * kind.bytes.size(), 'a') +
+                    Repeat(kind.bytes, characters) + "\r\n";
         }
         const Parsed parsed(text);
         ASSERT_EQ(parsed.document.m_Encoding, kind.encoding);
