@@ -172,7 +172,7 @@ std::string WrittenTextOfSize(size_t size, const std::string& start, const std::
 // after a multiple of it (the last piece then of one byte), and single lines
 // larger than it, are saved whole, in every encoding.
 TEST_F(FileDocumentTest, SavesEverySizeAroundTheWriteBuffer) {
-    const size_t kBuffer = 64 * 1024;
+    const size_t kBuffer = size_t{64} * 1024;
     const struct {
         const char* name;
         std::string start;
