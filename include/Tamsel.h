@@ -109,6 +109,7 @@ TAMSEL_API int ConfigCloseIni(void* handle);
 // Writes the document to path, or with a null path to the path it was loaded
 // from or last saved to. The file is replaced in one step: a failed save
 // leaves the old file as it was. 1 only when the new file is in place.
+// ConfigGetLastError then tells why a save failed, in the system's words.
 TAMSEL_API int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam);
 
 // --- Values as text ---------------------------------------------------------
@@ -209,11 +210,14 @@ TAMSEL_API int ConfigDeleteSection(void* handle, const wchar_t* section);
 
 // --- Why a call failed ------------------------------------------------------
 
-// The calling thread's last failure: 0 when its last open or store succeeded,
-// else a code listed in tamsel_c.h (TAMSEL_ERROR_...); *line (when not null)
-// gets the 1-based line of a refused text, else 0. Every ConfigOpenIni and
-// every store (ConfigSet...) sets it, except a function that throws
-// std::bad_alloc, whose exception is the reason. Per thread, like errno.
+// The calling thread's last failure: 0 when its last open, store or save
+// succeeded, else a code listed in tamsel_c.h (TAMSEL_ERROR_...); *line (when
+// not null) gets the 1-based line of a refused text, else 0. Every
+// ConfigOpenIni, every store (ConfigSet...) and every ConfigSaveIni sets it,
+// except a function that throws std::bad_alloc, whose exception is the
+// reason; after a save it holds the system's error of a failed one, and of
+// a folder sync that failed after the new file was put in place. Per thread,
+// like errno.
 TAMSEL_API TamselLong ConfigGetLastError(TamselU64* line);
 
 // ---------------------------------------------------------------------------

@@ -41,12 +41,14 @@
 
 /* ------------------------------------------------------------------------
  * Codes of the calling thread's last failure (tamsel_last_error,
- * ConfigGetLastError). Every open (of a text or a file) and every store (of a
- * text or a number) sets it: TAMSEL_ERROR_NONE when it succeeded, else why
- * it failed. Nothing else changes it. Each thread has its own.
+ * ConfigGetLastError). Every open (of a text or a file), every store (of a
+ * text or a number) and every save sets it: TAMSEL_ERROR_NONE when it
+ * succeeded, else why it failed. Nothing else changes it, except the C
+ * functions below that say so. Each thread has its own.
  *
  * A code's low 8 bits are the reason, TAMSEL_ERROR_REASON(code). For
- * TAMSEL_ERROR_FILE_NOT_READABLE the bits above them hold the system's error
+ * TAMSEL_ERROR_FILE_NOT_READABLE, TAMSEL_ERROR_FILE_NOT_WRITTEN and
+ * TAMSEL_ERROR_FOLDER_NOT_SYNCED the bits above them hold the system's error
  * (errno on Linux, GetLastError() on Windows), TAMSEL_ERROR_SYSTEM(code), or
  * 0 when it is not known or does not fit in 23 bits; every other code is its
  * reason alone. Codes are never negative.
@@ -75,7 +77,29 @@
 #define TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK 15
 /* Either. */
 #define TAMSEL_ERROR_OUT_OF_MEMORY 16  /* set by a tamsel_ function only */
-#define TAMSEL_ERROR_NO_SUCH_HANDLE 17 /* a store into a handle that is not open */
+#define TAMSEL_ERROR_NO_SUCH_HANDLE 17 /* a store into, or a save of, a handle that is not open */
+/* A save (ConfigSaveIni, tamsel_save). */
+#define TAMSEL_ERROR_FILE_NOT_WRITTEN 18  /* it failed (0): the old file is as it was */
+/* It succeeded (1): the new file is in place, but its folder could not be
+ * synced, so a crash of the system may yet bring the old file back. */
+#define TAMSEL_ERROR_FOLDER_NOT_SYNCED 19
+
+/* ------------------------------------------------------------------------
+ * Character sets of a document's file: how its bytes are read as text and
+ * its text written as bytes. A document's text decides it: UTF-8 with the
+ * UTF-8 byte order mark or with a valid UTF-8 sequence of more than one
+ * byte, else Windows-1252. A text of ASCII alone (and a new document) does
+ * not decide it: such a document writes what is stored in it as the
+ * system's own 8-bit text does, UTF-8 on Linux and Windows-1252 on Windows,
+ * and tamsel_charset adds TAMSEL_CHARSET_UNDECIDED to its code.
+ *
+ * Windows-1252 maps every byte 0x01 to 0xFF to one character and back, the
+ * five bytes it leaves undefined included, so that any file's bytes survive
+ * a load and a save; a character it has no byte for is written as "?".
+ * ------------------------------------------------------------------------ */
+#define TAMSEL_CHARSET_WINDOWS_1252 1
+#define TAMSEL_CHARSET_UTF8 2
+#define TAMSEL_CHARSET_UNDECIDED 0x100
 
 #ifdef __cplusplus
 extern "C" {
@@ -108,12 +132,48 @@ TAMSEL_API int tamsel_key_value(void* handle, int32_t section, int32_t key, wcha
 TAMSEL_API int tamsel_delete_key(void* handle, const wchar_t* section, const wchar_t* key);
 TAMSEL_API int tamsel_delete_section(void* handle, const wchar_t* section);
 
-/* Why the calling thread's last open or store failed */
+/* Why the calling thread's last open, store or save failed */
 TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
 
 /* The library's version, TAMSEL_VERSION as the library was built: a static
  * string, never null. */
 TAMSEL_API const char* tamsel_version(void);
+
+/* The functions below have no Config twin; none sets the last error, but
+ * any that runs out of memory returns 0 (or the failure value it names) with
+ * TAMSEL_ERROR_OUT_OF_MEMORY.
+ *
+ * The character set of the document's file (TAMSEL_CHARSET_...), plus
+ * TAMSEL_CHARSET_UNDECIDED when its text did not decide it; 0 when the handle
+ * is not open. */
+TAMSEL_API int32_t tamsel_charset(void* handle);
+/* Makes a document whose text did not decide its character set, and which
+ * holds ASCII alone, read and write charset (TAMSEL_CHARSET_WINDOWS_1252 or
+ * TAMSEL_CHARSET_UTF8) from now on: a host that stores bytes of one character
+ * set chooses it before its first store. It stays undecided. 1 when done; 0,
+ * with nothing changed, when the handle is not open, charset is neither, the
+ * text decided the character set, or the document holds a character beyond
+ * ASCII. */
+TAMSEL_API int tamsel_set_charset(void* handle, int32_t charset);
+/* The text that length bytes (which hold no NUL) of a file in charset read
+ * as, as a load reads them, and a NUL, into buffer when they fit in
+ * bufferChars characters (length + 1 always suffice). Gives the count of
+ * characters before the NUL; UINT64_MAX, with buffer as it was, when the
+ * bytes are not text of charset (UTF-8 that is not well-formed), charset is
+ * unknown or buffer is too small. */
+TAMSEL_API uint64_t tamsel_decode(int32_t charset, const char* bytes, uint64_t length, wchar_t* buffer,
+                                  uint64_t bufferChars);
+/* The bytes a file in charset holds for text, as a save writes them, and a
+ * NUL, into buffer when they fit in capacity bytes. Gives the count of bytes
+ * before the NUL also when buffer is null or too small, so that a caller can
+ * ask for the size first; UINT64_MAX for an unknown charset. A character the
+ * charset has no bytes for (a lone surrogate in UTF-8) becomes "?". */
+TAMSEL_API uint64_t tamsel_encode(int32_t charset, const wchar_t* text, char* buffer, uint64_t capacity);
+/* The bytes a save of the document writes, and a NUL, into buffer when they
+ * fit in capacity bytes: 1 when copied, else 0. Whenever the handle is open,
+ * *length (when not null) gets the count of bytes before the NUL, also when
+ * buffer is null or too small, so that a caller can ask for the size first. */
+TAMSEL_API int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length);
 
 #ifdef __cplusplus
 }

@@ -29,6 +29,7 @@ struct Replacement {
     Handle file;
     NativeChar* tempPath;    // allocated with new[]; the caller frees it
     NativeChar* targetPath;  // allocated with new[]; symbolic links resolved; the caller frees it
+                             // (on Linux named through the folder, which the replacement holds open)
     uint64_t targetMode;     // permission bits taken from the replaced file (0 if none, and on Windows)
 };
 
@@ -48,7 +49,8 @@ void Close(Handle file);
 // extended attributes as far as the saver may set them (POSIX), or its DACL,
 // attributes and creation time (Windows). First removes the temporary files
 // that killed saves left in that folder. May throw std::bad_alloc, and then
-// leaves no file behind.
+// leaves no file behind. The replacement holds what it needs open until
+// CommitReplacement or DiscardReplacement.
 int BeginReplacement(const wchar_t* target, Replacement* replacement);
 // Puts the new file in the target's place, its bytes on stable storage, and
 // closes it in every case. 0 once the new file is in place; *folderSyncError

@@ -84,6 +84,66 @@ static void LastError(void) {
     Check(tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE, "say that the document is closed");
 }
 
+static void CharacterSetsAndText(void) {
+    char ascii[] = "[s]\nk = v\n";
+    char latin[] = "[s]\nk = caf\351\n";
+    char utf8[] = "[s]\nk = caf\303\251\n";
+    void* undecided = tamsel_open_text(ascii);
+    void* windows1252 = tamsel_open_text(latin);
+    void* unicode = tamsel_open_text(utf8);
+    wchar_t text[8];
+    char bytes[16];
+    uint64_t length = 0;
+    Check((tamsel_charset(undecided) & TAMSEL_CHARSET_UNDECIDED) != 0, "decide no character set by ASCII alone");
+    Check(tamsel_charset(windows1252) == TAMSEL_CHARSET_WINDOWS_1252, "read bytes that are not UTF-8 as Windows-1252");
+    Check(tamsel_charset(unicode) == TAMSEL_CHARSET_UTF8, "read UTF-8 as UTF-8");
+    Check(tamsel_set_charset(unicode, TAMSEL_CHARSET_WINDOWS_1252) == 0, "keep the character set a text decided");
+    Check(tamsel_set_charset(undecided, 7) == 0, "refuse an unknown character set");
+    Check(tamsel_set_charset(undecided, TAMSEL_CHARSET_WINDOWS_1252) == 1 &&
+              tamsel_charset(undecided) == (TAMSEL_CHARSET_WINDOWS_1252 | TAMSEL_CHARSET_UNDECIDED),
+          "choose the character set of an undecided document");
+    Check(tamsel_set_string(undecided, L"s", L"k", L"caf\u00e9") == 1 &&
+              tamsel_set_charset(undecided, TAMSEL_CHARSET_UTF8) == 0,
+          "keep the character set once a character beyond ASCII is stored");
+
+    Check(tamsel_decode(TAMSEL_CHARSET_WINDOWS_1252, "a\351\200", 3, text, 8) == 3 && text[1] == 0xE9 &&
+              text[2] == 0x20AC && text[3] == 0,
+          "read Windows-1252 bytes");
+    Check(tamsel_decode(TAMSEL_CHARSET_UTF8, "a\303\251", 3, text, 8) == 2 && text[1] == 0xE9 && text[2] == 0,
+          "read UTF-8 bytes");
+    Check(tamsel_decode(TAMSEL_CHARSET_UTF8, "a\351", 2, text, 8) == UINT64_MAX, "refuse bytes that are not UTF-8");
+    Check(tamsel_decode(TAMSEL_CHARSET_UTF8, "abc", 3, text, 3) == UINT64_MAX, "refuse a buffer too small");
+    Check(tamsel_decode(TAMSEL_CHARSET_UTF8, "a\303\251", 3, text, 3) == 2, "take a buffer just large enough");
+    Check(tamsel_encode(TAMSEL_CHARSET_UTF8, L"a\u00e9", NULL, 0) == 3, "give the size of the bytes");
+    bytes[0] = 'x';
+    Check(tamsel_encode(TAMSEL_CHARSET_UTF8, L"a\u00e9", bytes, 3) == 3 && bytes[0] == 'x', "write nothing too large");
+    Check(tamsel_encode(TAMSEL_CHARSET_UTF8, L"a\u00e9", bytes, 4) == 3 && strcmp(bytes, "a\303\251") == 0,
+          "write UTF-8 bytes");
+    Check(tamsel_encode(TAMSEL_CHARSET_WINDOWS_1252, L"\u20ac\u2603", bytes, 16) == 2 && strcmp(bytes, "\200?") == 0,
+          "write Windows-1252 bytes, ? for a character it lacks");
+    Check(tamsel_encode(0, L"a", bytes, 16) == UINT64_MAX, "refuse an unknown character set's bytes");
+
+    Check(tamsel_text(windows1252, NULL, 0, &length) == 0 && length == 13, "give the size of the text");
+    Check(tamsel_text(windows1252, bytes, 13, &length) == 0, "write no text too large");
+    Check(tamsel_text(windows1252, bytes, 14, NULL) == 1 && strcmp(bytes, latin) == 0, "give the bytes a save writes");
+
+    Check(tamsel_save(windows1252, L"no-such-folder/file.ini", 0) == 0, "fail a save");
+    Check(TAMSEL_ERROR_REASON(tamsel_last_error(NULL)) == TAMSEL_ERROR_FILE_NOT_WRITTEN &&
+              TAMSEL_ERROR_SYSTEM(tamsel_last_error(NULL)) != 0,
+          "say why a save failed, in the system's words");
+    Check(
+        tamsel_save(windows1252, L"tamsel-c-charset-test.ini", 0) == 1 && tamsel_last_error(NULL) == TAMSEL_ERROR_NONE,
+        "no failure after a save");
+    remove("tamsel-c-charset-test.ini");
+    tamsel_close(undecided);
+    tamsel_close(windows1252);
+    tamsel_close(unicode);
+    Check(tamsel_charset(unicode) == 0 && tamsel_text(unicode, bytes, 16, &length) == 0,
+          "tell nothing of a closed document");
+    Check(tamsel_save(unicode, NULL, 0) == 0 && tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE,
+          "say that a saved document is closed");
+}
+
 /* The build passes the project's version, which the header must carry. */
 static void Version(void) {
     Check(strcmp(TAMSEL_VERSION, TAMSEL_PROJECT_VERSION) == 0, "TAMSEL_VERSION is the project's version");
@@ -96,6 +156,7 @@ int main(void) {
     ValuesAndFiles();
     EnumerationAndDeletion();
     LastError();
+    CharacterSetsAndText();
     if (failures == 0) printf("every call by its C name gave what it should\n");
     return failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -1023,6 +1024,157 @@ TEST_F(FileDocumentTest, SaveAddsNoAccessControlListTheFileLacked) {
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
 }
 
+// What the members of a file's group (its owner aside) and carol, whom its
+// access control list may name, may do with it: 0 to 7, as in a mode.
+struct Reach {
+    unsigned group;
+    unsigned carol;
+};
+
+Reach ReachOf(const char* path) {
+    struct stat status;
+    if (stat(path, &status) != 0) return {7, 7};
+    unsigned group = (status.st_mode >> 3) & 7;
+    unsigned other = status.st_mode & 7;
+    unsigned mask = 7;
+    unsigned carol = 0;
+    bool named = false;
+    unsigned char list[1024];
+    const ssize_t size = getxattr(path, "system.posix_acl_access", list, sizeof list);
+    for (ssize_t at = 4; at + 8 <= size; at += 8) {
+        const unsigned tag = list[at] | list[at + 1] << 8;
+        const unsigned permissions = list[at + 2] | list[at + 3] << 8;
+        const uint32_t id =
+            list[at + 4] | list[at + 5] << 8 | list[at + 6] << 16 | static_cast<uint32_t>(list[at + 7]) << 24;
+        if (tag == kAclGroupObject) group = permissions;
+        if (tag == kAclMask) mask = permissions;
+        if (tag == kAclOther) other = permissions;
+        if (tag == kAclUser && id == kCarol) {
+            carol = permissions;
+            named = true;
+        }
+    }
+    return {group & mask, named ? carol & mask : other};
+}
+
+// Run in a child process: root saves path and reports, as
+// "save=<result> group=<reach> carol=<reach>", the most that the group and
+// carol could do with the new file at any step until it was in place.
+[[noreturn]] void SaveWatchingTheNewFile(const std::wstring& path) {
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    std::atomic<unsigned> group(0), carol(0);
+    const bool watched = syscall_faults::WatchSystemCalls(
+        {SYS_fchown, SYS_fchmod, SYS_fsetxattr, SYS_fremovexattr, SYS_fsync}, [&](const seccomp_data& call) {
+            char self[64];
+            snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(call.args[0]));
+            struct stat status;
+            if (stat(self, &status) != 0 || !S_ISREG(status.st_mode)) return;
+            const Reach reach = ReachOf(self);
+            group |= reach.group;
+            carol |= reach.carol;
+        });
+    if (!watched) _exit(3);
+    const int result = ConfigSaveIni(handle, path.c_str(), 0);
+    fprintf(stderr, "save=%d group=%u carol=%u\n", result, group.load(), carol.load());
+    _exit(0);
+}
+
+// While the new file is made it may have a name (where there is no
+// O_TMPFILE) that others may open, and keep open: at no step may it let
+// anyone do more than the old file did. Not the group, whose mode bits are
+// the mask of the old file's access control list; nor a user whom the
+// folder's default list names and the old file did not.
+TEST_F(FileDocumentTest, NewFileNeverGrantsMoreThanTheOldOneWhileItIsMade) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root watches its system calls here";
+    const struct {
+        const char* what;
+        std::string fileList;    // the old file's
+        std::string folderList;  // the folder's default
+        const char* reach;
+    } cases[] = {
+        {"the old file has an access control list",
+         AccessControlList({{kAclUserObject, 6, kAclNoId},
+                            {kAclUser, 6, kCarol},
+                            {kAclGroupObject, 4, kAclNoId},
+                            {kAclMask, 6, kAclNoId},
+                            {kAclOther, 0, kAclNoId}}),
+         "", "group=4 carol=6"},
+        {"the folder's default list names carol", "",
+         AccessControlList({{kAclUserObject, 7, kAclNoId},
+                            {kAclUser, 6, kCarol},
+                            {kAclGroupObject, 5, kAclNoId},
+                            {kAclMask, 7, kAclNoId},
+                            {kAclOther, 0, kAclNoId}}),
+         "group=6 carol=0"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const stdfs::path folder = MakeFolder(folder_, "watched");
+        const stdfs::path target = folder / "settings.ini";
+        Store(target, "[old]\r\n");
+        ASSERT_EQ(chmod(target.c_str(), 0660), 0);
+        std::string refused;
+        if (!test.fileList.empty()) refused = SetAttributes(target, {{"system.posix_acl_access", test.fileList}});
+        if (!test.folderList.empty()) refused = SetAttributes(folder, {{"system.posix_acl_default", test.folderList}});
+        if (!refused.empty()) GTEST_SKIP() << refused;
+        EXPECT_EXIT(SaveWatchingTheNewFile(target.wstring()), ::testing::ExitedWithCode(0),
+                    std::string("save=1 ") + test.reach + "\n");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), test.fileList.empty() ? "<none>" : test.fileList);
+        stdfs::remove_all(folder);
+    }
+}
+
+// Run in a child process: root saves path and reports "save=<result>".
+// Meanwhile, at a call of one of the system calls `calls`, act does once
+// what another user could do at that moment: it tells whether the call was
+// the one it waits for, and ends the process with 4 where it fails.
+[[noreturn]] void SaveWhile(const std::wstring& path, const std::vector<unsigned>& calls,
+                            const std::function<bool(const seccomp_data&)>& act) {
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    std::atomic<bool> acted(false);
+    const bool watched = syscall_faults::WatchSystemCalls(calls, [&](const seccomp_data& call) {
+        if (!acted && act(call)) acted = true;
+    });
+    if (!watched) _exit(3);
+    fprintf(stderr, "save=%d\n", ConfigSaveIni(handle, path.c_str(), 0));
+    _exit(0);
+}
+
+// The owner, mode and attributes a save gives the new file are all of the
+// one file it replaces: carol, who may write to the folder, swapping in a
+// file of hers whose access control list lets her read it, gains nothing.
+TEST_F(FileDocumentTest, FileSwappedDuringTheSaveLendsItNoAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path target = folder_ / "settings.ini";
+    const stdfs::path decoy = folder_ / "decoy.ini";
+    Store(target, "[old]\r\n");
+    ASSERT_EQ(chown(target.c_str(), kAlice, kAlice), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    Store(decoy, "[decoy]\r\n");
+    ASSERT_EQ(chown(decoy.c_str(), kCarol, kCarol), 0);
+    const std::string refused =
+        SetAttributes(decoy, {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
+                                                                             {kAclUser, 6, kCarol},
+                                                                             {kAclGroupObject, 0, kAclNoId},
+                                                                             {kAclMask, 6, kAclNoId},
+                                                                             {kAclOther, 0, kAclNoId}})}});
+    if (!refused.empty()) GTEST_SKIP() << refused;
+
+    // As the save starts to read the old file's attributes, carol makes the
+    // two files change places.
+    const auto swap = [&](const seccomp_data&) {
+        if (renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0) _exit(4);
+        return true;
+    };
+    EXPECT_EXIT(SaveWhile(target.wstring(), {SYS_listxattr, SYS_llistxattr}, swap), ::testing::ExitedWithCode(0),
+                "save=1\n");
+    EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Ids(IdsOf(target)), Ids({kAlice, kAlice, 0600}));
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(Contents(decoy), "[old]\r\n");
+}
+
 // Only EPERM from giving the new file its owner means the owner cannot be
 // kept; any other error fails the save, and the old file stays as it was.
 // So does an attribute that cannot be copied, but for a label the system
@@ -1126,6 +1278,43 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
             EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
         }
     }
+}
+
+// Each folder on the path is checked as the save walks it; the folder that
+// another user owns in a sticky folder may then be renamed and replaced by a
+// link of theirs. The save still goes into the folder it checked, never to
+// where the link leads.
+TEST_F(FileDocumentTest, FolderReplacedByALinkDuringTheSaveDoesNotRedirectIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root acts as other users";
+    const stdfs::path shared = folder_ / "shared";
+    stdfs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const stdfs::path theirs = shared / "theirs";
+    stdfs::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+    Store(theirs / "app.ini", "[old]\r\n");
+    ASSERT_EQ(chown((theirs / "app.ini").c_str(), kNobody, kNobody), 0);
+    const stdfs::path victims = folder_ / "victims";
+    stdfs::create_directory(victims);
+    Store(victims / "app.ini", "[victim]\r\n");
+
+    // As the new file is about to be made, the folder's owner renames it and
+    // puts a link of theirs in its place.
+    const auto replace = [&](const seccomp_data& call) {
+        if (!(call.args[2] & (O_CREAT | (O_TMPFILE & ~O_DIRECTORY)))) return false;
+        const stdfs::path moved = shared / "theirs-moved";
+        if (rename(theirs.c_str(), moved.c_str()) != 0 || symlink("../victims", theirs.c_str()) != 0 ||
+            lchown(theirs.c_str(), kNobody, kNobody) != 0)
+            _exit(4);
+        return true;
+    };
+    EXPECT_EXIT(SaveWhile((theirs / "app.ini").wstring(), {SYS_openat}, replace), ::testing::ExitedWithCode(0),
+                "save=1\n");
+    EXPECT_EQ(Contents(victims / "app.ini"), "[victim]\r\n");
+    EXPECT_EQ(Entries(victims), std::vector<std::string>{"app.ini"});
+    EXPECT_EQ(Contents(shared / "theirs-moved" / "app.ini"), "[s]\r\nk = v\r\n");
+    EXPECT_EQ(Entries(shared / "theirs-moved"), std::vector<std::string>{"app.ini"});
+    EXPECT_EQ(IdsOf(shared / "theirs-moved" / "app.ini").owner, kNobody);
 }
 
 // Links that lead nowhere fail a load and a save alike, with the system's

@@ -6,14 +6,23 @@
 #ifndef TAMSEL_TESTS_SYSTEMCALLFAULTS_H
 #define TAMSEL_TESTS_SYSTEMCALLFAULTS_H
 
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <unistd.h>
+
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace syscall_faults {
 
@@ -47,6 +56,41 @@ inline bool RefuseNamelessFiles() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     return Install(filter);
+}
+
+// Stops this thread at every call of the system calls `numbers`, runs seen
+// with the call on another thread meanwhile, then lets the call go on: a test
+// sees the state just before each step, as another process could see it.
+// That thread is made before the filter, which so leaves it free.
+inline bool WatchSystemCalls(const std::vector<unsigned>& numbers, std::function<void(const seccomp_data&)> seen) {
+    const unsigned count = static_cast<unsigned>(numbers.size());
+    std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (unsigned i = 0; i < count; ++i)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, numbers[i], static_cast<unsigned char>(count - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    std::promise<int> listener;
+    std::thread watcher([seen = std::move(seen), descriptor = listener.get_future()]() mutable {
+        const int notifications = descriptor.get();
+        for (;;) {
+            seccomp_notif call = {};
+            if (ioctl(notifications, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            seen(call.data);
+            seccomp_notif_resp go_on = {call.id, 0, 0, SECCOMP_USER_NOTIF_FLAG_CONTINUE};
+            ioctl(notifications, SECCOMP_IOCTL_NOTIF_SEND, &go_on);
+        }
+    });
+    watcher.detach();
+    const int notifications = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                                  ? static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                                             SECCOMP_FILTER_FLAG_NEW_LISTENER, &program))
+                                  : -1;
+    listener.set_value(notifications);
+    return notifications >= 0;
 }
 
 // With TAMSEL_TEST_NAMED_TEMPORARIES=1 in its environment a test program runs

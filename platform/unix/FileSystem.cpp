@@ -13,6 +13,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -79,27 +80,85 @@ int ReadLink(const std::string& path, const struct stat& status, std::string* te
     return 0;
 }
 
+// Where the system names open files (/proc/self/fd), a save holds each
+// folder it walks open and names it through its descriptor,
+// "/proc/self/fd/N/", until the save is committed or discarded: what it
+// checked is then what it writes to, though a folder on the path is renamed
+// or replaced by a link meanwhile, as its owner may do at any moment in a
+// sticky folder. Elsewhere folders are named by their paths.
+const char kOpenFiles[] = "/proc/self/fd/";
+
+bool NamesOpenFiles() { return access("/proc/self/fd", X_OK) == 0; }
+
+// A descriptor closed when it goes, unless released.
+class Held {
+public:
+    explicit Held(int descriptor = -1) : descriptor_(descriptor) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { reset(-1); }
+    int get() const { return descriptor_; }
+    void reset(int descriptor) {
+        if (descriptor_ >= 0) close(descriptor_);
+        descriptor_ = descriptor;
+    }
+    void release() { descriptor_ = -1; }
+
+private:
+    int descriptor_;
+};
+
+// The path of an open file or folder, through its descriptor.
+std::string OpenPath(int descriptor) { return kOpenFiles + std::to_string(descriptor); }
+
+// Closes the folder that path is named through, if any.
+void CloseFolderOf(const char* path) {
+    const size_t prefix = sizeof kOpenFiles - 1;
+    if (std::strncmp(path, kOpenFiles, prefix) == 0) close(atoi(path + prefix));
+}
+
 // Makes path name the file that the system would reach through it, one
 // component at a time, with no symbolic link left in it, so that the file a
 // link points to is the one replaced and every link on the way, in a folder
 // or in the name, is checked before it is followed. The last component may
 // not exist yet. "." and ".." go; ".." steps back over a folder that is no
-// link, so that it names the folder the system would reach.
-int ResolveLinks(std::string* path) {
+// link, so that it names the folder the system would reach. *folder holds
+// the file's folder, where the system names open files.
+int ResolveLinks(std::string* path, Held* folder) {
+    const bool hold = NamesOpenFiles();
     // Folders reached so far, each with its "/": no link among them.
-    std::string resolved = (*path)[0] == '/' ? "/" : "";
+    std::string resolved;
+    // Makes at, a folder that is no link ("" for the current one), the one
+    // reached; O_NOFOLLOW refuses a link put in its place since it was seen.
+    const auto enter = [&](const std::string& at) {
+        if (!hold) {
+            resolved = at.empty() || at.back() == '/' ? at : at + "/";
+            return 0;
+        }
+        const int descriptor = open(at.empty() ? "." : at.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) return errno;
+        folder->reset(descriptor);
+        resolved = OpenPath(descriptor) + "/";
+        return 0;
+    };
+    if (const int error = enter((*path)[0] == '/' ? "/" : "")) return error;
     // What is left to walk.
     std::string rest = *path;
     int hops = 0;
     for (size_t start = 0;;) {
         while (start < rest.size() && rest[start] == '/') ++start;
-        if (start == rest.size()) break;
+        // Nothing after the last "/": the path names a folder.
+        if (start == rest.size()) return EISDIR;
         const size_t end = std::min(rest.find('/', start), rest.size());
         const std::string name = rest.substr(start, end - start);
         start = end;
         // A name followed by a "/" must be a folder.
         const bool last = end == rest.size();
         if (name == ".") continue;
+        if (name == ".." && hold) {
+            if (const int error = enter(resolved + name)) return error;
+            continue;
+        }
         if (name == "..") {
             const size_t previous = resolved.rfind('/', resolved.size() - 2);
             const std::string up = resolved.substr(previous == std::string::npos ? 0 : previous + 1);
@@ -128,7 +187,9 @@ int ResolveLinks(std::string* path) {
             // to the link's folder.
             rest = text + rest.substr(start);
             start = 0;
-            if (text[0] == '/') resolved = "/";
+            if (text[0] == '/') {
+                if (const int error = enter("/")) return error;
+            }
             continue;
         }
         if (last) {
@@ -136,11 +197,8 @@ int ResolveLinks(std::string* path) {
             return 0;
         }
         if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-        resolved = candidate + "/";
+        if (const int error = enter(candidate)) return error;
     }
-    // Nothing after the last "/": the path names a folder.
-    *path = resolved.empty() ? "." : resolved;
-    return 0;
 }
 
 std::unique_ptr<char[]> CopyOf(const std::string& text) {
@@ -197,7 +255,7 @@ void RemoveAbandonedTemporaries(const std::string& folder) {
 int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode, int* descriptor) {
 #if defined(O_TMPFILE)
     // A nameless file is of use only with /proc/self/fd to link it by.
-    if (access("/proc/self/fd", X_OK) == 0) {
+    if (NamesOpenFiles()) {
         *descriptor = open(FolderToOpen(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (*descriptor >= 0) return 0;
         // Some file systems refuse it; a named file serves there.
@@ -213,25 +271,33 @@ int CreateReplacementFile(const std::string& folder, char* tempPath, mode_t mode
     return EEXIST;
 }
 
-// The new file gets the replaced file's owner, group and permission bits.
-// Only root may give a file away, and a user only to a group they belong
-// to: EPERM says which of the two cannot be kept, any other error fails the
-// save. Where the owner or the group is not kept, the set-user-ID and
-// set-group-ID bits go, so that a save never makes a set-ID file of another
-// owner; where the group is not kept, so do the group's permission bits, so
-// that the saver's group gains no access the old group had.
-int TakeOwnerAndMode(int descriptor, const struct stat& replaced, mode_t* mode, bool* groupKept) {
+// The new file gets the replaced file's owner and group. Only root may give
+// a file away, and a user only to a group they belong to: EPERM says which
+// of the two cannot be kept, any other error fails the save.
+int TakeOwner(int descriptor, const struct stat& replaced, bool* ownerKept, bool* groupKept) {
     if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
         if (errno != EPERM) return errno;
         if (fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
     }
     struct stat made;
     if (fstat(descriptor, &made) != 0) return errno;
-    const bool ownerKept = made.st_uid == replaced.st_uid;
+    *ownerKept = made.st_uid == replaced.st_uid;
     *groupKept = made.st_gid == replaced.st_gid;
+    return 0;
+}
+
+// The replaced file's permission bits, set last, once the access control
+// list that they partly show is in place. Where the owner or the group is
+// not kept, the set-user-ID and set-group-ID bits go, so that a save never
+// makes a set-ID file of another owner; where the group is not kept, so do
+// the group's bits, so that the saver's group gains no access the old group
+// had, unless they are the mask of an access control list, which then keeps
+// the named users' and groups' access and denies the file's group instead.
+int TakeMode(int descriptor, const struct stat& replaced, bool ownerKept, bool groupKept, bool hasAccessControl,
+             mode_t* mode) {
     *mode = replaced.st_mode & 07777;
-    if (!ownerKept || !*groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    if (!*groupKept) *mode &= ~static_cast<mode_t>(S_IRWXG);
+    if (!ownerKept || !groupKept) *mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (!groupKept && !hasAccessControl) *mode &= ~static_cast<mode_t>(S_IRWXG);
     return fchmod(descriptor, *mode) == 0 ? 0 : errno;
 }
 
@@ -248,7 +314,7 @@ bool IsCarried(const char* name) {
 }
 
 // The whole of what a getter of extended attributes gives, however it
-// grows meanwhile: get(buffer, size) is llistxattr or lgetxattr.
+// grows meanwhile: get(buffer, size) is listxattr or getxattr.
 template <class Get>
 int ReadWhole(Get get, std::string* bytes) {
     for (;;) {
@@ -278,27 +344,28 @@ void ClearOwningGroupEntry(std::string* list) {
     }
 }
 
-// Copies the carried extended attributes of the file at path (one with no
-// link in its path) to the new file. One that cannot be copied fails the
+// Copies the carried extended attributes of the file at path (its open
+// path, or one with no link in it) to the new file; *hadAccessControl tells whether one of
+// them was an access control list. One that cannot be copied fails the
 // save, so that no file loses an access control list or a user's data
 // unseen; only a label the system does not let the saver set is left to the
 // system's default for a new file. A file system without extended
 // attributes has none to copy.
-int CopyAttributes(const char* path, int descriptor, bool groupKept) {
+int CopyAttributes(const char* path, int descriptor, bool groupKept, bool* hadAccessControl) {
+    *hadAccessControl = false;
     std::string names;
-    int error = ReadWhole([&](char* buffer, size_t size) { return llistxattr(path, buffer, size); }, &names);
+    int error = ReadWhole([&](char* buffer, size_t size) { return listxattr(path, buffer, size); }, &names);
     if (error == ENOTSUP || error == ENOSYS) return 0;
     if (error) return error;
     std::string value;
-    bool hadAccessControl = false;
     for (const char* name = names.c_str(); name < names.c_str() + names.size(); name += std::strlen(name) + 1) {
         if (!IsCarried(name)) continue;
-        error = ReadWhole([&](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); }, &value);
+        error = ReadWhole([&](char* buffer, size_t size) { return getxattr(path, name, buffer, size); }, &value);
         // Removed since it was listed.
         if (error == ENODATA) continue;
         if (error) return error;
         const bool accessControl = std::strcmp(name, kAccessControlList) == 0;
-        hadAccessControl = hadAccessControl || accessControl;
+        *hadAccessControl = *hadAccessControl || accessControl;
         if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
         if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
         const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
@@ -307,8 +374,7 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept) {
     }
     // A folder's default list gives one to every new file in it: not to the
     // new text of a file that had none.
-    if (!hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA &&
-        errno != ENOTSUP)
+    if (!*hadAccessControl && fremovexattr(descriptor, kAccessControlList) != 0 && errno != ENODATA && errno != ENOTSUP)
         return errno;
     return 0;
 }
@@ -424,16 +490,23 @@ void Close(Handle file) { close(Descriptor(file)); }
 int BeginReplacement(const wchar_t* target, Replacement* replacement) {
     std::string resolved;
     if (!ToUtf8(target, &resolved)) return EILSEQ;
-    int error = ResolveLinks(&resolved);
+    Held folderHeld;
+    int error = ResolveLinks(&resolved, &folderHeld);
     if (error) return error;
-    struct stat status;
-    const bool exists = stat(resolved.c_str(), &status) == 0;
+    // The replaced file, held too, so that its status, access and attributes
+    // are all of one file; a link put in its place since the walk is refused.
+    const Held file(open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const bool exists = file.get() >= 0;
     if (!exists && errno != ENOENT) return errno;
+    struct stat status;
+    if (exists && fstat(file.get(), &status) != 0) return errno;
     // The rename would replace anything; what opening the target itself for
     // writing would refuse stays refused: a folder or any other file that is
     // not a regular one, and a file this process may not write.
-    if (exists && !S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (exists && !S_ISREG(status.st_mode))
+        return S_ISDIR(status.st_mode) ? EISDIR : S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+    const std::string filePath = exists && folderHeld.get() >= 0 ? OpenPath(file.get()) : resolved;
+    if (exists && faccessat(AT_FDCWD, filePath.c_str(), W_OK, AT_EACCESS) != 0) return errno;
 
     const std::string folder = FolderOf(resolved);
     std::unique_ptr<char[]> targetPath = CopyOf(resolved);
@@ -444,17 +517,21 @@ int BeginReplacement(const wchar_t* target, Replacement* replacement) {
 
     // A new file gets 0666 less the umask, as one the host created itself
     // would; one that replaces a file is private until it has that file's
-    // owner and mode.
+    // owner, access control list and mode, in that order, so that no step
+    // lets anyone do more with it than with the old file.
     int descriptor;
     error = CreateReplacementFile(folder, tempPath.get(), exists ? 0600 : 0666, &descriptor);
     if (error) return error;
     mode_t mode = 0;
+    // From here the replacement holds the folder: discarding it lets go.
+    folderHeld.release();
     const Replacement made = {static_cast<Handle>(descriptor), tempPath.get(), targetPath.get(), 0};
     if (exists) {
         try {
-            bool groupKept = true;
-            error = TakeOwnerAndMode(descriptor, status, &mode, &groupKept);
-            if (!error) error = CopyAttributes(resolved.c_str(), descriptor, groupKept);
+            bool ownerKept = true, groupKept = true, hasAccessControl = false;
+            error = TakeOwner(descriptor, status, &ownerKept, &groupKept);
+            if (!error) error = CopyAttributes(filePath.c_str(), descriptor, groupKept, &hasAccessControl);
+            if (!error) error = TakeMode(descriptor, status, ownerKept, groupKept, hasAccessControl, &mode);
         } catch (...) {
             DiscardReplacement(made);
             throw;
@@ -484,9 +561,11 @@ int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
     if (!error && rename(replacement.tempPath, replacement.targetPath) != 0) error = errno;
     if (error) {
         if (named) unlink(replacement.tempPath);
+        CloseFolderOf(replacement.targetPath);
         return error;
     }
     *folderSyncError = SyncFolderOf(replacement.targetPath);
+    CloseFolderOf(replacement.targetPath);
     return 0;
 }
 
@@ -494,6 +573,7 @@ void DiscardReplacement(const Replacement& replacement) {
     const bool named = HasName(Descriptor(replacement.file));
     close(Descriptor(replacement.file));
     if (named) unlink(replacement.tempPath);
+    CloseFolderOf(replacement.targetPath);
 }
 
 }  // namespace fs

@@ -1,24 +1,7 @@
-// The functions under their C names (tamsel_c.h): each calls its Config twin
-// and stops every exception there, since one that reached a caller in C, C#,
-// Python or a host of Microsoft's compiler would end the process.
+// The functions under their C names (tamsel_c.h) that have a Config twin:
+// each calls its twin and stops every exception there (src/api/Guarded.h).
 #include "Tamsel.h"
-#include "src/api/LastErrorRecord.h"
-
-namespace {
-
-// The library raises std::bad_alloc alone (std::length_error of a vector
-// that cannot grow is running out of memory too): all count as that.
-template <class Result, class Call>
-Result Guarded(Call call) noexcept {
-    try {
-        return call();
-    } catch (...) {
-        RecordLastError(TAMSEL_ERROR_OUT_OF_MEMORY);
-        return Result();
-    }
-}
-
-}  // namespace
+#include "src/api/Guarded.h"
 
 void* tamsel_open_text(char* text) {
     return Guarded<void*>([&] { return ConfigOpenIni(text); });

@@ -1,7 +1,11 @@
 // The exported functions that open a document (from a text or from a file),
-// save it and close it.
+// save it, give the bytes a save writes, and close it.
+#include <string>
+
+#include "src/api/Guarded.h"
 #include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
+#include "src/document/TextSink.h"
 
 void* ConfigOpenIni(char* text) {
     if (!text) {
@@ -17,7 +21,32 @@ void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
 }
 
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
-    return WithDocument(handle, [path, fileParam](CTamsel& document) { return document.SaveFile(path, fileParam); });
+    DocumentCall call(handle);
+    if (!call.document()) return NoSuchHandle();
+    CTamsel& document = *call.document();
+    const int saved = document.SaveFile(path, fileParam);
+    if (!saved)
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.m_nFileError));
+    else if (document.m_nFileError)
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, document.m_nFileError));
+    else
+        RecordLastError(TAMSEL_ERROR_NONE);
+    return saved;
 }
 
 int ConfigCloseIni(void* handle) { return CloseDocument(handle); }
+
+int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length) {
+    return Guarded<int>([&] {
+        return WithDocument(handle, [&](CTamsel& document) {
+            std::string text;
+            StringSink sink(text);
+            document.WriteText(sink);
+            if (length) *length = text.size();
+            if (!buffer || text.size() >= capacity) return 0;
+            text.copy(buffer, text.size());
+            buffer[text.size()] = '\0';
+            return 1;
+        });
+    });
+}

@@ -57,10 +57,12 @@ TamselLong ErrorCodeOf(StoreRefusal refusal) {
     return TAMSEL_ERROR_NONE;
 }
 
-TamselLong FileNotReadable(int systemError) {
+TamselLong WithSystemError(TamselLong reason, int systemError) {
     const int kept = systemError > 0 && systemError <= kLargestSystemError ? systemError : 0;
-    return TAMSEL_ERROR_FILE_NOT_READABLE | static_cast<TamselLong>(kept) << 8;
+    return reason | static_cast<TamselLong>(kept) << 8;
 }
+
+TamselLong FileNotReadable(int systemError) { return WithSystemError(TAMSEL_ERROR_FILE_NOT_READABLE, systemError); }
 
 TamselLong ErrorCodeOf(const LoadRefusal& refusal) {
     switch (refusal.file) {

@@ -21,6 +21,9 @@ int NoSuchHandle();
 TamselLong ErrorCodeOf(ParseRefusal refusal);
 TamselLong ErrorCodeOf(StoreRefusal refusal);
 TamselLong ErrorCodeOf(const LoadRefusal& refusal);
+// A reason with the system's error in its high bits (0 there when it does
+// not fit).
+TamselLong WithSystemError(TamselLong reason, int systemError);
 // TAMSEL_ERROR_FILE_NOT_READABLE with the system's error in its high bits.
 TamselLong FileNotReadable(int systemError);
 

@@ -29,9 +29,11 @@ fi
 if [ "$windows" = yes ]; then
     is_a_folder='Access denied'
     no_such_folder='Path not found'
+    no_such_file='File not found'
 else
     is_a_folder='Is a directory'
     no_such_folder='No such file or directory'
+    no_such_file='No such file or directory'
 fi
 
 scratch=$(mktemp -d)
@@ -50,6 +52,7 @@ cd "$scratch/work" || exit 1
 
 failures=0
 stdin=/dev/null
+runner=
 
 fail() {
     echo "FAIL: tamsel $case_args"
@@ -82,13 +85,14 @@ compare() {
 }
 
 # expect STATUS OUT ERR ARGS...: runs "tamsel ARGS..." with standard input
-# from $stdin and checks the exit status, standard output and standard error.
+# from $stdin (through $runner, when set: "timeout 30", say) and checks the
+# exit status, standard output and standard error.
 # Standard error is text, whose line breaks are CR LF on Windows.
 expect() {
     want_status=$1 want_out=$2 want_err=$3
     shift 3
     case_args="$*"
-    sh "$scratch/tamsel" "$@" <"$stdin" >"$scratch/out" 2>"$scratch/err.raw"
+    ${runner:-} sh "$scratch/tamsel" "$@" <"$stdin" >"$scratch/out" 2>"$scratch/err.raw"
     status=$?
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = "$want_status" ] || fail "exit status $status, expected $want_status"
@@ -124,7 +128,7 @@ fresh() { rm -rf ./* && cp "$fixtures"/*.ini .; }
 repeat() { awk -v n="$2" -v s="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
 
 usage_line() { printf 'usage: tamsel %s\\n' "$1"; }
-get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]')
+get_usage=$(usage_line 'get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]')
 
 cases_usage() {
     fresh
@@ -132,8 +136,8 @@ cases_usage() {
     expect 2 '' '~tamsel: no command frobnicate' frobnicate
     # Help and version are text: on Windows their line breaks are CR LF.
     expect 0 "~tamsel $TAMSEL_VERSION" '' --version
-    for help in "--help" "help"; do
-        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh | --json]' '' $help
+    for help in "--help" "-h" "help"; do
+        expect 0 '~tamsel get FILE SECTION [KEY] [--default TEXT] [--format=sh [--prefix=PFX] | --format=ini | --format=lines | --json]' '' $help
         expect 0 '~tamsel del FILE SECTION [KEY]' '' $help
         expect 0 '~tamsel merge FILE OTHER' '' $help
         expect 0 '~tamsel fmt FILE [--in-place]' '' $help
@@ -141,6 +145,7 @@ cases_usage() {
     for command in get set del merge check list dump fmt; do
         expect 0 "~usage: tamsel $command" '' help $command
         expect 0 "~usage: tamsel $command" '' $command --help
+        expect 0 "~usage: tamsel $command" '' $command -h
     done
     expect 2 '' '~tamsel: help takes one command name' help frobnicate
     expect 2 '' '~tamsel: help takes one command name' help get set
@@ -157,7 +162,7 @@ cases_usage() {
     # Options stand anywhere; after "--" every argument is an operand.
     expect 0 'x\n' '' get --default x service.ini server nope
     expect 0 '--x\n' '' get --default=--x service.ini server nope
-    expect 1 '' '~tamsel: cannot read --json: no such file' dump -- --json
+    expect 1 '' "~tamsel: cannot read --json: $no_such_file" dump -- --json
 }
 
 cases_get() {
@@ -165,18 +170,19 @@ cases_get() {
     expect 0 'example.org\n' '' get service.ini server host
     # Names match ignoring case; the first of two keys (and of two sections) wins.
     expect 0 '8080\n' '' get service.ini SERVER port
-    expect 1 '' '' get service.ini server extra
+    expect 1 '' 'tamsel: service.ini: no key "extra" in section "server"\n' get service.ini server extra
     expect 0 'C:\\srv\\www\n' '' get service.ini server path
     expect 0 'top-level\n' '' get service.ini '' name
     # An empty value is a value: the default is for a missing key only.
     expect 0 '\n' '' get service.ini server empty --default unused
-    expect 1 '' '' get service.ini server nope
-    expect 1 '' '' get service.ini nope host
-    expect 1 '' '' get service.ini server ''
+    expect 1 '' 'tamsel: service.ini: no key "nope" in section "server"\n' get service.ini server nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope host
+    expect 1 '' 'tamsel: service.ini: no key "" in section "server"\n' get service.ini server ''
+    from service.ini expect 1 '' 'tamsel: <stdin>: no key "nope" in section "Paths"\n' get - Paths nope
     expect 0 'fallback value\n' '' get service.ini server nope --default 'fallback value'
     expect 0 '\n' '' get service.ini server nope --default ''
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' get missing.ini server host --default x
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host --default x
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' get bad-key.ini server host
     mkdir folder.ini
     expect 1 '' "tamsel: cannot read folder.ini: $is_a_folder\n" get folder.ini server host
@@ -200,12 +206,25 @@ cases_get() {
     expect 0 'name = top-level\n' '' get service.ini ''
     expect 0 '' '' get service.ini empty
     expect 0 '{}\n' '' get service.ini empty --json
-    expect 1 '' '' get service.ini nope
-    expect 1 '' '' get service.ini nope --json
-    expect 0 "host='example.org'\nPort='8080'\npath='C:\\srv\\www'\nempty=''\n" '' get service.ini server --format=sh
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' get service.ini nope --json
+    # zsh's path is its PATH.
+    expect 1 '' 'tamsel: service.ini: the key "path" of [server] would set path, which shells give a meaning; give --prefix=PFX\n' \
+        get service.ini server --format=sh
+    expect 0 "cfg_host='example.org'\ncfg_Port='8080'\ncfg_path='C:\\srv\\www'\ncfg_empty=''\n" '' \
+        get service.ini server --format=sh --prefix=cfg_
     expect 0 '{\n  "host": "example.org",\n  "Port": "8080",\n  "path": "C:\\\\srv\\\\www",\n  "empty": ""\n}\n' '' \
         get service.ini server --json
     from service.ini expect 0 'root = /srv\n' '' get - paths
+    # As INI text, and as the lines dump prints, in the file's spelling; the
+    # keys above the first header come without one.
+    expect 0 '[server]\nhost = example.org\nPort = 8080\npath = C:\\srv\\www\nempty = \n' '' get service.ini SERVER --format=ini
+    expect 0 'name = top-level\n' '' get service.ini '' --format=ini
+    expect 0 '[empty]\n' '' get service.ini empty --format=ini
+    expect 0 '[server] host = example.org\n[server] Port = 8080\n[server] path = C:\\srv\\www\n[server] empty = \n' '' \
+        get service.ini SERVER --format=lines
+    expect 0 '[] name = top-level\n' '' get service.ini '' --format=lines
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get service.ini server --format=ini --prefix=p
     # What a shell reads back is the value, whatever it holds.
     printf "[s]\nquote = it's \$HOME \`x\` \\\\n\n" >shell.ini
     sh "$scratch/tamsel" get shell.ini s --format=sh >shell.out
@@ -215,12 +234,45 @@ cases_get() {
     printf '[s]\nok = 1\nnot-a-name = 2\n' >shell.ini
     expect 1 '' 'tamsel: shell.ini: the key "not-a-name" of [s] is no shell variable name\n' get shell.ini s --format=sh
     expect 0 'ok = 1\nnot-a-name = 2\n' '' get shell.ini s
+    # Names the shell gives a meaning, by name and by family, are refused
+    # unless a prefix makes them names of their own; a name of ASCII letters
+    # of another case, or one that only starts alike, is the key's own.
+    meaning='which shells give a meaning; give --prefix=PFX'
+    for name in PATH IFS PS1 PS4 PROMPT_COMMAND ENV BASH_ENV CDPATH HOME SHELL _ LD_PRELOAD LD_LIBRARY_PATH \
+        BASH_FUNC_x LC_ALL OPTIND path; do
+        printf '[s]\nok = 1\n%s = x\n' "$name" >shell.ini
+        expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" get shell.ini s --format=sh
+        expect 0 "APP_ok='1'\nAPP_$name='x'\n" '' get shell.ini s --format=sh --prefix=APP_
+    done
+    printf '[s]\nPath = 1\nPATHS = 2\nLD = 3\nHOMER = 4\n__ = 5\n' >shell.ini
+    expect 0 "Path='1'\nPATHS='2'\nLD='3'\nHOMER='4'\n__='5'\n" '' get shell.ini s --format=sh
+    # The prefix and the name together must make a name, and no meaningful one.
+    printf '[s]\nPRELOAD = x\n' >shell.ini
+    expect 1 '' "tamsel: shell.ini: the key \"PRELOAD\" of [s] would set LD_PRELOAD, $meaning\n" \
+        get shell.ini s --format=sh --prefix=LD_
+    printf '[s]\n1st = x\n' >shell.ini
+    expect 0 "p1st='x'\n" '' get shell.ini s --format=sh --prefix=p
+    # A prefix that starts no shell name, or without --format=sh.
+    prefix_rule='--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, not first a digit)'
+    for prefix in '' 1x a-b 'a b'; do
+        expect 2 '' "tamsel: $prefix_rule, not \"$prefix\"\n$get_usage" get shell.ini s --format=sh --prefix="$prefix"
+    done
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get shell.ini s --prefix=p
+    expect 2 '' "tamsel: --prefix goes with --format=sh\n$get_usage" get shell.ini s --json --prefix=p
+    # What an eval of prefixed lines sets.
+    printf '[s]\nPATH = /nowhere\nIFS = x\n' >shell.ini
+    sh "$scratch/tamsel" get shell.ini s --format=sh --prefix=cfg_ >shell.out
+    case_args="eval of get shell.ini s --format=sh --prefix=cfg_"
+    [ "$(. ./shell.out && printf '%s|%s' "$cfg_PATH" "$cfg_IFS")" = '/nowhere|x' ] || fail "$(cat shell.out)"
     rm shell.ini shell.out
-    expect 2 '' "tamsel: --format takes sh, not csv\n$get_usage" get service.ini server --format=csv
+    expect 2 '' "tamsel: --format takes sh, ini or lines, not csv\n$get_usage" get service.ini server --format=csv
+    expect 2 '' "tamsel: --format takes sh, ini or lines, not xml\n$get_usage" get service.ini server host --format=xml
     expect 2 '' "tamsel: --format and --json exclude each other\n$get_usage" get service.ini server --format=sh --json
     expect 2 '' "tamsel: --default needs a KEY\n$get_usage" get service.ini server --default x
-    expect 2 '' "tamsel: --json and --format print a whole section: give no KEY\n$get_usage" \
-        get service.ini server host --json
+    for option in --json --format=sh --prefix=p; do
+        expect 2 '' "tamsel: --json, --format and --prefix print a whole section: give no KEY\n$get_usage" \
+            get service.ini server host $option
+    done
     # Names and values of a section come out as UTF-8, in a file of either encoding.
     printf '[s]\nk = \351\n' >latin.ini
     # The file's bytes, as every command prints them; JSON reads a byte that
@@ -228,6 +280,17 @@ cases_get() {
     expect 0 'k = \351\n' '' get latin.ini s
     expect 0 '{\n  "k": "\\u00e9"\n}\n' '' get latin.ini s --json
     rm latin.ini
+    # A file whose size the system reports as 0 is read to its end, by the
+    # library and, as standard input, by the tool.
+    if [ "$windows" = no ] && [ -r /proc/self/environ ]; then
+        env -i TAMSEL_PROBE=from-proc sleep 30 &
+        probe=$!
+        until tr '\000' '\n' <"/proc/$probe/environ" 2>/dev/null | grep -q TAMSEL_PROBE; do sleep 0.05; done
+        expect 0 'from-proc\n' '' get "/proc/$probe/environ" '' TAMSEL_PROBE
+        from "/proc/$probe/environ" expect 0 'from-proc\n' '' get - '' TAMSEL_PROBE
+        kill $probe
+        wait $probe 2>/dev/null
+    fi
     # Bytes pass through both ways: a UTF-8 name and value, and a byte that is not UTF-8.
     printf '[caf\303\251]\nk\303\251y = \342\202\254 \351\n' >bytes.ini
     expect 0 '\342\202\254 \351\n' '' get bytes.ini "$(printf 'caf\303\251')" "$(printf 'k\303\251y')"
@@ -243,6 +306,25 @@ cases_set() {
     expect 0 '' '' set small.ini s b 'two words'
     expect 0 '' '' set small.ini new k v
     file_is small.ini '; c\n[s]\na = 2 ; note\n\nb = two words\n[t]\n[new]\nk = v\n'
+    # Several pairs go in one save, or none of them does.
+    printf '[s]\na = 0\n' >multi.ini
+    expect 0 '' '' set multi.ini s a 1 b 2 c 3
+    file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
+    expect 1 '' "tamsel: multi.ini not changed: a value cannot hold a line break ([s] c)\n" \
+        set multi.ini s a 9 c "$(printf 'x\ny')"
+    expect 1 '' 'tamsel: multi.ini not changed: the value of [s] b would read back as "x"\n' set multi.ini s a 9 b 'x;y'
+    expect 1 '' 'tamsel: multi.ini not changed: the key name is empty\n' set multi.ini s a 9 '' 1
+    expect 2 '' "tamsel: a KEY without its VALUE\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
+        set multi.ini s a 9 b
+    file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
+    # --existing replaces values that are there, and nothing else.
+    expect 0 '' '' set --existing multi.ini S A 4 c 5
+    file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
+    expect 1 '' 'tamsel: multi.ini: no key "d" in section "s"\n' set multi.ini s a 6 d 6 --existing
+    expect 1 '' 'tamsel: multi.ini: no section "t"\n' set --existing multi.ini t a 6
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" set --existing missing.ini s a 6
+    file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
+    rm multi.ini
     # A missing file is created; keys of the section "" come before any header.
     expect 0 '' '' set created.ini '' top 1
     expect 0 '' '' set created.ini s k v
@@ -274,7 +356,7 @@ cases_set() {
     if [ "$windows" = no ]; then
         expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value given are not\n' \
             set utf8.ini s k "$(printf '\351')"
-        expect 1 '' '' get utf8.ini "$(printf 'g\351n\351ral')" k
+        expect 1 '' "tamsel: utf8.ini: no section \"$(printf 'g\351n\351ral')\"\n" get utf8.ini "$(printf 'g\351n\351ral')" k
         # A file of ASCII alone takes such bytes as Windows-1252.
         printf '[s]\nk=1\n' >ascii.ini
         expect 0 '' '' set ascii.ini s k "$(printf '\351\200')"
@@ -319,11 +401,11 @@ cases_set() {
     expect 0 'D:\web = ok\n' '' get service.ini server path
     cp "$fixtures/service.ini" service.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' set bad-key.ini server host x
-    expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE')" \
+    expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
         set - server host x
     case_args="(refused)"
     for name in service.ini bad-key.ini; do cmp -s "$name" "$fixtures/$name" || fail "$name was changed"; done
-    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.lock: $no_such_folder; the file is as it was\n" \
+    expect 1 '' "tamsel: cannot lock no/such/folder.ini with no/such/folder.ini.tamsel-lock: $no_such_folder; the file is as it was\n" \
         set no/such/folder.ini s k v
     # A file is read up to its first NUL byte, so one holding a NUL is not rewritten.
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -417,14 +499,14 @@ cases_del() {
     # Deleting what is absent exits with 1, like git config --unset, and
     # leaves the file as it was.
     cp small.ini small.orig
-    expect 1 '' '' del small.ini t nope
-    expect 1 '' '' del small.ini nope k
-    expect 1 '' '' del small.ini nope
-    expect 1 '' '' del small.ini t '; c'
+    expect 1 '' 'tamsel: small.ini: no key "nope" in section "t"\n' del small.ini t nope
+    expect 1 '' 'tamsel: small.ini: no section "nope"\n' del small.ini nope k
+    expect 1 '' 'tamsel: small.ini: no section "nope"\n' del small.ini nope
+    expect 1 '' 'tamsel: small.ini: no key "; c" in section "t"\n' del small.ini t '; c'
     case_args="(absent)"
     cmp -s small.ini small.orig || fail "small.ini was changed"
     rm small.orig
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' del missing.ini s k
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" del missing.ini s k
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' del bad-key.ini server host
     expect 2 '' "tamsel: del writes a file, not standard input\n$(usage_line 'del FILE SECTION [KEY]')" del - s
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
@@ -449,11 +531,13 @@ cases_merge() {
     cp quoting.ini quoting.orig
     expect 1 '' 'tamsel: quoting.ini not changed: the value of [s] q would read back as "a"\n' merge quoting.ini quoted.ini
     cp target.ini target.orig
-    # A name too long for a UTF-8 file, though not for the other's encoding.
+    # OTHER's bytes go into FILE as set would take them: a Windows-1252
+    # name (even one too long for UTF-8) is no text of a UTF-8 file.
     printf '[%s]\nk = v\n' "$(repeat '\351' 200)" >long.ini
     printf '[s]\nk = \342\202\254\n' >utf8.ini
-    expect 1 '' "~tamsel: utf8.ini not changed: a section name cannot hold" merge utf8.ini long.ini
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' merge target.ini missing.ini
+    expect 1 '' "tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [$(repeat '\351' 200)] k are not\n" \
+        merge utf8.ini long.ini
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" merge target.ini missing.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
     expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini
     case_args="(refused)"
@@ -463,6 +547,26 @@ cases_merge() {
     expect 2 '' "tamsel: merge writes FILE, not standard input\n$(usage_line 'merge FILE OTHER')" merge - other.ini
     rm target.orig utf8.expected quoted.ini quoting.ini quoting.orig long.ini
     only_files bad-key.ini created.ini other.ini service.ini target.ini utf8.ini
+    # Bytes pass as they are both ways: UTF-8 into a Windows-1252 file, and
+    # Windows-1252 into a file of ASCII alone, which then becomes one.
+    printf '[s]\nk = caf\303\251\n' >from-utf8.ini
+    printf '[s]\nk = caf\351\n' >from-latin.ini
+    printf '[s]\nold = \351\n' >latin.ini
+    expect 0 '' '' merge latin.ini from-utf8.ini
+    file_is latin.ini '[s]\nold = \351\nk = caf\303\251\n'
+    printf '[s]\nold = 1\n' >ascii.ini
+    expect 0 '' '' merge ascii.ini from-latin.ini
+    file_is ascii.ini '[s]\nold = 1\nk = caf\351\n'
+    expect 0 '' '' merge ascii.ini from-utf8.ini
+    file_is ascii.ini '[s]\nold = 1\nk = caf\303\251\n'
+    expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [s] k are not\n' \
+        merge utf8.ini from-latin.ini
+    file_is utf8.ini '[s]\nk = \342\202\254\n'
+    # set takes the same bytes the same way.
+    printf '[s]\nold = \351\n' >latin.ini
+    expect 0 '' '' set latin.ini s k "$(printf 'caf\303\251')"
+    file_is latin.ini '[s]\nold = \351\nk = caf\303\251\n'
+    rm from-utf8.ini from-latin.ini latin.ini ascii.ini
 }
 
 # check_text TEXT LINE REASON: TEXT (printf %b) is refused at LINE, read from
@@ -515,8 +619,27 @@ cases_check() {
     fi
     # Every file is checked; one failure makes the status 1.
     expect 1 'service.ini: valid\nlongest.ini: valid\n' \
-        'bad-key.ini:5: key line has no "="\ntamsel: cannot read missing.ini: no such file\n' \
+        "bad-key.ini:5: key line has no \"=\"\ntamsel: cannot read missing.ini: $no_such_file\n" \
         check service.ini bad-key.ini missing.ini longest.ini
+}
+
+# Standard input that cannot be read says why, for each command that reads it.
+unreadable_input() {
+    [ "$windows" = no ] || return 0
+    for command in "check -" "get - s k" "get - s" "dump -" "list -" "merge target.ini -"; do
+        case_args="$command <."
+        # shellcheck disable=SC2086
+        sh "$scratch/tamsel" $command <. >"$scratch/out" 2>"$scratch/err"
+        status=$?
+        [ "$status" = 1 ] || fail "exit status $status, expected 1"
+        compare "standard output" '' "$scratch/out"
+        compare "standard error" 'tamsel: cannot read standard input: Is a directory\n' "$scratch/err"
+    done
+    case_args="check - <&-"
+    sh "$scratch/tamsel" check - <&- >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    compare "standard error" 'tamsel: cannot read standard input: Bad file descriptor\n' "$scratch/err"
 }
 
 cases_list() {
@@ -525,12 +648,16 @@ cases_list() {
     expect 0 'host\nPort\npath\nempty\nport\n' '' list service.ini SERVER
     expect 0 'name\n' '' list service.ini ''
     expect 0 '' '' list service.ini empty
-    expect 1 '' '' list service.ini nope
+    expect 1 '' 'tamsel: service.ini: no section "nope"\n' list service.ini nope
     # Comments above the first header make no section.
     printf '; only a comment\n[a]\n' >comment.ini
     expect 0 'a\n' '' list comment.ini
     from service.ini expect 0 'root\n' '' list - paths
-    expect 1 '' 'tamsel: cannot read missing.ini: no such file\n' list missing.ini
+    printf '[s]\n' >target.ini
+    unreadable_input
+    file_is target.ini '[s]\n'
+    rm target.ini
+    expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" list missing.ini
 }
 
 cases_dump() {
@@ -538,9 +665,33 @@ cases_dump() {
     expect 0 @service.dump '' dump service.ini
     expect 0 @service.json '' dump service.ini --json
     from service.ini expect 0 @service.json '' dump --json -
-    printf '[quote"back\\slash]\ncontrols = a\tb\001c\037\nutf8 = \303\251\342\202\254\360\235\204\236\n' >escapes.ini
+    printf '[quote"back\\slash]\ncontrols = a\tb\001c\037\b\f\nutf8 = \303\251\342\202\254\360\235\204\236\n' >escapes.ini
     printf 'windows-1252 = \351 \200\201\ncut-utf8 = \303x\342\202\n' >>escapes.ini
     expect 0 @escapes.json '' dump escapes.ini --json
+    # Names as long as a line takes them and values of any length come out
+    # whole through every command that prints them: longer than the
+    # buffers the first copy of a name or value tries.
+    name255=$(repeat n 255)
+    for length in 255 256 257 600 5000; do
+        value=$(repeat v $length)
+        printf '[%s]\n%s = %s\n' "$name255" "$name255" "$value" >long.ini
+        expect 0 "$name255\n" '' list long.ini
+        expect 0 "$name255\n" '' list long.ini "$name255"
+        expect 0 "[$name255] $name255 = $value\n" '' dump long.ini
+        expect 0 "[\n  {\"section\": \"$name255\", \"keys\": [\n    {\"key\": \"$name255\", \"value\": \"$value\"}\n  ]}\n]\n" '' \
+            dump long.ini --json
+        expect 0 "{\n  \"$name255\": \"$value\"\n}\n" '' get long.ini "$name255" --json
+        expect 0 "$name255 = $value\n" '' get long.ini "$name255"
+        expect 0 "$value\n" '' get long.ini "$name255" "$name255"
+    done
+    # A UTF-8 name of 255 bytes has fewer characters; its value, more bytes than characters.
+    name=$(repeat '\303\251' 127)x
+    value=$(repeat '\342\202\254' 300)
+    printf '[s]\n%s = %s\n' "$name" "$value" >long.ini
+    expect 0 "$name\n" '' list long.ini s
+    expect 0 "{\n  \"$name\": \"$value\"\n}\n" '' get long.ini s --json
+    expect 0 "[s] $name = $value\n" '' dump long.ini
+    rm long.ini
     : >empty.ini
     expect 0 '' '' dump empty.ini
     expect 0 '[]\n' '' dump empty.ini --json
@@ -581,18 +732,29 @@ cases_fmt() {
     status=$?
     tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
-    compare "standard error" 'tamsel: cannot write standard output\n' "$scratch/err"
+    compare "standard error" 'tamsel: cannot write standard output: No space left on device\n' "$scratch/err"
 }
 
 # Changes made at once wait for each other, rather than undoing each other.
 cases_lock() {
     fresh
     printf '[a]\n[b]\n' >shared.ini
+    # A change that waited the whole 10 seconds (a save held up that long by
+    # a loaded machine's disk, say) left the file as it was, which is right:
+    # it is tried again. Any other failure, and any key lost, is a fault.
     for section in a b; do
         (
             i=0
             while [ $i -lt 100 ]; do
-                sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" || echo "set $section key$i: exit $?"
+                tries=1
+                while ! sh "$scratch/tamsel" set shared.ini $section "key$i" "$i" 2>"$scratch/set-$section"; do
+                    if [ $tries -lt 5 ] && grep -q 'another change holds its lock' "$scratch/set-$section"; then
+                        tries=$((tries + 1))
+                        continue
+                    fi
+                    echo "set $section key$i failed: $(cat "$scratch/set-$section")"
+                    break
+                done
                 i=$((i + 1))
             done
         ) >"$scratch/writer-$section" 2>&1 &
@@ -605,19 +767,130 @@ cases_lock() {
         [ "$keys" -eq 100 ] || fail "section $section holds $keys keys of 100"
     done
     only_files bad-key.ini service.ini shared.ini
-    # A lock held elsewhere: the change gives up after a while. flock(1)
-    # leaves its lock file behind, as a killed tamsel does, which then only
-    # serves the next change.
+
+    # What others put at or beside the lock's name is theirs: it survives
+    # every command byte for byte, and a change stops at once, naming it.
+    printf 'pipenv lock data\n' >service.ini.lock
+    printf "someone's own file\n" >service.ini.tamsel-lock
+    printf '[server]\nport = 1\n' >other.ini
+    in_the_way='is in the way and is no lock that tamsel holds (remove it if nothing uses it); the file is as it was'
+    not_a_lock="tamsel: cannot lock service.ini: service.ini.tamsel-lock $in_the_way\n"
+    # changes_refused MESSAGE [set]: every change (or set alone) is refused.
+    changes_refused() {
+        expect 1 '' "$1" set service.ini server host x
+        if [ "${2:-}" != set ]; then
+            expect 1 '' "$1" del service.ini server host
+            expect 1 '' "$1" merge service.ini other.ini
+            expect 1 '' "$1" fmt service.ini --in-place
+        fi
+        expect 0 'example.org\n' '' get service.ini server host
+        case_args="(refused)"
+        cmp -s service.ini "$fixtures/service.ini" || fail "service.ini was changed"
+    }
+    changes_refused "$not_a_lock"
+    file_is service.ini.lock 'pipenv lock data\n'
+    file_is service.ini.tamsel-lock "someone's own file\n"
+    rm service.ini.tamsel-lock
+    # Nor does a FIFO, a link or a folder there make a change wait or follow it.
+    if command -v mkfifo >/dev/null; then
+        mkfifo service.ini.tamsel-lock
+        runner="timeout 30"
+        changes_refused "$not_a_lock"
+        runner=
+        case_args="(FIFO)"
+        [ -p service.ini.tamsel-lock ] || fail "the FIFO is gone"
+        rm service.ini.tamsel-lock
+    fi
+    printf 'keep\n' >victim.txt
+    # Wine cannot open a link that leads nowhere: that one is named once the
+    # wait is over, so only set tries it there.
+    for target in victim.txt nowhere.txt; do
+        ln -s $target service.ini.tamsel-lock
+        if [ "$windows" = yes ] && [ $target = nowhere.txt ]; then
+            changes_refused "$not_a_lock" set
+        else
+            changes_refused "$not_a_lock"
+        fi
+        case_args="(link to $target)"
+        [ -L service.ini.tamsel-lock ] || fail "the link is gone"
+        rm service.ini.tamsel-lock
+    done
+    file_is victim.txt 'keep\n'
+    mkdir service.ini.tamsel-lock
+    changes_refused "$not_a_lock"
+    rmdir service.ini.tamsel-lock
+    # FILE.lock is not the tool's concern: changes go ahead beside it.
+    expect 0 '' '' set service.ini server host x
+    expect 0 '' '' del service.ini server host
+    expect 0 '' '' merge service.ini other.ini
+    expect 0 '' '' fmt service.ini --in-place
+    file_is service.ini.lock 'pipenv lock data\n'
+    only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+
+    # A folder is refused before any lock: nothing in it is made or removed.
+    mkdir d
+    printf 'a\n' >d/.lock
+    printf 'b\n' >d/.tamsel-lock
+    for folder in d/ d d/. "$PWD/d/"; do
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" set "$folder" s k v
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" del "$folder" s k
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" merge "$folder" other.ini
+        expect 1 '' "tamsel: cannot change $folder: it names a folder\n" fmt "$folder" --in-place
+    done
+    file_is d/.lock 'a\n'
+    file_is d/.tamsel-lock 'b\n'
+    case_args="(folder d)"
+    [ "$(ls -A d | tr '\n' ' ')" = '.lock .tamsel-lock ' ] || fail "d holds $(ls -A d)"
+    rm -r d
+
     if [ "$windows" = no ] && command -v flock >/dev/null; then
-        flock -o shared.ini.lock sleep 12 >/dev/null 2>&1 &
+        # A change's lock: its signature under a held flock. The change waits,
+        # then gives up.
+        printf 'tamsel change lock\n' >shared.ini.tamsel-lock
+        flock -o shared.ini.tamsel-lock sleep 12 >/dev/null 2>&1 &
         holder=$!
-        while flock -n shared.ini.lock true; do sleep 0.05; done
-        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.lock; waited 10 seconds\n" \
+        while flock -n shared.ini.tamsel-lock true; do sleep 0.05; done
+        expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.tamsel-lock; waited 10 seconds\n" \
             set shared.ini a key0 changed
         wait $holder
+        # Its holder killed, the flock is free: the next change removes it.
         expect 0 '' '' set shared.ini a key0 changed
         expect 0 'changed\n' '' get shared.ini a key0
-        only_files bad-key.ini service.ini shared.ini
+        only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+        # An empty file: a lock being made, or someone's. Waited for, then named.
+        : >shared.ini.tamsel-lock
+        expect 1 '' "tamsel: cannot lock shared.ini: shared.ini.tamsel-lock $in_the_way\n" set shared.ini a key0 again
+        file_is shared.ini.tamsel-lock ''
+        rm shared.ini.tamsel-lock
+    fi
+
+    if [ "$windows" = no ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+        # Another user's files in a shared sticky folder, as in /tmp.
+        chmod 755 "$scratch"
+        mkdir -m 1777 sticky
+        printf '[s]\nk = 1\n' >sticky/app.ini
+        chmod 666 sticky/app.ini
+        printf 'theirs\n' >sticky/app.ini.tamsel-lock
+        chown 65534:65534 sticky/app.ini.tamsel-lock
+        expect 1 '' "tamsel: cannot lock sticky/app.ini: sticky/app.ini.tamsel-lock $in_the_way\n" set sticky/app.ini s k 2
+        file_is sticky/app.ini.tamsel-lock 'theirs\n'
+        # A lock another user's killed change left cannot be removed by a
+        # third user: the change says so.
+        printf 'tamsel change lock\n' >sticky/app.ini.tamsel-lock
+        runner="setpriv --reuid=65533 --regid=65533 --clear-groups"
+        expect 1 '' \
+            "tamsel: cannot lock sticky/app.ini: sticky/app.ini.tamsel-lock was left by a change that was killed, and cannot be removed: Operation not permitted; the file is as it was\n" \
+            set sticky/app.ini s k 2
+        runner=
+        file_is sticky/app.ini '[s]\nk = 1\n'
+        file_is sticky/app.ini.tamsel-lock 'tamsel change lock\n'
+        # Root may remove it, and its change goes ahead.
+        expect 0 '' '' set sticky/app.ini s k 3
+        file_is sticky/app.ini '[s]\nk = 3\n'
+        case_args="(sticky folder)"
+        [ "$(ls -A sticky | tr '\n' ' ')" = 'app.ini ' ] || fail "sticky holds $(ls -A sticky)"
+        rm -r sticky
+        chmod 700 "$scratch"
     fi
 }
 

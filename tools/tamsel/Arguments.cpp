@@ -38,6 +38,10 @@ bool ParseCommandArguments(std::vector<Argument>::const_iterator begin, std::vec
             call->operands.insert(call->operands.end(), at + 1, end);
             break;
         }
+        if (text == "-h") {
+            call->helpWanted = true;
+            continue;
+        }
         if (text.compare(0, 2, "--") != 0) {
             call->operands.push_back(*at);
             continue;

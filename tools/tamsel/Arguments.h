@@ -39,7 +39,8 @@ struct Invocation {
 
 // Splits a command's arguments: "--name", "--name VALUE" and "--name=VALUE"
 // are options wherever they stand, "--" makes every later argument an operand
-// (so a value may start with "--"), and "-" alone is an operand. false, with
+// (so a value may start with "--"), "-h" is "--help", and "-" alone is an
+// operand. false, with
 // the problem in *problem, for an option the command does not take.
 bool ParseCommandArguments(std::vector<Argument>::const_iterator begin, std::vector<Argument>::const_iterator end,
                            const std::vector<OptionRule>& accepted, Invocation* call, std::string* problem);

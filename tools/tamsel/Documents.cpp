@@ -1,15 +1,8 @@
 #include "tools/tamsel/Documents.h"
 
-#include <cstdio>
-#include <cwchar>
+#include <new>
 #include <vector>
 
-#include "src/api/LastErrorRecord.h"
-#include "src/api/Registry.h"
-#include "src/document/Document.h"
-#include "src/document/Names.h"
-#include "src/document/TextSink.h"
-#include "tools/tamsel/Encoding.h"
 #include "tools/tamsel/Output.h"
 #include "tools/tamsel/System.h"
 
@@ -19,37 +12,18 @@ const char kStandardInputName[] = "<stdin>";
 
 std::string RefusalReason(TamselLong reason) {
     switch (reason) {
-        case TAMSEL_ERROR_HEADER_NOT_CLOSED: return "section header has no closing \"]\"";
-        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG: return "section name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_NAME_TOO_LONG: return "key name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS: return "key line has no \"=\"";
-        default: break;
+        case TAMSEL_ERROR_HEADER_NOT_CLOSED:
+            return "section header has no closing \"]\"";
+        case TAMSEL_ERROR_SECTION_NAME_TOO_LONG:
+            return "section name longer than 255 characters";
+        case TAMSEL_ERROR_KEY_NAME_TOO_LONG:
+            return "key name longer than 255 characters";
+        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS:
+            return "key line has no \"=\"";
+        default:
+            break;
     }
     return "refused";
-}
-
-// The whole file through the library's file component; false when it
-// cannot be read.
-bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-    CFileRW file;
-    if (!file.CreateFileW(0, path.c_str(), TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) return false;
-    TamselDword high = 0;
-    const TamselDword size = file.GetFileSize(&high);
-    TamselDword read = 0;
-    bool complete = false;
-    if (high == 0) {
-        bytes->resize(size);
-        complete = file.ReadFile(&(*bytes)[0], size, &read) && read == size;
-    }
-    file.CloseFile();
-    return complete;
-}
-
-bool ReadStandardInput(std::string* bytes) {
-    char piece[64 * 1024];
-    size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, stdin)) > 0) bytes->append(piece, got);
-    return !std::ferror(stdin);
 }
 
 // ": <the system's reason>", or nothing when there is no system error.
@@ -70,22 +44,35 @@ bool UsablePath(const Argument& file, const char* doing) {
     return false;
 }
 
-// Opens a text of standard input with open, which gives whether it did.
-template <class Open>
-bool ReadFromStandardInput(const Argument& source, Open open) {
-    std::string text;
-    if (!ReadStandardInput(&text)) {
-        Report("cannot read standard input");
+// After a failed open of source: reports why, from the calling thread's last
+// error, and gives false; or, when the file is missing and ifMissing lets it
+// start empty, gives true without a report.
+bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
+    TamselU64 line = 0;
+    const TamselLong error = ConfigGetLastError(&line);
+    if (line) {
+        ReportAtLine(SourceName(source), line, RefusalReason(TAMSEL_ERROR_REASON(error)));
         return false;
     }
-    return open(&text[0]) || ExplainFailedOpen(source, IfMissing::Fail);
+    if (!IsStandardInput(source) && FileIsAbsent(source)) {
+        if (ifMissing == IfMissing::StartEmpty) return true;
+        const int systemError = static_cast<int>(TAMSEL_ERROR_SYSTEM(error));
+        Report("cannot read " + source.text + (systemError ? BecauseOf(systemError) : ": no such file"));
+        return false;
+    }
+    if (TAMSEL_ERROR_REASON(error) == TAMSEL_ERROR_FILE_TOO_LARGE)
+        Report("cannot read " + source.text + ": it is 4 GiB or larger");
+    else
+        Report("cannot read " + SourceName(source) + BecauseOf(TAMSEL_ERROR_SYSTEM(error)));
+    return false;
 }
 
 // The library reads a file only up to its first NUL byte: rewriting one that
 // holds a NUL would drop every byte after it. Reports such a file.
 bool HoldsNulByte(const Argument& file) {
     std::string old;
-    if (!ReadWholeFile(file.path, &old)) return false;
+    int error = 0;
+    if (!ReadWholeFile(file, &old, &error)) return false;
     const size_t nul = old.find('\0');
     if (nul == std::string::npos) return false;
     Report(file.text + " not changed: it holds a NUL byte at offset " + std::to_string(nul) +
@@ -117,8 +104,10 @@ std::string WhyNotStored(TamselLong code) {
         case TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK:
             return "a key name cannot hold a line break, TAB, \"=\" or \";\", start with \"[\" or a blank, end with a "
                    "blank, or be longer than 255 characters";
-        case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK: return "a value cannot hold a line break";
-        default: break;
+        case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK:
+            return "a value cannot hold a line break";
+        default:
+            break;
     }
     return "refused";
 }
@@ -127,67 +116,14 @@ bool IsStandardInput(const Argument& source) { return source.text == "-"; }
 
 std::string SourceName(const Argument& source) { return IsStandardInput(source) ? kStandardInputName : source.text; }
 
-bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
-    TamselU64 line = 0;
-    const TamselLong error = ConfigGetLastError(&line);
-    if (line) {
-        ReportAtLine(SourceName(source), line, RefusalReason(TAMSEL_ERROR_REASON(error)));
+bool LockForChange(const Argument& file, ChangeLock* lock) {
+    if (!UsablePath(file, "change")) return false;
+    // Refused before its lock would be made inside the folder.
+    if (NamesAFolder(file)) {
+        Report("cannot change " + file.text + ": it names a folder");
         return false;
     }
-    if (!IsStandardInput(source) && FileIsAbsent(source)) {
-        if (ifMissing == IfMissing::StartEmpty) return true;
-        Report("cannot read " + source.text + ": no such file");
-        return false;
-    }
-    if (TAMSEL_ERROR_REASON(error) == TAMSEL_ERROR_FILE_TOO_LARGE)
-        Report("cannot read " + source.text + ": it is 4 GiB or larger");
-    else
-        Report("cannot read " + SourceName(source) + BecauseOf(TAMSEL_ERROR_SYSTEM(error)));
-    return false;
-}
-
-bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document) {
-    if (IsStandardInput(source))
-        return ReadFromStandardInput(source, [&](char* text) { return RecordOutcome(document->ParseText(text)); });
-    if (!UsablePath(source, "read")) return false;
-    return RecordOutcome(document->LoadFile(source.path.c_str(), 0)) || ExplainFailedOpen(source, ifMissing);
-}
-
-bool LockForChange(const Argument& file, ChangeLock* lock) { return UsablePath(file, "change") && lock->Acquire(file); }
-
-bool SaveDocument(CTamsel* document, const Argument& file) {
-    if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;
-    if (document->SaveFile(file.path.c_str(), 0)) {
-        // The new file is in place, but a crash may yet bring the old one back.
-        if (document->m_nFileError)
-            Report("warning: " + file.text + " was saved, but its folder failed to sync" +
-                   BecauseOf(document->m_nFileError));
-        return true;
-    }
-    Report("cannot write " + file.text + BecauseOf(document->m_nFileError) + "; the file is as it was");
-    return false;
-}
-
-void WriteDocumentToOutput(const CTamsel& document) { document.WriteText(StandardOutput()); }
-
-std::unique_ptr<CTamsel> ReadAgain(const CTamsel& document) {
-    std::string text;
-    StringSink sink(text);
-    document.WriteText(sink);
-    std::unique_ptr<CTamsel> reread(new CTamsel);
-    if (!reread->ParseText(&text[0]).Accepted()) return nullptr;
-    return reread;
-}
-
-bool ValueOf(const CTamsel& document, const std::wstring& section, const std::wstring& key, std::wstring* value) {
-    tag_IniSection foundSection;
-    tag_IniKey foundKey;
-    const TamselLong index = document.FindSection(section.c_str(), &foundSection);
-    if (index < 0 ||
-        document.FindKey(index, *foundSection.pKeys, key.c_str(), KeySearch::ForReading, &foundKey) < 0)
-        return false;
-    *value = foundKey.pszValue;
-    return true;
+    return lock->Acquire(file);
 }
 
 HostDocument::~HostDocument() {
@@ -195,8 +131,15 @@ HostDocument::~HostDocument() {
 }
 
 bool HostDocument::Read(const Argument& source, IfMissing ifMissing) {
-    if (IsStandardInput(source))
-        return ReadFromStandardInput(source, [&](char* text) { return (handle_ = ConfigOpenIni(text)) != nullptr; });
+    if (IsStandardInput(source)) {
+        std::string text;
+        int error = 0;
+        if (!ReadStandardInput(&text, &error)) {
+            Report("cannot read standard input" + BecauseOf(error));
+            return false;
+        }
+        return ReadText(text) || ExplainFailedOpen(source, IfMissing::Fail);
+    }
     if (!UsablePath(source, "read")) return false;
     handle_ = ConfigOpenIni(source.path.c_str(), 0);
     if (handle_) return true;
@@ -206,44 +149,105 @@ bool HostDocument::Read(const Argument& source, IfMissing ifMissing) {
     return true;
 }
 
-bool HostDocument::Save(const Argument& file) { return SaveDocument(&document(), file); }
-
-CTamsel& HostDocument::document() const { return *DocumentFor(handle_); }
-
-std::string HostDocument::Bytes(const std::wstring& text) const { return FileBytes(document(), text.c_str()); }
-
-bool HostDocument::TextOf(const Argument& argument, std::wstring* text) const {
-    return DocumentText(document(), argument.text, text);
+bool HostDocument::ReadText(const std::string& text) {
+    // Parsed in place: a copy, ended at its first NUL as a file's text is.
+    std::vector<char> copy(text.c_str(), text.c_str() + text.size() + 1);
+    handle_ = ConfigOpenIni(copy.data());
+    return handle_ != nullptr;
 }
+
+bool HostDocument::Save(const Argument& file) {
+    if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;
+    const int saved = ConfigSaveIni(handle_, file.path.c_str(), 0);
+    const TamselLong error = ConfigGetLastError(nullptr);
+    if (saved) {
+        // The new file is in place, but a crash may yet bring the old one back.
+        if (TAMSEL_ERROR_REASON(error) == TAMSEL_ERROR_FOLDER_NOT_SYNCED)
+            Report("warning: " + file.text + " was saved, but its folder failed to sync" +
+                   BecauseOf(TAMSEL_ERROR_SYSTEM(error)));
+        return true;
+    }
+    Report("cannot write " + file.text + BecauseOf(TAMSEL_ERROR_SYSTEM(error)) + "; the file is as it was");
+    return false;
+}
+
+std::string HostDocument::Text() const {
+    TamselU64 length = 0;
+    tamsel_text(handle_, nullptr, 0, &length);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    if (!tamsel_text(handle_, &text[0], text.size(), &length)) throw std::bad_alloc();
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+int32_t HostDocument::Charset() const { return tamsel_charset(handle_) & ~TAMSEL_CHARSET_UNDECIDED; }
+
+std::string HostDocument::Bytes(const std::wstring& text) const {
+    const TamselU64 length = tamsel_encode(Charset(), text.c_str(), nullptr, 0);
+    std::string bytes(static_cast<size_t>(length) + 1, '\0');
+    tamsel_encode(Charset(), text.c_str(), &bytes[0], bytes.size());
+    bytes.resize(static_cast<size_t>(length));
+    return bytes;
+}
+
+bool HostDocument::TextOf(const std::string& bytes, std::wstring* text) const {
+    std::vector<wchar_t> units(bytes.size() + 1);
+    const TamselU64 length = tamsel_decode(Charset(), bytes.data(), bytes.size(), units.data(), units.size());
+    if (length == UINT64_MAX) return false;
+    text->assign(units.data(), static_cast<size_t>(length));
+    return true;
+}
+
+bool HostDocument::CarryEveryByte() { return tamsel_set_charset(handle_, TAMSEL_CHARSET_WINDOWS_1252) != 0; }
 
 std::wstring HostDocument::SectionName(TamselLong section) const {
     if (section < 0 || section >= SectionCount()) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetSectionName(handle_, section, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetSectionName(handle_, section, buffer, chars) != 0; });
 }
 
 std::wstring HostDocument::KeyName(TamselLong section, TamselLong key) const {
     if (key < 0 || key >= KeyCount(section)) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetKeyName(handle_, section, key, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetKeyName(handle_, section, key, buffer, chars) != 0; });
 }
 
 std::wstring HostDocument::KeyValue(TamselLong section, TamselLong key) const {
     if (key < 0 || key >= KeyCount(section)) return L"";
-    return CopiedText([&](wchar_t* buffer, TamselU64 chars) {
-        return ConfigGetKeyValue(handle_, section, key, buffer, chars) != 0;
-    });
+    return CopiedText(
+        [&](wchar_t* buffer, TamselU64 chars) { return ConfigGetKeyValue(handle_, section, key, buffer, chars) != 0; });
 }
 
 TamselLong HostDocument::FindSection(const std::wstring& name) const {
-    tag_IniSection found;
-    return document().FindSection(name.c_str(), &found);
+    const std::wstring folded = FoldedName(name);
+    for (TamselLong section = 0; section < SectionCount(); ++section)
+        if (FoldedName(SectionName(section)) == folded) return section;
+    return -1;
+}
+
+bool HostDocument::ValueOf(const std::wstring& section, const std::wstring& key, std::wstring* value) const {
+    const TamselLong found = FindSection(section);
+    const std::wstring folded = FoldedName(key);
+    for (TamselLong line = 0; found >= 0 && line < KeyCount(found); ++line) {
+        if (FoldedName(KeyName(found, line)) != folded) continue;
+        *value = KeyValue(found, line);
+        return true;
+    }
+    return false;
+}
+
+bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key) {
+    std::wstring name;
+    const bool sectionFound = document.TextOf(section, &name) && document.FindSection(name) >= 0;
+    const std::string where = "section \"" + section.text + "\"";
+    Report(SourceName(source) + ": " +
+           (key && sectionFound ? "no key \"" + key->text + "\" in " + where : "no " + where));
+    return false;
 }
 
 std::wstring FoldedName(const std::wstring& name) {
     std::wstring folded = name;
-    for (wchar_t& c : folded) c = FoldAscii(c);
+    for (wchar_t& c : folded)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return folded;
 }

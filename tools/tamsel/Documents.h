@@ -1,16 +1,14 @@
-// Documents read from files or standard input and written back, with the
-// messages that say what went wrong.
+// Documents read from files or standard input and written back through the
+// exported functions alone, as any host does, with the messages that say
+// what went wrong.
 #ifndef TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
 #define TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
 
-#include <memory>
 #include <string>
 
 #include "Tamsel.h"
 #include "tools/tamsel/Arguments.h"
 #include "tools/tamsel/FileLock.h"
-
-class CTamsel;
 
 bool IsStandardInput(const Argument& source);
 // The name messages give a source: "<stdin>" for "-".
@@ -18,34 +16,16 @@ std::string SourceName(const Argument& source);
 
 enum class IfMissing { Fail, StartEmpty };
 
-// Fills the document from the file, or from standard input for "-". On
-// failure reports why (a refused line as FILE:LINE: reason) and gives false.
-bool ReadDocument(const Argument& source, IfMissing ifMissing, CTamsel* document);
-// After a failed open of source: reports why, from the calling thread's last
-// error, and gives false; or, when the file is missing and ifMissing lets it
-// start empty, gives true without a report.
-bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing);
 // What the store rule of a TAMSEL_ERROR_... code asks of a name or value.
 std::string WhyNotStored(TamselLong code);
 // Takes the lock on changes to the file, for a command that reads, changes
 // and saves it; on failure reports why and gives false.
 bool LockForChange(const Argument& file, ChangeLock* lock);
-// Saves the document to the file in one step, as ConfigSaveIni does; on
-// failure reports why and gives false, the file as it was. A saved file whose
-// folder failed to sync is reported as a warning.
-bool SaveDocument(CTamsel* document, const Argument& file);
-// Writes the bytes a save would write to standard output.
-void WriteDocumentToOutput(const CTamsel& document);
 
-// The document a save of this one gives when read again, by the library's
-// own writer and parser, found without a file; null when it is refused.
-std::unique_ptr<CTamsel> ReadAgain(const CTamsel& document);
-// The value reading finds under section and key; false when there is none.
-bool ValueOf(const CTamsel& document, const std::wstring& section, const std::wstring& key, std::wstring* value);
-
-// A document opened through the exported functions, as any host opens one,
-// and closed with the object. Names and values are the library's wide
-// strings.
+// A document opened by handle, closed with the object. Names and values are
+// the library's wide strings; Bytes and TextOf turn them into the file's
+// bytes and back, so that what the tool takes and prints are the file's own
+// bytes.
 class HostDocument {
 public:
     HostDocument() = default;
@@ -53,20 +33,31 @@ public:
     HostDocument(const HostDocument&) = delete;
     HostDocument& operator=(const HostDocument&) = delete;
 
-    // As ReadDocument does.
+    // Fills the document from the file, or from standard input for "-"; a
+    // missing file gives an empty document when ifMissing lets it. On failure
+    // reports why (a refused line as FILE:LINE: reason) and gives false.
     bool Read(const Argument& source, IfMissing ifMissing);
-    // As SaveDocument does.
+    // Fills the document from text as a load of a file holding it would;
+    // false when it is refused.
+    bool ReadText(const std::string& text);
+    // Saves the document to the file in one step; on failure reports why and
+    // gives false, the file as it was. A saved file whose folder failed to
+    // sync is reported as a warning.
     bool Save(const Argument& file);
+    // The bytes a save writes.
+    std::string Text() const;
 
     void* handle() const { return handle_; }
-    // The document behind the handle: what the exported functions do not
-    // tell, the character set its file is read in, and its save's reason.
-    CTamsel& document() const;
-    // A name or value as the file's bytes, and an argument's bytes as the
-    // document's text (false when they are not text of its character set),
-    // so that what the tool takes and prints are the file's own bytes.
     std::string Bytes(const std::wstring& text) const;
-    bool TextOf(const Argument& argument, std::wstring* text) const;
+    // false when the bytes are not text of the document's character set
+    // (malformed UTF-8 for a UTF-8 document; Windows-1252 takes every byte).
+    bool TextOf(const std::string& bytes, std::wstring* text) const;
+    bool TextOf(const Argument& argument, std::wstring* text) const { return TextOf(argument.text, text); }
+    // Makes a document whose text did not decide its character set (ASCII
+    // alone, or new) Windows-1252, which carries every byte; false for one
+    // whose text decided it.
+    bool CarryEveryByte();
+
     TamselLong SectionCount() const { return ConfigGetSectionCount(handle_); }
     TamselLong KeyCount(TamselLong section) const { return ConfigGetKeyCount(handle_, section); }
     std::wstring SectionName(TamselLong section) const;
@@ -74,10 +65,18 @@ public:
     std::wstring KeyValue(TamselLong section, TamselLong key) const;
     // The position of the first section whose name matches, or -1.
     TamselLong FindSection(const std::wstring& name) const;
+    // The value reading finds under section and key; false when there is none.
+    bool ValueOf(const std::wstring& section, const std::wstring& key, std::wstring* value) const;
 
 private:
+    int32_t Charset() const;
+
     void* handle_ = nullptr;
 };
+
+// Reports, naming the source, that reading finds no section of the name
+// (key null) or no key of the name in it; gives false.
+bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key);
 
 // A name as the library compares it: A to Z folded to a to z.
 std::wstring FoldedName(const std::wstring& name);

@@ -1,21 +1,19 @@
 #include "tools/tamsel/HostCommands.h"
 
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Tamsel.h"
-#include "src/document/Document.h"
+#include "tools/tamsel/Changes.h"
 #include "tools/tamsel/Commands.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Output.h"
+#include "tools/tamsel/ShellNames.h"
 #include "tools/tamsel/System.h"
 
 namespace {
-
 
 // A section without a name or keys (comments above the first header) is
 // not listed: only its keys would make it worth a line.
@@ -37,34 +35,40 @@ Keys FirstOfEachName(const HostDocument& document, TamselLong section) {
     return keys;
 }
 
-bool IsShellName(const std::wstring& name) {
-    if (name.empty() || (name[0] >= L'0' && name[0] <= L'9')) return false;
-    for (wchar_t c : name)
-        if (!(c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
-            return false;
-    return true;
-}
+// How get prints a whole section.
+enum class SectionForm { Plain, Shell, Ini, Lines, Json };
 
-// 'text' for a POSIX shell: every character as it is, a quote as '\''.
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-void PrintKeys(const HostDocument& document, const Keys& keys, bool json, bool shell) {
-    if (json) {
+// header is "[NAME]" as the file spells it; shellPrefix goes before each
+// name for a shell.
+void PrintKeys(const HostDocument& document, const Keys& keys, SectionForm form, const std::string& header,
+               const std::string& shellPrefix) {
+    if (form == SectionForm::Json) {
         const char* separator = "{\n";
         for (const auto& key : keys) {
-            WriteData(separator + std::string("  ") + JsonString(document.Bytes(key.first)) + ": " + JsonString(document.Bytes(key.second)));
+            WriteData(separator + std::string("  ") + JsonString(document.Bytes(key.first)) + ": " +
+                      JsonString(document.Bytes(key.second)));
             separator = ",\n";
         }
         WriteData(keys.empty() ? "{}\n" : "\n}\n");
         return;
     }
-    for (const auto& key : keys)
-        WriteData(shell ? document.Bytes(key.first) + "=" + ShellQuoted(document.Bytes(key.second)) + "\n"
-                        : document.Bytes(key.first) + " = " + document.Bytes(key.second) + "\n");
+    // The keys above the first header have none.
+    if (form == SectionForm::Ini && header != "[]") WriteData(header + "\n");
+    for (const auto& key : keys) {
+        std::string line;
+        if (form == SectionForm::Shell) {
+            line = shellPrefix;
+            line += document.Bytes(key.first);
+            line += "=";
+            line += ShellQuoted(document.Bytes(key.second));
+        } else {
+            if (form == SectionForm::Lines) line = header + " ";
+            line += document.Bytes(key.first);
+            line += " = ";
+            line += document.Bytes(key.second);
+        }
+        WriteData(line + "\n");
+    }
 }
 
 void DumpText(const HostDocument& document) {
@@ -83,12 +87,13 @@ void DumpJson(const HostDocument& document) {
     WriteData("[");
     for (TamselLong section = 0; section < document.SectionCount(); ++section) {
         if (!IsListed(document, section)) continue;
-        WriteData(std::string(sectionSeparator) + "  {\"section\": " + JsonString(document.Bytes(document.SectionName(section))) +
-                  ", \"keys\": [");
+        WriteData(std::string(sectionSeparator) +
+                  "  {\"section\": " + JsonString(document.Bytes(document.SectionName(section))) + ", \"keys\": [");
         sectionSeparator = ",\n";
         const char* keySeparator = "\n";
         for (TamselLong key = 0; key < document.KeyCount(section); ++key) {
-            WriteData(std::string(keySeparator) + "    {\"key\": " + JsonString(document.Bytes(document.KeyName(section, key))) +
+            WriteData(std::string(keySeparator) +
+                      "    {\"key\": " + JsonString(document.Bytes(document.KeyName(section, key))) +
                       ", \"value\": " + JsonString(document.Bytes(document.KeyValue(section, key))) + "}");
             keySeparator = ",\n";
         }
@@ -97,50 +102,56 @@ void DumpJson(const HostDocument& document) {
     WriteData(*sectionSeparator == ',' ? "\n]\n" : "]\n");
 }
 
-struct Stored {
-    std::wstring section;
-    std::wstring key;
-    std::wstring value;
-};
-
-// The first stored value that the saved file would give back otherwise (a
-// ";" in a value written unquoted, a quotation mark in one written quoted),
-// found by writing the document and reading it again; null when all come
-// back.
-const Stored* FirstValueNotReadBack(const HostDocument& document, const std::vector<Stored>& stored,
-                                    std::wstring* readBack) {
-    const std::unique_ptr<CTamsel> reread = ReadAgain(document.document());
-    for (const Stored& value : stored) {
-        *readBack = L"";
-        if (!reread || !ValueOf(*reread, value.section, value.key, readBack) || *readBack != value.value) return &value;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int RunGetSection(const Invocation& call) {
     const Command* get = FindCommand("get");
     const Argument* format = call.Option("--format");
     const bool json = call.Option("--json") != nullptr;
-    if (format && format->text != "sh") return UsageError(get, "--format takes sh, not " + format->text);
+    const Argument* prefix = call.Option("--prefix");
+    SectionForm form = json ? SectionForm::Json : SectionForm::Plain;
+    if (format)
+        form = format->text == "sh"    ? SectionForm::Shell
+               : format->text == "ini" ? SectionForm::Ini
+                                       : SectionForm::Lines;
     if (format && json) return UsageError(get, "--format and --json exclude each other");
     if (call.Option("--default")) return UsageError(get, "--default needs a KEY");
+    if (prefix && form != SectionForm::Shell) return UsageError(get, "--prefix goes with --format=sh");
+    if (prefix && !IsShellName(prefix->text))
+        return UsageError(get,
+                          "--prefix takes the start of a shell variable name (letters, digits and _ of ASCII, "
+                          "not first a digit), not \"" +
+                              prefix->text + "\"");
     HostDocument document;
     if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
     std::wstring name;
     TamselLong section;
-    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) return kFailure;
+    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
+        ReportMissing(document, call.operands[0], call.operands[1], nullptr);
+        return kFailure;
+    }
     const Keys keys = FirstOfEachName(document, section);
-    if (format) {
+    const std::string shellPrefix = prefix ? prefix->text : "";
+    if (form == SectionForm::Shell) {
+        // All or nothing: an eval of a part would leave the rest as it was.
         for (const auto& key : keys) {
-            if (IsShellName(key.first)) continue;
-            Report(SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) + "\" of [" + document.Bytes(name) +
-                   "] is no shell variable name");
-            return kFailure;
+            const std::string variable = shellPrefix + document.Bytes(key.first);
+            const std::string what = SourceName(call.operands[0]) + ": the key \"" + document.Bytes(key.first) +
+                                     "\" of [" + document.Bytes(name) + "]";
+            if (!IsShellName(variable)) {
+                Report(what + " is no shell variable name");
+                return kFailure;
+            }
+            if (ShellGivesMeaning(variable)) {
+                std::string message = what;
+                message += " would set " + variable;
+                message += ", which shells give a meaning; give --prefix=PFX";
+                Report(message);
+                return kFailure;
+            }
         }
     }
-    PrintKeys(document, keys, json, format != nullptr);
+    PrintKeys(document, keys, form, "[" + document.Bytes(document.SectionName(section)) + "]", shellPrefix);
     return kSuccess;
 }
 
@@ -154,7 +165,10 @@ int RunList(const Invocation& call) {
     }
     std::wstring name;
     TamselLong section;
-    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) return kFailure;
+    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
+        ReportMissing(document, call.operands[0], call.operands[1], nullptr);
+        return kFailure;
+    }
     for (TamselLong key = 0; key < document.KeyCount(section); ++key)
         WriteData(document.Bytes(document.KeyName(section, key)) + "\n");
     return kSuccess;
@@ -179,10 +193,14 @@ int RunDel(const Invocation& call) {
     if (!document.Read(file, IfMissing::Fail)) return kFailure;
     std::wstring section, key;
     const bool wholeSection = call.operands.size() == 2;
-    if (!document.TextOf(call.operands[1], &section) || (!wholeSection && !document.TextOf(call.operands[2], &key))) return kFailure;
-    const int deleted = wholeSection ? ConfigDeleteSection(document.handle(), section.c_str())
-                                     : ConfigDeleteKey(document.handle(), section.c_str(), key.c_str());
-    if (!deleted) return kFailure;
+    const bool deleted = document.TextOf(call.operands[1], &section) &&
+                         (wholeSection ? ConfigDeleteSection(document.handle(), section.c_str())
+                                       : document.TextOf(call.operands[2], &key) &&
+                                             ConfigDeleteKey(document.handle(), section.c_str(), key.c_str()));
+    if (!deleted) {
+        ReportMissing(document, file, call.operands[1], wholeSection ? nullptr : &call.operands[2]);
+        return kFailure;
+    }
     return document.Save(file) ? kSuccess : kFailure;
 }
 
@@ -193,26 +211,16 @@ int RunMerge(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
-    // What reading OTHER gives: a later section of a name is never read.
+    // What reading OTHER gives, as its file's bytes: a later section of a
+    // name is never read.
     std::set<std::wstring> sectionsSeen;
-    std::vector<Stored> stored;
+    std::vector<Change> changes;
     for (TamselLong section = 0; section < source.SectionCount(); ++section) {
         const std::wstring name = source.SectionName(section);
         if (!sectionsSeen.insert(FoldedName(name)).second) continue;
-        for (const auto& key : FirstOfEachName(source, section)) {
-            if (!ConfigSetStringValue(target.handle(), name.c_str(), key.first.c_str(), key.second.c_str())) {
-                Report(file.text + " not changed: " + WhyNotStored(ConfigGetLastError(nullptr)) + " ([" + target.Bytes(name) +
-                       "] " + target.Bytes(key.first) + ")");
-                return kFailure;
-            }
-            stored.push_back(Stored{name, key.first, key.second});
-        }
+        for (const auto& key : FirstOfEachName(source, section))
+            changes.push_back(Change{source.Bytes(name), source.Bytes(key.first), source.Bytes(key.second)});
     }
-    std::wstring readBack;
-    if (const Stored* differing = FirstValueNotReadBack(target, stored, &readBack)) {
-        Report(file.text + " not changed: the value of [" + target.Bytes(differing->section) + "] " + target.Bytes(differing->key) +
-               " would read back as \"" + target.Bytes(readBack) + "\"");
-        return kFailure;
-    }
+    if (!StoreChanges(&target, file, changes, true)) return kFailure;
     return target.Save(file) ? kSuccess : kFailure;
 }

@@ -1,7 +1,5 @@
-// The commands that use the library much as a host does: each opens its
-// documents by handle, reaches sections and keys by position and deletes or
-// stores through the handle. They still reach into the document behind the
-// handle for its character set and to read a change back.
+// The commands that walk a document's sections and keys by position (get of
+// a whole section, list, dump, merge) and that delete (del).
 #ifndef TAMSEL_TOOLS_TAMSEL_HOST_COMMANDS_H
 #define TAMSEL_TOOLS_TAMSEL_HOST_COMMANDS_H
 

@@ -1,10 +1,11 @@
 #include "tools/tamsel/Output.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-#include "platform/Charset.h"
-#include "src/document/TextSink.h"
+#include "Tamsel.h"
 #include "tools/tamsel/System.h"
 
 namespace {
@@ -17,20 +18,24 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
     *out += escape;
 }
 
-// A failed write shows in FinishOutput, which every run ends with.
-class StandardOutputSink : public TextSink {
-public:
-    bool Put(const char* bytes, size_t count) override { return std::fwrite(bytes, 1, count, stdout) == count; }
-};
+// The length of the well-formed UTF-8 sequence of more than one byte at
+// begin, or 0: the one length whose bytes decode as UTF-8.
+size_t Utf8SequenceAt(const char* begin, const char* end) {
+    wchar_t units[3];
+    for (size_t length = 2; length <= 4 && length <= static_cast<size_t>(end - begin); ++length)
+        if (tamsel_decode(TAMSEL_CHARSET_UTF8, begin, length, units, 3) != UINT64_MAX) return length;
+    return 0;
+}
+
+// The C library's error of the first write to standard output that failed.
+int g_writeError = 0;
 
 }  // namespace
 
-TextSink& StandardOutput() {
-    static StandardOutputSink sink;
-    return sink;
+// A failed write shows in FinishOutput, which every run ends with.
+void WriteData(const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && g_writeError == 0) g_writeError = errno;
 }
-
-void WriteData(const std::string& bytes) { StandardOutput().Put(bytes.data(), bytes.size()); }
 
 void WriteHelp(const std::string& text) {
     SetBinaryMode(stdout, false);
@@ -38,8 +43,11 @@ void WriteHelp(const std::string& text) {
 }
 
 bool FinishOutput() {
+    errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    Report("cannot write standard output");
+    // The C library's error, on every system.
+    const int error = errno ? errno : g_writeError;
+    Report(std::string("cannot write standard output") + (error ? std::string(": ") + std::strerror(error) : ""));
     return false;
 }
 
@@ -53,31 +61,49 @@ std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
     const char* const end = bytes.data() + bytes.size();
     for (const char* at = bytes.data(); at < end;) {
-        uint32_t code;
-        const size_t length = Utf8Sequence(at, end, &code);
-        if (length == 0) {
-            const char byte[2] = {*at, '\0'};
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x80) {
+            const size_t length = Utf8SequenceAt(at, end);
+            if (length > 0) {
+                out.append(at, length);
+                at += length;
+                continue;
+            }
             wchar_t unit[2];
-            Char2Unicode(unit, byte);
+            tamsel_decode(TAMSEL_CHARSET_WINDOWS_1252, at, 1, unit, 2);
             AppendUnicodeEscape(static_cast<uint32_t>(unit[0]), &out);
             ++at;
             continue;
         }
-        switch (code) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+        switch (byte) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
-                if (code < 0x20)
-                    AppendUnicodeEscape(code, &out);
+                if (byte < 0x20)
+                    AppendUnicodeEscape(byte, &out);
                 else
-                    out.append(at, length);
+                    out += static_cast<char>(byte);
         }
-        at += length;
+        ++at;
     }
     return out + "\"";
 }

@@ -6,11 +6,8 @@
 #include <cstddef>
 #include <string>
 
-class TextSink;
-
-// Standard output as a sink: what the tool prints of a document (values,
-// names, whole documents) goes there as the bytes it is.
-TextSink& StandardOutput();
+// What the tool prints of a document (values, names, whole documents) goes
+// to standard output as the bytes it is.
 void WriteData(const std::string& bytes);
 // Help and version text. On Windows it is written as text (CR LF line
 // breaks), data as the bytes it is.

@@ -27,7 +27,7 @@ std::string ToolHelp() {
         "FILE may be - for standard input, except for set, del, merge (whose OTHER\n"
         "may be) and fmt --in-place.\n"
         "Exit status: 0 done, 1 not found or refused, 2 a wrong command line.\n"
-        "\"tamsel help COMMAND\" or \"tamsel COMMAND --help\" describes a command;\n"
+        "\"tamsel help COMMAND\" or \"tamsel COMMAND --help\" (or -h) describes a command;\n"
         "\"tamsel --version\" prints the version.\n";
     return text;
 }
@@ -39,7 +39,7 @@ std::string CommandHelp(const Command& command) {
 int Run(const std::vector<Argument>& arguments) {
     if (arguments.empty()) return UsageError(nullptr, "no command given");
     const std::string& first = arguments[0].text;
-    if (first == "--help" || (first == "help" && arguments.size() == 1)) {
+    if (first == "--help" || first == "-h" || (first == "help" && arguments.size() == 1)) {
         WriteHelp(ToolHelp());
         return kSuccess;
     }

@@ -1,0 +1,96 @@
+// The exported functions that tell and choose the character set of a
+// document's file, and convert between a file's bytes and the library's wide
+// text through the character-set component (platform/Charset.cpp).
+#include <memory>
+#include <string>
+
+#include "Tamsel.h"
+#include "platform/Charset.h"
+#include "src/api/Guarded.h"
+#include "src/api/Registry.h"
+
+namespace {
+
+const uint64_t kFailed = UINT64_MAX;
+
+bool EncodingOf(int32_t charset, TextEncoding* encoding) {
+    if (charset == TAMSEL_CHARSET_WINDOWS_1252)
+        *encoding = TextEncoding::Windows1252;
+    else if (charset == TAMSEL_CHARSET_UTF8)
+        *encoding = TextEncoding::Utf8;
+    else
+        return false;
+    return true;
+}
+
+bool IsAscii(const wchar_t* text) {
+    for (; text && *text; ++text)
+        if (static_cast<uint32_t>(*text) > 0x7F) return false;
+    return true;
+}
+
+bool HoldsAsciiAlone(const CTamsel& document) {
+    for (TamselLong s = 0; s < document.m_Sections.GetCount(); ++s) {
+        const tag_IniSection section = document.m_Sections.GetAt(s);
+        if (!IsAscii(section.szName) || !IsAscii(section.pszComment)) return false;
+        for (TamselLong k = 0; k < section.pKeys->GetCount(); ++k) {
+            const tag_IniKey line = section.pKeys->GetAt(k);
+            if (!IsAscii(line.szName) || !IsAscii(line.pszValue) || !IsAscii(line.pszComment)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t tamsel_charset(void* handle) {
+    return Guarded<int32_t>([&] {
+        return WithDocument(handle, [](CTamsel& document) {
+            const int32_t charset =
+                document.m_Encoding == TextEncoding::Utf8 ? TAMSEL_CHARSET_UTF8 : TAMSEL_CHARSET_WINDOWS_1252;
+            return document.m_bAsciiOnly ? charset | TAMSEL_CHARSET_UNDECIDED : charset;
+        });
+    });
+}
+
+int tamsel_set_charset(void* handle, int32_t charset) {
+    return Guarded<int>([&] {
+        TextEncoding encoding;
+        if (!EncodingOf(charset, &encoding)) return 0;
+        return WithDocument(handle, [encoding](CTamsel& document) {
+            // Text already stored would be written in other bytes than it
+            // was read from, or checked against other limits.
+            if (!document.m_bAsciiOnly || !HoldsAsciiAlone(document)) return 0;
+            document.m_Encoding = encoding;
+            return 1;
+        });
+    });
+}
+
+uint64_t tamsel_decode(int32_t charset, const char* bytes, uint64_t length, wchar_t* buffer, uint64_t bufferChars) {
+    return Guarded<uint64_t>([&]() -> uint64_t {
+        TextEncoding encoding;
+        bool multiByte;
+        if (!EncodingOf(charset, &encoding) || !bytes || !buffer || length >= SIZE_MAX) return kFailed;
+        const size_t count = static_cast<size_t>(length);
+        if (encoding == TextEncoding::Utf8 && !IsUtf8(bytes, count, &multiByte)) return kFailed;
+        // Each byte gives at most one character.
+        if (bufferChars > count) return DecodeText(encoding, buffer, bytes, count);
+        std::unique_ptr<wchar_t[]> text(new wchar_t[count + 1]);
+        const size_t chars = DecodeText(encoding, text.get(), bytes, count);
+        if (chars >= bufferChars) return kFailed;
+        std::char_traits<wchar_t>::copy(buffer, text.get(), chars + 1);
+        return chars;
+    });
+}
+
+uint64_t tamsel_encode(int32_t charset, const wchar_t* text, char* buffer, uint64_t capacity) {
+    return Guarded<uint64_t>([&]() -> uint64_t {
+        TextEncoding encoding;
+        if (!EncodingOf(charset, &encoding) || !text) return kFailed;
+        std::string bytes(std::char_traits<wchar_t>::length(text) * kMaxBytesPerUnit + 1, '\0');
+        bytes.resize(EncodeText(encoding, &bytes[0], text));
+        if (buffer && bytes.size() < capacity) std::char_traits<char>::copy(buffer, bytes.c_str(), bytes.size() + 1);
+        return bytes.size();
+    });
+}
