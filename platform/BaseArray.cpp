@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Tamsel.h"
@@ -465,13 +466,16 @@ TamselLong CBaseArray::AddItem(void* item) { return CBaseArrayAccess::AddKnowing
 TamselLong CBaseArrayAccess::AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd) {
     const size_t size = array.ItemSize();
     if (array.m_nCount == INT32_MAX) throw std::bad_alloc();
-    if (!array.m_pStorage) array.m_pStorage = new CBaseArray::Storage;
-    CBaseArray::Storage& storage = *array.m_pStorage;
+    // A first element's storage joins the array once it has room for the
+    // element, so that running out of memory leaves the array as it was.
+    std::unique_ptr<CBaseArray::Storage> created(array.m_pStorage ? nullptr : new CBaseArray::Storage);
+    CBaseArray::Storage& storage = created ? *created : *array.m_pStorage;
     // A copy that removed elements or added its own may hold fewer or more
     // than this array counts; the element goes after this array's last.
     const uint32_t index = std::min(static_cast<uint32_t>(array.m_nCount), storage.count);
     const Encoding encoding(item, size, zeroBegin, zeroEnd);
     storage.Reserve(index + 1, encoding.length(), size);
+    if (created) array.m_pStorage = created.release();
     const uint32_t offset = storage.Append(encoding);
     if (index < storage.count)
         storage.Drop(EncodedLength(storage.Element(index), size));

@@ -123,20 +123,59 @@ TEST(StringValues, RefusesWhatTheTextCannotCarry) {
     EXPECT_EQ(document.Set(L"[s", L"k]", L"=\"v\";x"), 1);  // what a header or key line can still hold
 }
 
-// Every function given a handle that is not open gives 0 and writes nothing.
-void ExpectClosed(void* handle) {
+// Every function given a handle that is not open gives 0 and writes nothing:
+// the calls that did otherwise.
+std::vector<std::string> CallsThatActOpen(void* handle) {
+    std::vector<std::string> faults;
+    const auto expect = [&faults](bool closed, const char* call) {
+        if (!closed) faults.push_back(call);
+    };
     wchar_t buffer[8] = {L'#'};
-    EXPECT_EQ(ConfigGetStringValue(handle, L"s", L"k", L"d", buffer, 8), 0);
-    EXPECT_EQ(buffer[0], L'#');
-    EXPECT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"v"), 0);
-    EXPECT_EQ(ConfigGetLongValue(handle, L"s", L"k", 5), 0);
-    EXPECT_EQ(ConfigGetU64Value(handle, L"s", L"k", 5), 0u);
-    EXPECT_EQ(ConfigGetDwordValue(handle, L"s", L"k", 5), 0u);
-    EXPECT_EQ(ConfigSetLongValue(handle, L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSetU64Value(handle, L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSetDwordValue(handle, L"s", L"k", 1), 0);
-    EXPECT_EQ(ConfigSaveIni(handle, nullptr, 0), 0);
-    EXPECT_EQ(ConfigCloseIni(handle), 0);
+    expect(ConfigGetStringValue(handle, L"s", L"k", L"d", buffer, 8) == 0 && buffer[0] == L'#', "get string");
+    expect(ConfigSetStringValue(handle, L"s", L"k", L"v") == 0, "set string");
+    expect(ConfigGetLongValue(handle, L"s", L"k", 5) == 0, "get long");
+    expect(ConfigGetU64Value(handle, L"s", L"k", 5) == 0, "get u64");
+    expect(ConfigGetDwordValue(handle, L"s", L"k", 5) == 0, "get dword");
+    expect(ConfigSetLongValue(handle, L"s", L"k", 1) == 0, "set long");
+    expect(ConfigSetU64Value(handle, L"s", L"k", 1) == 0, "set u64");
+    expect(ConfigSetDwordValue(handle, L"s", L"k", 1) == 0, "set dword");
+    expect(ConfigGetSectionCount(handle) == 0, "section count");
+    expect(ConfigGetSectionName(handle, 0, buffer, 8) == 0 && buffer[0] == L'#', "section name");
+    expect(ConfigGetKeyCount(handle, 0) == 0, "key count");
+    expect(ConfigGetKeyName(handle, 0, 0, buffer, 8) == 0 && buffer[0] == L'#', "key name");
+    expect(ConfigGetKeyValue(handle, 0, 0, buffer, 8) == 0 && buffer[0] == L'#', "key value");
+    expect(ConfigDeleteKey(handle, L"s", L"k") == 0, "delete key");
+    expect(ConfigDeleteSection(handle, L"s") == 0, "delete section");
+    expect(ConfigSaveIni(handle, nullptr, 0) == 0, "save");
+    expect(ConfigCloseIni(handle) == 0, "close");
+    return faults;
+}
+
+void ExpectClosed(void* handle) { EXPECT_EQ(CallsThatActOpen(handle), std::vector<std::string>()); }
+
+// Handles that were never opened, tried before main and so before this
+// process opened any document: the registry has never held one.
+struct NeverOpened {
+    std::vector<std::string> faults;
+    NeverOpened() {
+        int local = 0;
+        std::vector<char> block(sizeof(void*) * 64);
+        for (void* handle : {static_cast<void*>(nullptr), reinterpret_cast<void*>(uintptr_t(1)),
+                             static_cast<void*>(&local), static_cast<void*>(block.data())})
+            for (const std::string& fault : CallsThatActOpen(handle)) faults.push_back(fault);
+    }
+} const g_NeverOpenedBeforeAnyOpen;
+
+TEST(Handles, NeverOpenedGiveZero) {
+    EXPECT_EQ(g_NeverOpenedBeforeAnyOpen.faults, std::vector<std::string>()) << "before any open";
+    Document open("[s]\nk=v\n");
+    ASSERT_NE(open.handle(), nullptr);
+    int local = 0;
+    // Addresses near an open one are not open.
+    for (void* handle : {static_cast<void*>(&local), static_cast<void*>(static_cast<char*>(open.handle()) + 1),
+                         static_cast<void*>(static_cast<char*>(open.handle()) - sizeof(void*))})
+        ExpectClosed(handle);
+    EXPECT_EQ(open.Get(L"s", L"k"), L"v");
 }
 
 TEST(Handles, Lifecycle) {

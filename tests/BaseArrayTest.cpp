@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/document/Document.h"
@@ -169,6 +170,105 @@ TEST(BaseArray, ReadsBackElementsOfAnOddSize) {
         ASSERT_EQ(array.GetAt(TamselLong(i), back), 1);
         EXPECT_EQ(std::memcmp(back, elements[i], 13), 0) << i;
     }
+}
+
+// An array of elements of any size, set when it is made.
+class SizedArray : public CBaseArray {
+public:
+    explicit SizedArray(size_t size) : size_(size) {}
+    TamselLong GetItemSize() const override { return static_cast<TamselLong>(size_); }
+    TamselLong Add(const std::vector<unsigned char>& item) { return AddItem(const_cast<unsigned char*>(item.data())); }
+    std::vector<unsigned char> GetAt(TamselLong index) const {
+        std::vector<unsigned char> out(size_, 0xAA);
+        return GetItemAt(index, out.data()) ? out : std::vector<unsigned char>();
+    }
+
+private:
+    size_t size_;
+};
+
+// Elements whose size leaves 1 to 3 bytes after their last whole word, or
+// is 1 to 3 bytes: the array keeps such a stretch byte by byte.
+TEST(BaseArray, ReadsBackStretchesOfOneToThreeBytes) {
+    for (size_t size : {1, 2, 3, 9, 10, 11, 17, 19}) {
+        SCOPED_TRACE("elements of " + std::to_string(size) + " bytes");
+        std::vector<std::vector<unsigned char>> elements;
+        const auto add = [&](auto fill) {
+            std::vector<unsigned char> element(size);
+            for (size_t i = 0; i < size; ++i) element[i] = static_cast<unsigned char>(fill(i));
+            elements.push_back(element);
+        };
+        add([](size_t) { return 0; });
+        add([](size_t i) { return i + 1; });
+        add([size](size_t i) { return i + 1 == size ? 7 : 0; });             // the last byte alone
+        add([size](size_t i) { return i + 2 == size ? 7 : 0; });             // the one before it
+        add([size](size_t i) { return i >= size / 8 * 8 ? 0xC0 + i : 0; });  // zeros, then the stretch
+        add([size](size_t i) { return i < size / 8 * 8 ? 0 : i % 2 ? 0 : 5; });
+        SizedArray array(size);
+        for (const auto& element : elements) ASSERT_EQ(array.Add(element), 1);
+        for (size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(array.GetAt(TamselLong(i)), elements[i]) << i;
+    }
+}
+
+// Copies share one storage: a change through one shows through the other
+// where their elements are the same, each keeps its own count, and the
+// storage lives until the last of them goes.
+TEST(DynArray, CopiesThatShareStorageSeeEachOthersChanges) {
+    const auto names = [](const CDynArray<tag_IniKey>& array) {
+        std::wstring listing;
+        for (TamselLong i = 0; i < array.GetCount(); ++i) listing += std::wstring(array.GetAt(i).szName) + L",";
+        return listing;
+    };
+    CDynArray<tag_IniKey>* source = new CDynArray<tag_IniKey>;
+    source->Add(MakeKey(L"x"));
+    source->Add(MakeKey(L"y"));
+    CDynArray<tag_IniKey> copy(*source);
+    copy.ReplaceAt(0, MakeKey(L"z"));
+    EXPECT_EQ(names(*source), L"z,y,");
+    // An element added to one is past the other's count.
+    source->Add(MakeKey(L"w"));
+    EXPECT_EQ(names(*source), L"z,y,w,");
+    EXPECT_EQ(names(copy), L"z,y,");
+    EXPECT_STREQ(copy.GetAt(2).szName, L"");
+    // One added to the copy goes after the copy's last, in the other's place.
+    copy.Add(MakeKey(L"v"));
+    EXPECT_EQ(names(copy), L"z,y,v,");
+    EXPECT_EQ(names(*source), L"z,y,v,");
+    // A removal moves the shared elements; the copy's count stays, and what
+    // lies past the storage reads as a zeroed record.
+    source->RemoveAt(0);
+    EXPECT_EQ(names(*source), L"y,v,");
+    EXPECT_EQ(copy.GetCount(), 3);
+    EXPECT_EQ(names(copy), L"y,v,,");
+    // Emptying one leaves the storage to the other.
+    copy.RemoveAll();
+    EXPECT_EQ(names(*source), L"y,v,");
+    copy = *source;
+    delete source;
+    EXPECT_EQ(names(copy), L"y,v,");
+    copy.Add(MakeKey(L"u"));
+    EXPECT_EQ(names(copy), L"y,v,u,");
+}
+
+TEST(DynArray, AssignedToItselfKeepsItsElements) {
+    CDynArray<tag_IniKey> array;
+    array.Add(MakeKey(L"a"));
+    array.Add(MakeKey(L"b"));
+    CDynArray<tag_IniKey>& same = array;
+    array = same;
+    CBaseArray& base = array;
+    base = static_cast<const CBaseArray&>(array);
+    ASSERT_EQ(array.GetCount(), 2);
+    EXPECT_STREQ(array.GetAt(0).szName, L"a");
+    EXPECT_STREQ(array.GetAt(1).szName, L"b");
+    // And between copies of one storage, which must not free it.
+    CDynArray<tag_IniKey>* copy = new CDynArray<tag_IniKey>(array);
+    *copy = array;
+    array = *copy;
+    delete copy;
+    EXPECT_STREQ(array.GetAt(1).szName, L"b");
+    array.Add(MakeKey(L"c"));
+    EXPECT_STREQ(array.GetAt(2).szName, L"c");
 }
 
 TEST(ListComponent, CopiesAndAccessors) {

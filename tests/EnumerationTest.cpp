@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ApiDocument.h"
 
@@ -64,6 +65,81 @@ TEST(Enumeration, SeesEveryChangeBetweenItsCalls) {
     ASSERT_EQ(ConfigDeleteSection(handle, L"s"), 1);
     EXPECT_EQ(ConfigGetKeyCount(handle, 0), 0);
     EXPECT_EQ(ConfigGetKeyName(handle, 0, 0, name, TAMSEL_NAME_CHARS), 0);
+}
+
+// Reads by position in any order, with or without the count first, beside
+// walks of other sections and deletions before the position read. Each step
+// is a call and what it gives: a name or value ("" for 0), or a count.
+TEST(Enumeration, ReadsByPositionInAnyOrder) {
+    struct Step {
+        char call;  // N: key name, V: key value, C: key count, K: delete key, S: delete section
+        TamselLong section, key;
+        const wchar_t* name;  // the name deleted, or what N and V give
+        TamselLong count;     // what C gives
+    };
+    const auto name = [](TamselLong section, TamselLong key, const wchar_t* expected) {
+        return Step{'N', section, key, expected, 0};
+    };
+    const auto value = [](TamselLong section, TamselLong key, const wchar_t* expected) {
+        return Step{'V', section, key, expected, 0};
+    };
+    const auto count = [](TamselLong section, TamselLong expected) { return Step{'C', section, 0, nullptr, expected}; };
+    const auto deleteKey = [](const wchar_t* key) { return Step{'K', 0, 0, key, 0}; };
+    const auto deleteSection = [](const wchar_t* section) { return Step{'S', 0, 0, section, 0}; };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"without the count",
+         {name(1, 3, L"b4"), name(1, 0, L"b1"), name(1, 2, L"b3"), value(1, 1, L"2"), name(1, 4, L"")}},
+        {"backwards, then the count",
+         {name(1, 3, L"b4"), name(1, 2, L"b3"), name(1, 1, L"b2"), name(1, 0, L"b1"), count(1, 4), name(1, 3, L"b4"),
+          name(1, 4, L"")}},
+        {"between walks of another section",
+         {name(0, 2, L"a3"), name(1, 1, L"b2"), name(0, 1, L"a2"), count(0, 3), name(1, 3, L"b4"), count(1, 4),
+          value(0, 0, L"1"), name(1, 0, L"b1")}},
+        {"the count right after a read",
+         {name(1, 3, L"b4"), count(1, 4), name(1, 4, L""), count(1, 4), name(1, 2, L"b3"), count(0, 3),
+          name(0, 2, L"a3")}},
+        {"after an earlier key was deleted",
+         {name(1, 3, L"b4"), deleteKey(L"b1"), name(1, 2, L"b4"), name(1, 3, L""), count(1, 3), name(1, 0, L"b2"),
+          count(1, 3), deleteKey(L"b3"), name(1, 1, L"b4"), count(1, 2)}},
+        {"after an earlier section was deleted",
+         {name(1, 1, L"b2"), count(1, 4), deleteSection(L"a"), name(0, 1, L"b2"), name(1, 0, L""), count(1, 0),
+          count(0, 4), name(0, 3, L"b4")}},
+        {"after the key last read was deleted",
+         {count(1, 4), name(1, 1, L"b2"), deleteKey(L"b2"), name(1, 1, L"b3"), value(1, 1, L"3"), name(1, 0, L"b1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document("[a]\na1=1\n; c\na2=2\na3=3\n[b]\nb1=1\n\nb2=2\n; c\nb3=3\nb4=4\n");
+        void* handle = document.handle();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            wchar_t buffer[TAMSEL_NAME_CHARS] = L"";
+            switch (step.call) {
+                case 'N':
+                case 'V': {
+                    const int got = step.call == 'N'
+                                        ? ConfigGetKeyName(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS)
+                                        : ConfigGetKeyValue(handle, step.section, step.key, buffer, TAMSEL_NAME_CHARS);
+                    EXPECT_EQ(got, step.name[0] ? 1 : 0);
+                    EXPECT_STREQ(buffer, step.name);
+                    break;
+                }
+                case 'C':
+                    EXPECT_EQ(ConfigGetKeyCount(handle, step.section), step.count);
+                    break;
+                case 'K':
+                    ASSERT_EQ(ConfigDeleteKey(handle, L"b", step.name), 1);
+                    break;
+                case 'S':
+                    ASSERT_EQ(ConfigDeleteSection(handle, step.name), 1);
+                    break;
+            }
+        }
+    }
 }
 
 TEST(Enumeration, OutOfRangeAndBuffersThatDoNotFitGiveZero) {

@@ -197,7 +197,102 @@ TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
     }
 }
 
-TEST_F(FailureInjection, DeletingRunsOutOfMemory) {
+// A store that must grow the index of a section's lines (or of the
+// sections), or an array, does so before it changes anything. Documents of
+// every size up to past several growths of each, parsed (an index sized for
+// its entries at once) or built by stores (grown step by step).
+TEST_F(FailureInjection, StoringAtEveryGrowthOfTheIndex) {
+    const auto keys = [](int count) {
+        std::string text = "[s]\n";
+        for (int i = 0; i < count; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        return text;
+    };
+    const auto sections = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "[s" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+        return text;
+    };
+    for (int count = 0; count <= 100; ++count) {
+        for (bool parsed : {true, false}) {
+            for (bool newSection : {false, true}) {
+                SCOPED_TRACE(std::to_string(count) + (parsed ? " parsed" : " stored") +
+                             (newSection ? " sections, a new section" : " keys, a new key"));
+                void* document = OpenText(parsed ? (newSection ? sections(count) : keys(count)) : "[s]\n");
+                ASSERT_NE(document, nullptr);
+                for (int i = 0; !parsed && i < count; ++i) {
+                    const std::wstring number = std::to_wstring(i);
+                    const std::wstring section = newSection ? L"s" + number : L"s";
+                    ASSERT_EQ(ConfigSetStringValue(document, section.c_str(),
+                                                   newSection ? L"k" : (L"k" + number).c_str(), number.c_str()),
+                              1);
+                }
+                const wchar_t* section = newSection ? L"new" : L"s";
+                const TamselLong sectionCount = ConfigGetSectionCount(document);
+                const TamselLong keyCount = ConfigGetKeyCount(document, 0);
+                const std::string dump = Dump(document);
+                const auto everyValueFound = [&] {
+                    for (int i = 0; i < count; ++i) {
+                        const std::wstring number = std::to_wstring(i);
+                        const std::wstring name = newSection ? L"s" + number : L"s";
+                        ASSERT_EQ(Read(document, name.c_str(), newSection ? L"k" : (L"k" + number).c_str()), number);
+                    }
+                };
+                const long failures =
+                    SweepAllocationFailures([&] { ConfigSetStringValue(document, section, L"new", L"1"); },
+                                            [&] {
+                                                EXPECT_EQ(Dump(document), dump);
+                                                EXPECT_EQ(ConfigGetSectionCount(document), sectionCount);
+                                                EXPECT_EQ(ConfigGetKeyCount(document, 0), keyCount);
+                                                EXPECT_EQ(Read(document, section, L"new"), L"<none>");
+                                                everyValueFound();
+                                            });
+                ASSERT_GT(failures, 0);
+                EXPECT_EQ(Read(document, section, L"new"), L"1");
+                everyValueFound();
+                // Stored again, the key is found and replaced, not added twice.
+                const TamselLong last = ConfigGetSectionCount(document) - 1;
+                const TamselLong newKeys = ConfigGetKeyCount(document, newSection ? last : 0);
+                EXPECT_EQ(ConfigSetStringValue(document, section, L"new", L"22"), 1);
+                EXPECT_EQ(ConfigGetSectionCount(document), last + 1);
+                EXPECT_EQ(ConfigGetKeyCount(document, newSection ? last : 0), newKeys);
+                EXPECT_EQ(Read(document, section, L"new"), L"22");
+                EXPECT_EQ(ConfigCloseIni(document), 1);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// The C name reports running out of memory and leaves the section as it
+// was: its count, its lookups, and a retry that adds the key once.
+TEST_F(FailureInjection, TheCStoreThatRunsOutOfMemoryChangesNothing) {
+    for (long failing = 1;; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " failed");
+        void* document = OpenText("[s]\nk=v\nn=7\n");
+        ASSERT_NE(document, nullptr);
+        allocation_failures::FailAllocationNumber(failing);
+        const int stored = tamsel_set_string(document, L"s", L"new", L"1");
+        if (!allocation_failures::StopFailing()) {
+            EXPECT_EQ(stored, 1);
+            EXPECT_GT(failing, 1);
+            EXPECT_EQ(ConfigCloseIni(document), 1);
+            break;
+        }
+        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(tamsel_last_error(nullptr), TAMSEL_ERROR_OUT_OF_MEMORY);
+        EXPECT_EQ(ConfigGetKeyCount(document, 0), 2);
+        EXPECT_EQ(Read(document, L"s", L"new"), L"<none>");
+        EXPECT_EQ(tamsel_set_string(document, L"s", L"new", L"2"), 1);
+        EXPECT_EQ(ConfigGetKeyCount(document, 0), 3);
+        EXPECT_EQ(Read(document, L"s", L"new"), L"2");
+        EXPECT_EQ(Dump(document), "S(s,~) K(k,v,~) K(n,7,~) K(new,2,~)");
+        EXPECT_EQ(ConfigCloseIni(document), 1);
+    }
+}
+
+// A deletion takes no memory, so running out of it cannot stop one halfway:
+// with every allocation failing, each still deletes.
+TEST_F(FailureInjection, DeletingTakesNoMemory) {
     const struct {
         const char* name;
         const wchar_t* section;
@@ -212,25 +307,20 @@ TEST_F(FailureInjection, DeletingRunsOutOfMemory) {
         SCOPED_TRACE(test.name);
         void* document = OpenText(text);
         ASSERT_NE(document, nullptr);
-        const std::string dump = Dump(document);
-        const std::vector<void*> before = OpenHandles();
+        allocation_failures::FailAllocationNumber(1);
         int deleted = 0;
-        const long failures = SweepAllocationFailures(
-            [&] {
-                deleted = test.key ? ConfigDeleteKey(document, test.section, test.key)
-                                   : ConfigDeleteSection(document, test.section);
-            },
-            [&] {
-                EXPECT_EQ(Dump(document), dump);
-                EXPECT_EQ(Read(document, L"big", L"key999"), L"value of key 999");
-                ExpectOpenHandles(before);
-            });
-        if (failures >= 0) {
-            EXPECT_GT(failures, 0);
-            EXPECT_EQ(deleted, 1);
-            EXPECT_EQ(Read(document, L"big", L"key999"), test.section[0] == L'B' ? L"<none>" : L"value of key 999");
-            EXPECT_EQ(Read(document, L"w", L"key"), L"witness value");
+        try {
+            deleted = test.key ? ConfigDeleteKey(document, test.section, test.key)
+                               : ConfigDeleteSection(document, test.section);
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "the deletion took memory";
         }
+        EXPECT_FALSE(allocation_failures::StopFailing());
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(Read(document, L"big", L"key999"), test.section[0] == L'B' ? L"<none>" : L"value of key 999");
+        EXPECT_EQ(Read(document, L"big", L"key500"),
+                  test.key || test.section[0] == L'B' ? L"<none>" : L"value of key 500");
+        EXPECT_EQ(Read(document, L"w", L"key"), L"witness value");
         EXPECT_EQ(ConfigCloseIni(document), 1);
     }
 }
@@ -245,15 +335,17 @@ TEST_F(FailureInjection, TheCFunctionsReportRunningOutOfMemory) {
     const struct {
         const char* name;
         std::function<bool()> call;  // true when it succeeded
+        bool allocates;
     } cases[] = {
         {"open a text",
          [&] {
              std::copy(sample.begin(), sample.end(), text.begin());
              void* opened = tamsel_open_text(text.data());
              return opened && tamsel_close(opened) == 1;
-         }},
-        {"store a value", [&] { return tamsel_set_string(document, L"new", L"k", L"v") == 1; }},
-        {"delete a key", [&] { return tamsel_delete_key(document, L"big", L"key50") == 1; }},
+         },
+         true},
+        {"store a value", [&] { return tamsel_set_string(document, L"new", L"k", L"v") == 1; }, true},
+        {"delete a key", [&] { return tamsel_delete_key(document, L"big", L"key50") == 1; }, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -267,7 +359,7 @@ TEST_F(FailureInjection, TheCFunctionsReportRunningOutOfMemory) {
             }
             if (!allocation_failures::StopFailing()) {
                 EXPECT_TRUE(succeeded);
-                EXPECT_GT(failing, 1);
+                EXPECT_EQ(failing > 1, test.allocates);
                 break;
             }
             ASSERT_FALSE(succeeded) << "allocation " << failing;

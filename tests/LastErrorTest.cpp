@@ -89,10 +89,24 @@ TEST(LastError, AFileThatCannotBeOpenedSaysWhy) {
     }
     EXPECT_EQ(TAMSEL_ERROR_REASON(cases[0].code), TAMSEL_ERROR_FILE_NOT_READABLE);
     EXPECT_EQ(TAMSEL_ERROR_SYSTEM(cases[0].code), kNoSuchFile);
-    EXPECT_EQ(ConfigOpenIni(static_cast<const wchar_t*>(nullptr), 0), nullptr);
-    ExpectReason(TAMSEL_ERROR_NULL_ARGUMENT, 0, "null path");
-    EXPECT_EQ(ConfigOpenIni(static_cast<char*>(nullptr)), nullptr);
-    ExpectReason(TAMSEL_ERROR_NULL_ARGUMENT, 0, "null text");
+}
+
+// Each null argument sets its own reason, after a success that cleared it.
+TEST(LastError, ANullPathOrTextSaysSoItself) {
+    const struct {
+        const char* name;
+        void* (*open)();
+    } cases[] = {
+        {"null path", [] { return ConfigOpenIni(static_cast<const wchar_t*>(nullptr), 0); }},
+        {"null text", [] { return ConfigOpenIni(static_cast<char*>(nullptr)); }},
+    };
+    for (const auto& c : cases) {
+        Document cleared("[s]\n");
+        ASSERT_NE(cleared.handle(), nullptr);
+        ExpectReason(TAMSEL_ERROR_NONE, 0, "an accepted text");
+        EXPECT_EQ(c.open(), nullptr) << c.name;
+        ExpectReason(TAMSEL_ERROR_NULL_ARGUMENT, 0, c.name);
+    }
 }
 
 TEST(LastError, ARefusedStoreGivesTheRuleItBreaks) {

@@ -5,11 +5,14 @@
 // remove it, also after many stores and deletions have changed the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/document/Document.h"
+#include "src/document/Names.h"
 #include "tests/WritableText.h"
 
 namespace {
@@ -171,6 +174,99 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
     EXPECT_STREQ(buffer, L"2999");
     ASSERT_EQ(document.GetString(L"SECTION2999", L"k", nullptr, buffer, 16), 1);
     EXPECT_EQ(document.m_Sections.GetCount(), 3001);
+}
+
+uint32_t HashOf(const wchar_t* name) { return SoughtName(name).hash(); }
+
+// The published test vector of SipHash-2-4: key 00..0f, message 00..0e.
+// The index's SipHash-1-3 is the same code with fewer rounds.
+TEST(NameHash, IsSipHashAsPublished) {
+    SipHash<2, 4> hash(SipKey{0x0706050403020100u, 0x0F0E0D0C0B0A0908u});
+    hash.Word(0x0706050403020100u);
+    EXPECT_EQ(hash.Finish(0x000E0D0C0B0A0908u, 15), 0xA129CA6149BE45E5u);
+}
+
+TEST(NameHash, NamesThatMatchHashAlike) {
+    EXPECT_EQ(HashOf(L"Key.Name"), HashOf(L"kEY.nAME"));
+    EXPECT_EQ(HashOf(L""), HashOf(L""));
+    // Only A to Z fold, and every unit counts, the last of an odd count too.
+    EXPECT_NE(HashOf(L"\xC9"), HashOf(L"\xE9"));
+    EXPECT_NE(HashOf(L"abc"), HashOf(L"abd"));
+    EXPECT_NE(HashOf(L"ab"), HashOf(L"ab\x01"));
+    EXPECT_NE(HashOf(L"abcd"), HashOf(L"abcde"));
+    EXPECT_EQ(HashOf(L"AZaz.ZA"), HashOf(L"azAZ.za"));
+    for (const auto& pair :
+         {std::make_pair(L"@", L"`"), std::make_pair(L"[", L"{"), std::make_pair(L"\x8041", L"\x8061"),
+          std::make_pair(L"\xC1", L"\xE1"), std::make_pair(L"\xFF41", L"\xFF61")})
+        EXPECT_NE(HashOf(pair.first), HashOf(pair.second)) << static_cast<int>(pair.first[0]);
+    // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
+    EXPECT_NE(HashOf(L"\U00010001"), HashOf(L"\x01\x01"));
+    EXPECT_EQ(HashOf(L"AB\U00010000c"), HashOf(L"ab\U00010000C"));
+    EXPECT_NE(HashOf(L"ab\U00010000c"), HashOf(L"ab\U00010000d"));
+}
+
+// Two names whose hashes agree in all 32 bits under this process's key: among
+// 2^19 names some pair does but for a chance of about e^-32.
+std::pair<std::wstring, std::wstring> NamesOfOneHash() {
+    std::vector<std::pair<uint32_t, uint32_t>> hashes;
+    for (uint32_t i = 0; i < (1u << 19); ++i) hashes.emplace_back(HashOf((L"key" + std::to_wstring(i)).c_str()), i);
+    std::sort(hashes.begin(), hashes.end());
+    for (size_t i = 1; i < hashes.size(); ++i)
+        if (hashes[i].first == hashes[i - 1].first)
+            return {L"key" + std::to_wstring(hashes[i - 1].second), L"key" + std::to_wstring(hashes[i].second)};
+    return {};
+}
+
+std::string Narrow(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }
+
+// Names of one hash share a run of the index: each is still found, stored
+// and deleted as itself, as a key and as a section, whichever comes first.
+TEST(Lookup, NamesOfOneHashAreToldApart) {
+    const std::pair<std::wstring, std::wstring> pair = NamesOfOneHash();
+    ASSERT_FALSE(pair.first.empty()) << "no two names of one hash";
+    ASSERT_EQ(HashOf(pair.first.c_str()), HashOf(pair.second.c_str()));
+    for (bool swapped : {false, true}) {
+        const std::wstring first = swapped ? pair.second : pair.first, second = swapped ? pair.first : pair.second;
+        SCOPED_TRACE(Narrow(first) + " before " + Narrow(second));
+        CTamsel document;
+        const std::string text = "[s]\n" + Narrow(first) + "=1\nother=x\n" + Narrow(second) + "=2\n[" + Narrow(first) +
+                                 "]\nk=3\n[" + Narrow(second) + "]\nk=4\n";
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
+        const auto read = [&](const std::wstring& section, const std::wstring& key) {
+            wchar_t buffer[16];
+            return document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 16) ? std::wstring(buffer)
+                                                                                         : std::wstring(L"<none>");
+        };
+        // What each name reads as a key and as a section.
+        const auto expectValues = [&](const wchar_t* key1, const wchar_t* section1, const wchar_t* key2,
+                                      const wchar_t* section2) {
+            EXPECT_EQ(read(L"s", first), key1);
+            EXPECT_EQ(read(first, L"k"), section1);
+            EXPECT_EQ(read(L"s", second), key2);
+            EXPECT_EQ(read(second, L"k"), section2);
+        };
+        const auto deleteBoth = [&](const std::wstring& name) {
+            ASSERT_EQ(document.DeleteKey(L"s", name.c_str()), 1);
+            ASSERT_EQ(document.DeleteSection(name.c_str()), 1);
+        };
+        expectValues(L"1", L"3", L"2", L"4");
+        // Stores replace each one's own value.
+        ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), StoreRefusal::None);
+        expectValues(L"1", L"3", L"22", L"44");
+        EXPECT_EQ(document.m_Sections.GetAt(0).pKeys->GetCount(), 3);
+        // The first deleted, the second stays; stored again, the first comes back last.
+        ASSERT_NO_FATAL_FAILURE(deleteBoth(first));
+        expectValues(L"<none>", L"<none>", L"22", L"44");
+        ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), StoreRefusal::None);
+        expectValues(L"5", L"6", L"22", L"44");
+        // Then the second deleted, the first stays.
+        ASSERT_NO_FATAL_FAILURE(deleteBoth(second));
+        expectValues(L"5", L"6", L"<none>", L"<none>");
+        EXPECT_EQ(document.DeleteKey(L"s", second.c_str()), 0);
+        EXPECT_EQ(document.DeleteSection(second.c_str()), 0);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Deleting a key line or a whole section. Positions after the deleted record
-// move up by one, so the index of what holds it is made anew first (which may
-// run out of memory, changing nothing), then the record goes, then the new
-// index takes the old one's place.
+// move up by one; the index follows in place, so a deletion takes no memory
+// and costs about a pass over the index of what held the record, not a new
+// index.
 #include "src/document/Document.h"
 
 int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
@@ -13,10 +13,9 @@ int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForReading, &foundKey);
     if (index < 0) return 0;
-    LineNames names = LineIndexWithout(keys, index);
     keys.RemoveAt(index);
+    UnindexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
     Release(foundKey);
-    m_LineNames[static_cast<size_t>(sectionIndex)] = std::move(names);
     ++m_nChanges;
     return 1;
 }
@@ -26,11 +25,10 @@ int CTamsel::DeleteSection(const wchar_t* section) {
     tag_IniSection found;
     const TamselLong index = FindSection(section, &found);
     if (index < 0) return 0;
-    NameIndex names = SectionIndexWithout(index);
     m_Sections.RemoveAt(index);
     m_LineNames.erase(m_LineNames.begin() + index);
+    UnindexSection(index, found);
     Release(found);
-    m_SectionNames = std::move(names);
     ++m_nChanges;
     return 1;
 }

@@ -100,7 +100,7 @@ public:
     // Delete the line of the first matching key (as reading finds it) of
     // the first matching section, or the first matching section with its
     // lines, and free what they own (src/document/Deletion.cpp). 1 when
-    // something was deleted; running out of memory changes nothing.
+    // something was deleted. They take no memory: nothing can fail halfway.
     int DeleteKey(const wchar_t* section, const wchar_t* key);
     int DeleteSection(const wchar_t* section);
 
@@ -150,23 +150,31 @@ public:
 private:
     // The index over the names, beside the arrays (src/document/Lookup.cpp):
     // every change that adds records makes room in it first (Reserve...),
-    // then adds them to the arrays, then to it (Index...), so running out of
-    // memory leaves both as they were.
-    void ReserveSection();
+    // held aside, then adds them to the arrays, then hands the room to the
+    // index with them (Index...), which takes no memory. Running out of
+    // memory leaves both as they were, and the room is given back.
+    struct SectionRoom {
+        NameIndex::Room names;
+        std::vector<LineNames> lines;  // a larger m_LineNames, when it is full
+    };
+    SectionRoom ReserveSection() const;
     // Each given the record just stored at index (or its name); a new
     // section comes with the index of its lines.
-    void IndexSection(TamselLong index, const wchar_t (&name)[TAMSEL_NAME_CHARS], LineNames lines = LineNames());
-    void ReserveLine(TamselLong section);
-    static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
-                          const tag_IniKey& line);
+    void IndexSection(SectionRoom room, TamselLong index, const wchar_t (&name)[TAMSEL_NAME_CHARS],
+                      LineNames lines = LineNames());
+    NameIndex::Room ReserveLine(TamselLong section) const;
+    // A line without a name needs no room.
+    static void IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& line,
+                          NameIndex::Room room = NameIndex::Room());
     void ClearIndex();
-    void NoteParsedLine(TamselLong index, const tag_IniKey& line);
+    void NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength);
     void IndexParsedLines();
-    // The indices as they are to be once the record at removed is gone, made
-    // before it goes: the index of a section's lines, whose key array is
-    // keys, and the index of the section names.
-    static LineNames LineIndexWithout(const CDynArray<tag_IniKey>& keys, TamselLong removed);
-    NameIndex SectionIndexWithout(TamselLong removed) const;
+    // The record at removed, a copy of which is line (or section), has just
+    // left the lines of a section, whose index is names (or the sections):
+    // the index follows, taking no memory.
+    static void UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong removed,
+                            const tag_IniKey& line);
+    void UnindexSection(TamselLong removed, const tag_IniSection& section);
 
     // The key line at position key among the key lines of the section at
     // index section; false when there is none.
@@ -192,8 +200,9 @@ private:
 
     // Bumped by every change of which records stand where.
     unsigned long long m_nChanges = 0;
-    // The count of key lines of one section and the last one found by
-    // position, while m_nChanges is what it was (src/document/Enumeration.cpp).
+    // The count of key lines of one section (-1 until counted) and the last
+    // one found by position (-1 for none), while m_nChanges is what it was
+    // (src/document/Enumeration.cpp).
     struct KeyLinePlace {
         TamselLong section, position, record, count;
         unsigned long long changes;

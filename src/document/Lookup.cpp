@@ -11,9 +11,11 @@ namespace {
 // Records position at under name unless an earlier record of the name is
 // there; recordAt gives the record at a position already in the index.
 template <class RecordAt>
-void AddFirstOfName(NameIndex& index, const wchar_t (&name)[TAMSEL_NAME_CHARS], TamselLong at, RecordAt recordAt) {
+void AddFirstOfName(NameIndex& index, NameIndex::Room room, const wchar_t (&name)[TAMSEL_NAME_CHARS], TamselLong at,
+                    RecordAt recordAt) {
     const SoughtName sought(name);
-    index.AddIfFirst(sought.hash(), at, [&](TamselLong other) { return sought.Matches(recordAt(other).szName); });
+    index.AddIfFirst(std::move(room), sought.hash(), at,
+                     [&](TamselLong other) { return sought.Matches(recordAt(other).szName); });
 }
 
 // A line with an empty name, a raw line or not, is found through the two
@@ -24,16 +26,37 @@ void AddUnnamedLine(LineNames& names, const tag_IniKey& line, TamselLong at) {
 }
 
 template <class RecordAt>
-void AddLine(LineNames& names, const tag_IniKey& line, TamselLong at, RecordAt recordAt) {
+void AddLine(LineNames& names, NameIndex::Room room, const tag_IniKey& line, TamselLong at, RecordAt recordAt) {
     if (line.szName[0])
-        AddFirstOfName(names.named, line.szName, at, recordAt);
+        AddFirstOfName(names.named, std::move(room), line.szName, at, recordAt);
     else
         AddUnnamedLine(names, line, at);
 }
 
-// Where the record now at position after stood before the one at removed
-// was taken out.
-TamselLong PositionBefore(TamselLong after, TamselLong removed) { return after < removed ? after : after + 1; }
+// After the record at removed left an array, the first record from removed
+// on for which matches(record) holds, or -1.
+template <class Record, class Matches>
+TamselLong FirstFrom(const CDynArray<Record>& records, TamselLong removed, Matches matches) {
+    Record record;
+    for (TamselLong index = removed; index < records.GetCount(); ++index) {
+        LookUpRecord(records, index, &record);
+        if (matches(record)) return index;
+    }
+    return -1;
+}
+
+// The record at removed, named name, left records (over which index is):
+// its entry goes and, when a later record has its name, that one takes it.
+template <class Record>
+void RemoveFirstOfName(NameIndex& index, const CDynArray<Record>& records, TamselLong removed,
+                       const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
+    const SoughtName sought(name);
+    index.Remove(sought.hash(), removed);
+    if (!index.HasRepeatedNames()) return;
+    const TamselLong next =
+        FirstFrom(records, removed, [&](const Record& record) { return sought.Matches(record.szName); });
+    if (next >= 0) index.Promote(sought.hash(), next);
+}
 
 }  // namespace
 
@@ -63,45 +86,63 @@ TamselLong CTamsel::FindKey(TamselLong section, const CDynArray<tag_IniKey>& key
     });
 }
 
-void CTamsel::ReserveSection() {
-    m_SectionNames.Reserve();
-    if (m_LineNames.size() == m_LineNames.capacity()) m_LineNames.reserve(m_LineNames.empty() ? 8 : m_LineNames.size() * 2);
+CTamsel::SectionRoom CTamsel::ReserveSection() const {
+    SectionRoom room;
+    room.names = m_SectionNames.MakeRoom();
+    if (m_LineNames.size() == m_LineNames.capacity())
+        room.lines.reserve(m_LineNames.empty() ? 8 : m_LineNames.size() * 2);
+    return room;
 }
 
-void CTamsel::IndexSection(TamselLong index, const wchar_t (&sectionName)[TAMSEL_NAME_CHARS], LineNames lines) {
-    AddFirstOfName(m_SectionNames, sectionName, index, [&](TamselLong other) { return m_Sections.GetAt(other); });
+void CTamsel::IndexSection(SectionRoom room, TamselLong index, const wchar_t (&sectionName)[TAMSEL_NAME_CHARS],
+                           LineNames lines) {
+    AddFirstOfName(m_SectionNames, std::move(room.names), sectionName, index,
+                   [&](TamselLong other) { return m_Sections.GetAt(other); });
+    if (room.lines.capacity() > 0) {
+        for (LineNames& moved : m_LineNames) room.lines.push_back(std::move(moved));
+        m_LineNames.swap(room.lines);
+    }
     m_LineNames.push_back(std::move(lines));
     ++m_nChanges;
 }
 
-void CTamsel::ReserveLine(TamselLong section) { m_LineNames[static_cast<size_t>(section)].named.Reserve(); }
-
-void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index,
-                        const tag_IniKey& line) {
-    AddLine(names, line, index, [&](TamselLong other) { return keys.GetAt(other); });
+NameIndex::Room CTamsel::ReserveLine(TamselLong section) const {
+    return m_LineNames[static_cast<size_t>(section)].named.MakeRoom();
 }
 
-LineNames CTamsel::LineIndexWithout(const CDynArray<tag_IniKey>& keys, TamselLong removed) {
-    LineNames names;
-    const auto lineAt = [&](TamselLong after) { return keys.GetAt(PositionBefore(after, removed)); };
-    for (TamselLong after = 0; after < keys.GetCount() - 1; ++after)
-        AddLine(names, lineAt(after), after, lineAt);
-    return names;
+void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& line,
+                        NameIndex::Room room) {
+    AddLine(names, std::move(room), line, index, [&](TamselLong other) { return keys.GetAt(other); });
 }
 
-NameIndex CTamsel::SectionIndexWithout(TamselLong removed) const {
-    NameIndex names;
-    const auto sectionAt = [&](TamselLong after) { return m_Sections.GetAt(PositionBefore(after, removed)); };
-    for (TamselLong after = 0; after < m_Sections.GetCount() - 1; ++after)
-        AddFirstOfName(names, sectionAt(after).szName, after, sectionAt);
-    return names;
+void CTamsel::UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong removed,
+                          const tag_IniKey& line) {
+    if (line.szName[0])
+        RemoveFirstOfName(names.named, keys, removed, line.szName);
+    else
+        names.named.CloseGap(removed);
+    // The lines without a name after it move up; when it was the first of
+    // them, the next one takes its place.
+    const bool firstUnnamedGone = names.firstUnnamed == removed;
+    const bool firstValueGone = names.firstUnnamedValue == removed;
+    if (names.firstUnnamed > removed) --names.firstUnnamed;
+    if (names.firstUnnamedValue > removed) --names.firstUnnamedValue;
+    if (firstUnnamedGone)
+        names.firstUnnamed = FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0]; });
+    if (firstValueGone)
+        names.firstUnnamedValue =
+            FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0] && record.pszValue; });
+}
+
+void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) {
+    RemoveFirstOfName(m_SectionNames, m_Sections, removed, section.szName);
 }
 
 // A parse notes the lines of the section it reads and indexes them when the
 // section is complete, in one table of the right size.
-void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line) {
-    if (line.szName[0])
-        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName), index));
+void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength) {
+    if (nameLength > 0)
+        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName, nameLength), index));
     else
         AddUnnamedLine(m_LineNames.back(), line, index);
 }

@@ -10,6 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cassert>
+#include <utility>
 #include <vector>
 
 #include "Tamsel.h"
@@ -27,12 +29,27 @@ public:
         }
     }
 
+    // Room for one more entry, made aside: a larger table when one more entry
+    // would not fit, else nothing, and the index as it was until the entry
+    // comes. A change to a document makes room first, then changes its
+    // arrays, then hands the room to AddIfFirst, which then cannot fail;
+    // room not handed on is given back.
+    class Room {
+    public:
+        Room() = default;
+
+    private:
+        friend class NameIndex;
+        std::vector<uint64_t> slots_;
+    };
+    Room MakeRoom() const;
+
     // Records index under hash, unless an index that isName confirms is
-    // there already: the first record of a name stays. Takes no memory once
-    // Reserve made room for it.
+    // there already: the first record of a name stays. Takes no memory.
     template <class IsName>
-    void AddIfFirst(uint32_t hash, TamselLong index, IsName isName) {
-        Reserve();
+    void AddIfFirst(Room room, uint32_t hash, TamselLong index, IsName isName) {
+        Adopt(std::move(room.slots_));
+        assert(NeededSlots(used_ + 1) <= slots_.size());
         Insert(hash, index, isName);
     }
 
@@ -51,10 +68,21 @@ public:
         return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
     }
 
-    // Room for one more entry, so that the AddIfFirst after it cannot fail:
-    // a change to a document first makes room, then changes.
-    void Reserve();
     void Clear();
+
+    // The record at index, stored under hash, leaves the array the index is
+    // over, and every later record moves up by one. The entry of index goes
+    // (when it is there) and later indices follow their records; takes no
+    // memory. The record was the first of its name: when HasRepeatedNames,
+    // the caller looks for the next record of the name and hands its new
+    // index to Promote.
+    void Remove(uint32_t hash, TamselLong index);
+    // The same for a record that has no entry, a record without a name.
+    void CloseGap(TamselLong index);
+    bool HasRepeatedNames() const { return repeated_ > 0; }
+    // Records index, a later record of a name whose entry Remove took, as
+    // the first of that name.
+    void Promote(uint32_t hash, TamselLong index);
 
 private:
     template <class IsName>
@@ -63,11 +91,19 @@ private:
         for (;; slot = Next(slot)) {
             const uint64_t entry = slots_[slot];
             if (entry == 0) break;
-            if (HashOf(entry) == hash && isName(IndexOf(entry))) return;
+            if (HashOf(entry) == hash && isName(IndexOf(entry))) {
+                ++repeated_;
+                return;
+            }
         }
         slots_[slot] = Entry(hash, index);
         ++used_;
     }
+    // The slot that holds entry, or the table's size when none does.
+    size_t SlotOf(uint64_t entry) const;
+    // Empties slot, moving up the entries after it that could stand there,
+    // so that every entry stays reachable from its home slot.
+    void Vacate(size_t slot);
     // At most three quarters full.
     static size_t NeededSlots(size_t entries) { return entries + entries / 3 + 1; }
     static uint32_t HashOf(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
@@ -77,10 +113,13 @@ private:
         return static_cast<size_t>((static_cast<uint64_t>(hash) * size) >> 32);
     }
     size_t Next(size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
-    void Rehash(size_t size);
+    void Rehash(size_t size) { Adopt(std::vector<uint64_t>(size, 0)); }
+    // Moves the entries into table, of zeros, unless it is empty.
+    void Adopt(std::vector<uint64_t> table);
 
     std::vector<uint64_t> slots_;
     size_t used_ = 0;
+    size_t repeated_ = 0;  // records of a name that has an entry already: they have none
 };
 
 // The index of one section's lines.

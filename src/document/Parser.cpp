@@ -137,17 +137,17 @@ void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * size
 CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment) {
     IndexParsedLines();
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
-    ReserveSection();
+    SectionRoom room = ReserveSection();
     record.pKeys = keys.get();
     record.pszComment = comment;
     AddRecord(m_Sections, record, wcslen(record.szName));
-    IndexSection(m_Sections.GetCount() - 1, record.szName);
+    IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName);
     return keys.release();
 }
 
 void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength) {
     AddRecord(keys, record, nameLength);
-    NoteParsedLine(keys.GetCount() - 1, record);
+    NoteParsedLine(keys.GetCount() - 1, record, nameLength);
 }
 
 TextRefusal CTamsel::ParseText(char* text) {

@@ -77,11 +77,11 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = copy.get();
-    ReserveLine(sectionIndex);
+    NameIndex::Room room = ReserveLine(sectionIndex);
     AddRecord(keys, added, wcslen(key));
     copy.release();
     ++m_nStoredStrings;
-    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added);
+    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added, std::move(room));
     ++m_nChanges;
     return StoreRefusal::None;
 }
@@ -95,17 +95,16 @@ void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, s
     added.pszValue = value.get();
     AddRecord(*keys, added, wcslen(key));
     LineNames names;
-    names.named.Reserve();
-    IndexLine(names, *keys, 0, added);
+    IndexLine(names, *keys, 0, added, names.named.MakeRoom());
     tag_IniSection record = {};
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
-    ReserveSection();
+    SectionRoom room = ReserveSection();
     AddRecord(m_Sections, record, wcslen(section));
     keys.release();
     value.release();
     ++m_nStoredStrings;
-    IndexSection(m_Sections.GetCount() - 1, record.szName, std::move(names));
+    IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
 }
 
 TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {
