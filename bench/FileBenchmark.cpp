@@ -85,12 +85,14 @@ void LoadFile(benchmark::State& state) {
 BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Over an existing file (replacing it also frees the old file's blocks, in
-// the rename) or, as the baseline writes, into a file that does not exist yet.
-void SaveFile(benchmark::State& state, bool replace) {
+// the rename) or, as the baseline writes, into a file that does not exist yet;
+// in the fixed form or with the text's layout kept.
+void SaveFile(benchmark::State& state, bool replace, bool keepLayout) {
     const stdfs::path path = Folder().path() / "save.ini";
     const std::wstring wide = path.wstring();
     CTamsel document;
     Parse(document, GenerateIni(kTextBytes));
+    document.KeepLayout(keepLayout);
     if (replace && !document.SaveFile(wide.c_str(), 0)) state.SkipWithError("SaveFile failed");
     size_t saved = 0;
     for (auto _ : state) {
@@ -107,8 +109,10 @@ void SaveFile(benchmark::State& state, bool replace) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved));
     stdfs::remove(path);
 }
-BENCHMARK_CAPTURE(SaveFile, NewFile, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SaveFile, Replace, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, NewFile, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, Replace, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, NewFileKeepingLayout, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, ReplaceKeepingLayout, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The bytes SaveFile writes for the benchmark's document.
 std::string SavedBytes() {

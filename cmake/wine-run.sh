@@ -10,4 +10,24 @@ export WINEARCH=win64
 # builds name files, whatever locale (or none) the caller runs in.
 export LC_ALL=C.UTF-8
 unset DISPLAY
-exec /usr/lib/wine/wine64 "$@"
+mkdir -p "$WINEPREFIX"
+# One wine server for the prefix, kept a minute after its last program ends.
+# The one wine starts by itself comes through Debian's wrapper with -p0: it
+# quits as its last program ends, and a program starting just then fails
+# ("wine client error:0: recvmsg: Connection reset by peer"), as programs run
+# one after the other by a test did now and then. This exits at once when the
+# prefix has a server; its output, left open, would keep ctest waiting.
+/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
+# Wine's loader has its C heap where Linux puts it, at random in the gigabyte
+# above the loader; about one start in a thousand it lies where wine must map
+# the shared user data (0x7ffe0000), and the program ends with status 1 before
+# it runs ("failed to map the shared user data", unseen with WINEDEBUG=-all).
+# Without address randomization the heap lies right above the loader.
+wine="setarch -R /usr/lib/wine/wine64"
+# Programs started at once in a new prefix would each begin to make it: one
+# makes it, the others wait.
+if [ ! -f "$WINEPREFIX/.update-timestamp" ]; then
+    flock -o "$WINEPREFIX/.tamsel-lock" sh -c \
+        "[ -f \"\$WINEPREFIX/.update-timestamp\" ] || $wine wineboot --init" </dev/null >/dev/null 2>&1
+fi
+exec $wine "$@"

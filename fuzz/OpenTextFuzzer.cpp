@@ -2,11 +2,13 @@
 // whether a text is accepted, a refusal has a reason and registers nothing,
 // and an accepted text survives a save and a load: the same sections and
 // records, the same byte order mark, and a second save writes the same bytes.
+// With its layout kept, an accepted text saves to exactly its own bytes.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/Charset.h"
 #include "src/api/Registry.h"
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::Scratch scratch;
     static const std::wstring firstSave = scratch.File("first.ini");
     static const std::wstring secondSave = scratch.File("second.ini");
+    static const std::wstring keptSave = scratch.File("kept.ini");
 
     std::vector<char> text = WritableText(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<char> parsed = text;
@@ -32,7 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string records = DumpDocument(document);
     FUZZ_REQUIRE(records == DumpDocument(direct));
 
+    FUZZ_REQUIRE(ConfigKeepLayout(opened, 1) == 1);
+    FUZZ_REQUIRE(ConfigSaveIni(opened, keptSave.c_str(), 0) == 1);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    FUZZ_REQUIRE(testfiles::Contents(keptSave) == bytes.substr(0, bytes.find('\0')));
+    FUZZ_REQUIRE(ConfigKeepLayout(opened, 0) == 1);
+
     FUZZ_REQUIRE(ConfigSaveIni(opened, firstSave.c_str(), 0) == 1);
+    // A file that begins with a UTF-16 byte order mark is read as UTF-16,
+    // which an 8-bit text beginning with those bytes is not.
+    const std::string first = testfiles::Contents(firstSave);
+    TextEncoding utf16;
+    size_t units;
+    if (IsUtf16Text(first.data(), first.size(), &utf16, &units)) {
+        FUZZ_REQUIRE(ConfigCloseIni(opened) == 1);
+        return 0;
+    }
     void* reloaded = ConfigOpenIni(firstSave.c_str(), 0);
     FUZZ_REQUIRE(reloaded != nullptr);
     const CTamsel& again = *DocumentFor(reloaded);

@@ -3,7 +3,9 @@
 // each value must be: the first section and the first key whose names match
 // once A to Z are folded, the names and values SetString refuses (and the
 // last error that says so), the sections and keys in order, and what a save
-// carries to the file and a load brings back.
+// carries to the file and a load brings back. A document that keeps its
+// layout saves unchanged to exactly the bytes it was read from, and every
+// value it accepts reads back.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -56,11 +58,15 @@ struct Key {
     std::wstring value;
     bool known;  // false once a save and a load made the value unpredictable
     Quoting quoting;
+    bool storedInLayout = false;  // stored while the layout was kept, which refuses what would not read back
 };
 
 struct Section {
     std::wstring name;
     std::vector<Key> keys;  // the one key with an empty name stands for a value stored under ""
+    bool header = false;    // read from a header line
+    bool trailing = false;  // with text after its "]"
+    size_t rawLines = 0;
 };
 
 struct Document {
@@ -68,6 +74,9 @@ struct Document {
     std::vector<Section> sections;
     std::wstring path;  // where a save without a path writes; empty when none
     TextEncoding encoding;
+    bool keepLayout = false;
+    std::string text;      // the bytes it was read from
+    bool changed = false;  // by a store or a deletion since
 };
 
 // A letter of A to Z and its lower case differ in the bit 0x20 alone.
@@ -156,6 +165,16 @@ bool ValueReadsBack(const Key& key) {
 // the saved document's own; what a new document has, for a text that came out
 // as ASCII alone; or UTF-8, for a Windows-1252 text whose bytes happen to be
 // UTF-8 (a key named with the byte order mark's characters, say).
+// A section without a name and without trailing text needs no header when it
+// is first and has lines; without lines it writes nothing, unless a "[]" was
+// read for it (and the layout is kept, or it has no lines).
+bool WritesHeader(const Document& document, size_t index) {
+    const Section& section = document.sections[index];
+    if (!section.name.empty() || section.trailing || (document.keepLayout && section.header)) return true;
+    const bool lines = !section.keys.empty() || section.rawLines > 0;
+    return lines ? index != 0 : section.header;
+}
+
 Document AfterSaveAndLoad(const Document& saved, TextEncoding encoding) {
     Document loaded;
     loaded.handle = nullptr;
@@ -171,32 +190,75 @@ Document AfterSaveAndLoad(const Document& saved, TextEncoding encoding) {
         std::vector<wchar_t> wide(bytes.size() + 1);
         return std::wstring(wide.data(), Utf8ToWide(wide.data(), bytes.data(), bytes.size()));
     };
-    for (const Section& section : saved.sections) {
-        Section carried{carry(section.name), {}};
+    for (size_t i = 0; i < saved.sections.size(); ++i) {
+        const Section& section = saved.sections[i];
+        const bool header = WritesHeader(saved, i);
+        if (!header && section.keys.empty() && section.rawLines == 0) continue;  // nothing written
+        Section carried{carry(section.name), {}, header, section.trailing, section.rawLines};
         for (const Key& key : section.keys) {
-            if (key.name.empty()) continue;  // a value under an empty name is never written
-            if (key.known && ValueReadsBack(key))
+            // A value under an empty name is never written; its line is.
+            if (key.name.empty()) {
+                ++carried.rawLines;
+                continue;
+            }
+            if (key.known && (ValueReadsBack(key) || (saved.keepLayout && key.storedInLayout)))
                 carried.keys.push_back({carry(key.name), carry(key.value), true, key.quoting});
             else
                 carried.keys.push_back({carry(key.name), L"", false, Quoting::Unknown});
         }
+        // Only the first section goes without a header when it has lines.
+        FUZZ_REQUIRE(header || loaded.sections.empty());
         loaded.sections.push_back(carried);
     }
     return loaded;
 }
 
+// A document that keeps its layout starts a section "" above the first header.
 void Store(Document& document, const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    document.changed = true;
     Section* found = FirstNamed(document.sections, section);
-    if (!found) {
+    if (!found && document.keepLayout && section.empty()) {
+        document.sections.insert(document.sections.begin(), Section{section, {}});
+        found = &document.sections.front();
+    } else if (!found) {
         document.sections.push_back({section, {}});
         found = &document.sections.back();
     }
     if (Key* existing = FirstNamed(found->keys, key)) {
         existing->value = value;
         existing->known = true;
+        existing->storedInLayout = document.keepLayout;
     } else {
-        found->keys.push_back({key, value, true, Quoting::Plain});
+        // A value under an empty name takes the place of the first raw line.
+        if (key.empty() && found->rawLines > 0) --found->rawLines;
+        found->keys.push_back({key, value, true, Quoting::Plain, document.keepLayout});
     }
+}
+
+// Whether a store that only the layout refuses may be refused: its value
+// would not read back in the fixed form either, or it is empty (whether an
+// empty value reads back depends on the text after it on its line).
+bool LayoutMayRefuse(Document& document, const std::wstring& section, const std::wstring& key,
+                     const std::wstring& value) {
+    if (key.empty()) return false;
+    const Key* found = Lookup(document, section, key);
+    const Key stored{key, value, true, found ? found->quoting : Quoting::Plain};
+    return value.empty() || stored.quoting == Quoting::Unknown || !ValueReadsBack(stored);
+}
+
+// The outcome of a store into the model: 1 stored, 0 refused.
+void CheckStore(Document& document, const std::wstring& section, const std::wstring& key, const std::wstring& value,
+                int stored) {
+    const bool refused = Refused(section, key, value, document.encoding);
+    const TamselLong error = ConfigGetLastError(nullptr);
+    if (!refused && !stored) {
+        FUZZ_REQUIRE(document.keepLayout && error == TAMSEL_ERROR_VALUE_NOT_READ_BACK);
+        FUZZ_REQUIRE(LayoutMayRefuse(document, section, key, value));
+        return;
+    }
+    FUZZ_REQUIRE(stored == !refused);
+    FUZZ_REQUIRE((error != TAMSEL_ERROR_NONE) == refused);
+    if (!refused) Store(document, section, key, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,9 +354,11 @@ const std::vector<TextName> kTextKeyNames = {{"k", L"k"},
 const std::vector<TextName> kTextValues = {{"", L""},       {"v", L"v"},         {"V", L"V"},
                                            {"x y", L"x y"}, {"a\tb", L"a\tb"},   {"1", L"1"},
                                            {"-7", L"-7"},   {"\xE9", L"\u00E9"}, {"\x80", L"\u20AC"}};
-const std::vector<std::string> kRawLines = {"; comment", "", "   ", "=x", "\t; c"};
+// Raw lines, and lines kept as text for want of an "=" after their name.
+const std::vector<std::string> kRawLines = {"; comment", "",       "   ",         "=x",  "\t; c",
+                                            "novalue",   "  cont", "!include x", "k: v", "n;c"};
 const std::vector<std::string> kLineEnds = {"\r\n", "\n", "\r", "\n\r"};
-const std::vector<std::string> kRefusedLines = {"[open", "novalue", "[" + std::string(256, 'n') + "]",
+const std::vector<std::string> kRefusedLines = {"[open", "[" + std::string(256, 'n') + "]",
                                                 std::string(256, 'k') + "=1"};
 
 // ---------------------------------------------------------------------------
@@ -349,13 +413,15 @@ void OpenText(Session& session, Choices& choices) {
         return model.sections.back();
     };
     for (size_t lines = choices.Below(12); lines > 0; --lines) {
+        const size_t lineStart = text.size();
         switch (choices.Below(3)) {
             case 0: {
                 const TextName& name = choices.From(kTextSectionNames);
                 const std::string header = "[" + name.bytes + "]";
                 const std::string forms[] = {header, "  " + header + " ; c", header + "x]y"};
-                text += forms[choices.Below(3)];
-                model.sections.push_back({name.wide, {}});
+                const size_t form = choices.Below(3);
+                text += forms[form];
+                model.sections.push_back({name.wide, {}, true, form != 0});
                 break;
             }
             case 1: {
@@ -376,11 +442,14 @@ void OpenText(Session& session, Choices& choices) {
             }
             default:
                 text += choices.From(kRawLines);
-                currentSection();
+                ++currentSection().rawLines;
         }
-        text += choices.From(kLineEnds);
+        // The last line may have no break, unless it is empty: then it would
+        // be no line.
+        if (lines > 1 || text.size() == lineStart || !choices.OneIn(4)) text += choices.From(kLineEnds);
     }
     const bool refused = choices.OneIn(8);
+    if (refused && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\n";
     if (refused) text += choices.From(kRefusedLines);
 
     // The pools' bytes above ASCII stand alone, never as UTF-8: a text that
@@ -390,11 +459,12 @@ void OpenText(Session& session, Choices& choices) {
     const bool ascii = std::all_of(text.begin() + (marked ? kByteOrderMarkBytes : 0), text.end(),
                                    [](char c) { return (c & 0x80) == 0; });
     model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : kNewDocumentEncoding;
+    model.text = text;
     model.handle = ConfigOpenIni(WritableText(text).data());
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
     TamselU64 line = 0;
     const TamselLong error = ConfigGetLastError(&line);
-    FUZZ_REQUIRE(refused ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS &&
+    FUZZ_REQUIRE(refused ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_NAME_TOO_LONG &&
                                line > 0
                          : error == TAMSEL_ERROR_NONE && line == 0);
     if (!model.handle) return;
@@ -442,10 +512,8 @@ void Write(Session& session, Choices& choices) {
     if (session.open.empty()) return;
     const auto [document, section, key] = PickNames(session, choices);
     const std::wstring value = PickValue(choices);
-    const bool refused = Refused(section, key, value, document.encoding);
-    FUZZ_REQUIRE(ConfigSetStringValue(document.handle, section.c_str(), key.c_str(), value.c_str()) == !refused);
-    FUZZ_REQUIRE((ConfigGetLastError(nullptr) != TAMSEL_ERROR_NONE) == refused);
-    if (!refused) Store(document, section, key, value);
+    CheckStore(document, section, key, value,
+               ConfigSetStringValue(document.handle, section.c_str(), key.c_str(), value.c_str()));
 }
 
 // Every section in order, and in each every key line: a value under the empty
@@ -500,11 +568,13 @@ void Delete(Session& session, Choices& choices) {
     if (choices.OneIn(3)) {
         FUZZ_REQUIRE(ConfigDeleteSection(document.handle, section.c_str()) == (found ? 1 : 0));
         if (found) sections.erase(sections.begin() + (found - sections.data()));
+        document.changed |= found != nullptr;
         return;
     }
     Key* line = found ? FirstNamed(found->keys, key) : nullptr;
     FUZZ_REQUIRE(ConfigDeleteKey(document.handle, section.c_str(), key.c_str()) == (line ? 1 : 0));
     if (line) found->keys.erase(found->keys.begin() + (line - found->keys.data()));
+    document.changed |= line != nullptr;
 }
 
 enum class NumberKind { Long, U64, Dword };
@@ -537,10 +607,7 @@ void WriteNumber(Session& session, Choices& choices) {
             text = std::to_wstring(static_cast<unsigned long long>(value));
         }
     }
-    const bool refused = Refused(section, key, text, document.encoding);
-    FUZZ_REQUIRE(stored == !refused);
-    FUZZ_REQUIRE((ConfigGetLastError(nullptr) != TAMSEL_ERROR_NONE) == refused);
-    if (!refused) Store(document, section, key, text);
+    CheckStore(document, section, key, text, stored);
 }
 
 // The number a text stands for when it is the plain decimal form of one.
@@ -600,15 +667,25 @@ void Save(Session& session, Choices& choices) {
     FUZZ_REQUIRE(saved == !path.empty());
     if (!saved) return;
     document.path = path;
+    const std::string written = testfiles::Contents(path);
+    if (document.keepLayout && !document.changed) FUZZ_REQUIRE(written == document.text);
     if (session.open.size() == kMaxOpen || choices.OneIn(4)) return;
     void* handle = ConfigOpenIni(path.c_str(), 0);
     FUZZ_REQUIRE(handle != nullptr);
     Document loaded = AfterSaveAndLoad(document, DocumentFor(handle)->m_Encoding);
     loaded.handle = handle;
     loaded.path = path;
+    loaded.text = written;
     CheckAllReads(loaded);
     CheckListing(loaded);
     session.open.push_back(loaded);
+}
+
+void KeepLayout(Session& session, Choices& choices) {
+    if (session.open.empty()) return;
+    Document& document = PickOpen(session, choices);
+    document.keepLayout = !choices.OneIn(3);
+    FUZZ_REQUIRE(ConfigKeepLayout(document.handle, document.keepLayout ? 1 : 0) == 1);
 }
 
 void Close(Session& session, Choices& choices) {
@@ -638,6 +715,7 @@ void UseNoHandle(Session& session, Choices& choices) {
     FUZZ_REQUIRE(ConfigGetSectionName(handle, 0, buffer, 8) == 0 && ConfigGetKeyName(handle, 0, 0, buffer, 8) == 0 &&
                  ConfigGetKeyValue(handle, 0, 0, buffer, 8) == 0 && buffer[0] == L'#');
     FUZZ_REQUIRE(ConfigDeleteKey(handle, L"s", L"k") == 0 && ConfigDeleteSection(handle, L"s") == 0);
+    FUZZ_REQUIRE(ConfigKeepLayout(handle, 1) == 0);
     FUZZ_REQUIRE(ConfigCloseIni(handle) == 0);
 }
 
@@ -653,7 +731,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reads and stores come twice as often as the other calls.
     void (*const operations[])(Session&, Choices&) = {OpenText, Read,  Read,        Write,          Write,
                                                       WriteNumber, ReadNumber, List, Delete, Save,
-                                                      Close,    UseNoHandle, OpenMissingFile};
+                                                      Close,    UseNoHandle, OpenMissingFile, KeepLayout};
     const size_t operationCount = sizeof(operations) / sizeof(operations[0]);
     Choices choices(data, size);
     Session session;

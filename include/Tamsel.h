@@ -15,8 +15,12 @@
 // Windows-1252 on Windows. In wide strings UTF-8 text becomes UTF-16 (with
 // surrogate pairs) on Windows and code points on Linux; what UTF-8 cannot
 // write (a lone surrogate), and what Windows-1252 cannot hold, is written as
-// "?". Lines keep the document's line break: LF alone when the text's first
-// line break was one, CR LF otherwise.
+// "?". A file that begins with a UTF-16 byte order mark (FF FE or FE FF)
+// and holds whole 16-bit units is read as UTF-16 and saved as UTF-16 of the
+// same byte order; a text given to ConfigOpenIni(char*) is 8-bit, ending at
+// its first NUL. Lines keep the document's line break: LF alone when the
+// text's first line break was one, CR LF otherwise (see ConfigKeepLayout for
+// a document that keeps each line's own).
 //
 // Integer widths are fixed whatever the platform calls them:
 // TamselLong is signed 32-bit, TamselDword unsigned 32-bit, TamselU64
@@ -219,6 +223,25 @@ TAMSEL_API int ConfigDeleteSection(void* handle, const wchar_t* section);
 // a folder sync that failed after the new file was put in place. Per thread,
 // like errno.
 TAMSEL_API TamselLong ConfigGetLastError(TamselU64* line);
+
+// --- Layout -----------------------------------------------------------------
+//
+// With keep nonzero, the document keeps the layout of its text: a save
+// writes every line read with its own bytes (its blanks, its separator run
+// as it stood, its line break or none), so that an unchanged document saves
+// to exactly the bytes it was read from. A stored value keeps its line's
+// layout, and a store is refused (TAMSEL_ERROR_VALUE_NOT_READ_BACK) when the
+// value would not read back as given within it. A new key goes after the
+// last key line of its section, with that line's blanks and separators (no
+// quotation marks), else as "KEY = VALUE" right after the header; a new
+// key of the section "" where there is none starts that section above the
+// first header. A deletion removes the lines deleted and nothing else. New
+// lines end with the text's line break, or in a text without one with the
+// system's (LF on Linux, CR LF on Windows).
+// With keep 0, the default of every document, saves write the fixed form:
+// key lines as "KEY = VALUE", every line ending with the document's break.
+// 1 for an open handle, else 0.
+TAMSEL_API int ConfigKeepLayout(void* handle, int keep);
 
 // ---------------------------------------------------------------------------
 // Array component: elements of GetItemSize() bytes kept by value; the base of

@@ -61,7 +61,7 @@
 #define TAMSEL_ERROR_HEADER_NOT_CLOSED 1      /* "[" without "]" on its line */
 #define TAMSEL_ERROR_SECTION_NAME_TOO_LONG 2  /* also a refused store: 256 characters (or bytes) or more */
 #define TAMSEL_ERROR_KEY_NAME_TOO_LONG 3      /* also a refused store */
-#define TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS 4
+#define TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS 4 /* no longer given: such lines are kept as text */
 /* A file that could not be opened. */
 #define TAMSEL_ERROR_PATH_TOO_LONG 5  /* 260 characters or more */
 #define TAMSEL_ERROR_FILE_NOT_READABLE 6
@@ -83,6 +83,9 @@
 /* It succeeded (1): the new file is in place, but its folder could not be
  * synced, so a crash of the system may yet bring the old file back. */
 #define TAMSEL_ERROR_FOLDER_NOT_SYNCED 19
+/* A refused store while the layout is kept (tamsel_keep_layout): the value
+ * would not read back as given within its line's layout. */
+#define TAMSEL_ERROR_VALUE_NOT_READ_BACK 20
 
 /* ------------------------------------------------------------------------
  * Character sets of a document's file: how its bytes are read as text and
@@ -99,6 +102,10 @@
  * ------------------------------------------------------------------------ */
 #define TAMSEL_CHARSET_WINDOWS_1252 1
 #define TAMSEL_CHARSET_UTF8 2
+/* A file that begins with a UTF-16 byte order mark, of either byte order.
+ * Its text is taken and given as UTF-8 where a function speaks UTF-8. */
+#define TAMSEL_CHARSET_UTF16LE 3
+#define TAMSEL_CHARSET_UTF16BE 4
 #define TAMSEL_CHARSET_UNDECIDED 0x100
 
 #ifdef __cplusplus
@@ -134,6 +141,14 @@ TAMSEL_API int tamsel_delete_section(void* handle, const wchar_t* section);
 
 /* Why the calling thread's last open, store or save failed */
 TAMSEL_API int32_t tamsel_last_error(uint64_t* line);
+
+/* Layout (ConfigKeepLayout in Tamsel.h) */
+TAMSEL_API int tamsel_keep_layout(void* handle, int keep);
+/* The 1-based number of the line, index from 0 among them, that the text
+ * read kept as text for want of an "=" after its name (a bare name, a
+ * continuation line, "key: value"; not a blank line nor a ";" or "#"
+ * comment); 0 past the last and for a handle that is not open. */
+TAMSEL_API uint64_t tamsel_line_kept_as_text(void* handle, uint64_t index);
 
 /* The library's version, TAMSEL_VERSION as the library was built: a static
  * string, never null. */

@@ -543,3 +543,22 @@ void CBaseArray::RemoveAll() {
     // A copy may still read these elements; their space goes with the last holder.
     if (m_pStorage && m_pStorage->references == 1) m_pStorage->Free();
 }
+
+TamselLong CBaseArrayAccess::InsertKnowingZeros(CBaseArray& array, TamselLong index, const void* item,
+                                                size_t zeroBegin, size_t zeroEnd) {
+    if (index < 0 || index > array.m_nCount) return 0;
+    if (index == array.m_nCount || !array.m_pStorage) return AddKnowingZeros(array, item, zeroBegin, zeroEnd);
+    CBaseArray::Storage& storage = *array.m_pStorage;
+    if (storage.count != static_cast<uint32_t>(array.m_nCount) || array.m_nCount == INT32_MAX) return 0;
+    const size_t size = array.ItemSize();
+    const Encoding encoding(item, size, zeroBegin, zeroEnd);
+    storage.Reserve(storage.count + 1, encoding.length(), size);
+    const uint32_t offset = storage.Append(encoding);
+    uint32_t* offsets = storage.Offsets();
+    const uint32_t at = static_cast<uint32_t>(index);
+    std::memmove(offsets + at + 1, offsets + at, sizeof(uint32_t) * (storage.count - at));
+    offsets[at] = offset;
+    ++storage.count;
+    ++array.m_nCount;
+    return 1;
+}

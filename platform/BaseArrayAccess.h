@@ -16,6 +16,11 @@ struct CBaseArrayAccess {
     static TamselLong AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd);
     static TamselLong ReplaceKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
                                           size_t zeroEnd);
+    // Puts the item at index (0 to the count), the elements from there on
+    // moving up by one; for an array that shares its elements with no copy.
+    // Running out of memory leaves the array as it was.
+    static TamselLong InsertKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
+                                         size_t zeroEnd);
     // As GetItemAt, but zeros in [8, skipEnd) are written only as the first
     // word of their run: the rest of that part of out is left as it was. A
     // lookup reads a name up to its terminator and the pointers after the
@@ -24,15 +29,22 @@ struct CBaseArrayAccess {
 };
 
 // The zeros of a record with a name field followed by its pointers: from the
-// name's terminator to the end of the field.
+// units the name field uses (the name, or the name and its layout, see
+// src/document/Layout.h) to the end of the field.
 template <class Record>
-TamselLong AddRecord(CDynArray<Record>& array, const Record& record, size_t nameLength) {
-    return CBaseArrayAccess::AddKnowingZeros(array, &record, nameLength * sizeof(wchar_t), sizeof record.szName);
+TamselLong AddRecord(CDynArray<Record>& array, const Record& record, size_t usedUnits) {
+    return CBaseArrayAccess::AddKnowingZeros(array, &record, usedUnits * sizeof(wchar_t), sizeof record.szName);
 }
 template <class Record>
-TamselLong ReplaceRecord(CDynArray<Record>& array, TamselLong index, const Record& record, size_t nameLength) {
-    return CBaseArrayAccess::ReplaceKnowingZeros(array, index, &record, nameLength * sizeof(wchar_t),
+TamselLong ReplaceRecord(CDynArray<Record>& array, TamselLong index, const Record& record, size_t usedUnits) {
+    return CBaseArrayAccess::ReplaceKnowingZeros(array, index, &record, usedUnits * sizeof(wchar_t),
                                                  sizeof record.szName);
+}
+
+template <class Record>
+TamselLong InsertRecord(CDynArray<Record>& array, TamselLong index, const Record& record, size_t usedUnits) {
+    return CBaseArrayAccess::InsertKnowingZeros(array, index, &record, usedUnits * sizeof(wchar_t),
+                                                sizeof record.szName);
 }
 
 // A record for a lookup: its name up to the terminator and its pointers are

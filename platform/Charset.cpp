@@ -71,7 +71,12 @@ size_t Unicode2Char(char* destination, const wchar_t* source) {
     return count;
 }
 
-size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code) {
+namespace {
+
+// A sequence of UTF-8, or with surrogates allowed of the UTF-8 form that
+// also carries a lone surrogate (as three bytes), which is how UTF-16 text
+// of any content is held as bytes.
+size_t Sequence(const char* begin, const char* end, uint32_t* code, bool surrogates) {
     const unsigned char lead = static_cast<unsigned char>(*begin);
     size_t length;
     uint32_t smallest;
@@ -99,9 +104,13 @@ size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code) {
         if ((next & 0xC0) != 0x80) return 0;
         *code = (*code << 6) | (next & 0x3Fu);
     }
-    if (*code < smallest || (*code >= 0xD800 && *code <= 0xDFFF) || *code > 0x10FFFF) return 0;
+    if (*code < smallest || (!surrogates && *code >= 0xD800 && *code <= 0xDFFF) || *code > 0x10FFFF) return 0;
     return length;
 }
+
+}  // namespace
+
+size_t Utf8Sequence(const char* begin, const char* end, uint32_t* code) { return Sequence(begin, end, code, false); }
 
 bool IsUtf8(const char* text, size_t count, bool* multiByte) {
     *multiByte = false;
@@ -122,7 +131,9 @@ bool IsUtf8(const char* text, size_t count, bool* multiByte) {
     return true;
 }
 
-size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
+namespace {
+
+size_t ToWide(wchar_t* destination, const char* source, size_t count, bool surrogates) {
     const char* const end = source + count;
     size_t units = 0;
     for (const char* at = source; at < end;) {
@@ -139,7 +150,7 @@ size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
             continue;
         }
         uint32_t code;
-        const size_t length = Utf8Sequence(at, end, &code);
+        const size_t length = Sequence(at, end, &code, surrogates);
         // Not reached for well-formed text; a stray byte stays one unit.
         if (length == 0) {
             destination[units++] = static_cast<wchar_t>(static_cast<unsigned char>(*at++));
@@ -158,7 +169,7 @@ size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
     return units;
 }
 
-size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
+size_t FromWide(char* destination, const wchar_t* source, bool* exact, bool surrogates) {
     if (exact) *exact = true;
     char* out = destination;
     for (; *source; ++source) {
@@ -167,7 +178,7 @@ size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
         if (IsHighSurrogate(code) && IsLowSurrogate(static_cast<uint32_t>(source[1]))) {
             code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(source[1]) - 0xDC00);
             ++source;
-        } else if (IsHighSurrogate(code) || IsLowSurrogate(code) || code > 0x10FFFF) {
+        } else if ((!surrogates && (IsHighSurrogate(code) || IsLowSurrogate(code))) || code > 0x10FFFF) {
             if (exact) *exact = false;
             code = '?';
         }
@@ -177,11 +188,96 @@ size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
     return static_cast<size_t>(out - destination);
 }
 
+}  // namespace
+
+size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
+    return ToWide(destination, source, count, false);
+}
+
+size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
+    return FromWide(destination, source, exact, false);
+}
+
 size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count) {
-    return encoding == TextEncoding::Utf8 ? Utf8ToWide(destination, source, count)
-                                          : Char2Unicode(destination, source, count);
+    switch (encoding) {
+        case TextEncoding::Windows1252: break;
+        case TextEncoding::Utf8: return ToWide(destination, source, count, false);
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be: return ToWide(destination, source, count, true);
+    }
+    return Char2Unicode(destination, source, count);
 }
 
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source) {
-    return encoding == TextEncoding::Utf8 ? WideToUtf8(destination, source) : Unicode2Char(destination, source);
+    switch (encoding) {
+        case TextEncoding::Windows1252: break;
+        case TextEncoding::Utf8: return FromWide(destination, source, nullptr, false);
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be: return FromWide(destination, source, nullptr, true);
+    }
+    return Unicode2Char(destination, source);
+}
+
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
+bool IsUtf16Text(const char* bytes, size_t count, TextEncoding* encoding, size_t* units) {
+    if (count < 2 || count % 2 != 0) return false;
+    const unsigned char first = static_cast<unsigned char>(bytes[0]), second = static_cast<unsigned char>(bytes[1]);
+    if (first == 0xFF && second == 0xFE)
+        *encoding = TextEncoding::Utf16Le;
+    else if (first == 0xFE && second == 0xFF)
+        *encoding = TextEncoding::Utf16Be;
+    else
+        return false;
+    size_t unit = 0;
+    while (unit < count / 2 && (bytes[2 * unit] != 0 || bytes[2 * unit + 1] != 0)) ++unit;
+    *units = unit;
+    return true;
+}
+
+size_t Utf16ToBytes(char* destination, const unsigned char* source, size_t units, TextEncoding encoding) {
+    const bool bigEndian = encoding == TextEncoding::Utf16Be;
+    const auto unitAt = [&](size_t i) -> uint32_t {
+        const uint32_t first = source[2 * i], second = source[2 * i + 1];
+        return bigEndian ? first << 8 | second : second << 8 | first;
+    };
+    char* out = destination;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t code = unitAt(i);
+        if (IsHighSurrogate(code) && i + 1 < units && IsLowSurrogate(unitAt(i + 1)))
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
+        out = AppendUtf8(code, out);
+    }
+    *out = '\0';
+    return static_cast<size_t>(out - destination);
+}
+
+size_t BytesToUtf16(unsigned char* destination, const char* source, size_t count, TextEncoding encoding) {
+    const bool bigEndian = encoding == TextEncoding::Utf16Be;
+    unsigned char* out = destination;
+    const auto put = [&](uint32_t unit) {
+        *out++ = static_cast<unsigned char>(bigEndian ? unit >> 8 : unit & 0xFF);
+        *out++ = static_cast<unsigned char>(bigEndian ? unit & 0xFF : unit >> 8);
+    };
+    const char* const end = source + count;
+    for (const char* at = source; at < end;) {
+        uint32_t code;
+        size_t length = Sequence(at, end, &code, true);
+        // Not reached for what EncodeText wrote; a stray byte stays one unit.
+        if (length == 0) {
+            code = static_cast<unsigned char>(*at);
+            length = 1;
+        }
+        at += length;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code);
+        }
+    }
+    return static_cast<size_t>(out - destination);
 }

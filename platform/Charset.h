@@ -7,13 +7,20 @@
 //
 // UTF-8: wide strings hold UTF-16 where wchar_t has 16 bits (Windows) and
 // code points where it has 32 (Linux).
+//
+// UTF-16 (either byte order): a file's units are held in memory as the
+// bytes of UTF-8 that also carries a lone surrogate (three bytes, as a code
+// point of its own would be), so that the parser and the writer work on
+// bytes for every text and any UTF-16 comes back unit for unit.
 #ifndef TAMSEL_PLATFORM_CHARSET_H
 #define TAMSEL_PLATFORM_CHARSET_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-enum class TextEncoding { Windows1252, Utf8 };
+enum class TextEncoding { Windows1252, Utf8, Utf16Le, Utf16Be };
+
+bool IsUtf16(TextEncoding encoding);
 
 // The most bytes one code unit of a wide string becomes in either encoding.
 constexpr size_t kMaxBytesPerUnit = 4;
@@ -48,5 +55,17 @@ size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact = nullpt
 size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count);
 // A wide string in the encoding given, as Unicode2Char and WideToUtf8 write it.
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source);
+
+// Whether count bytes of a file are UTF-16: they begin with its byte order
+// mark (FF FE or FE FF, which sets *encoding) and are whole units. Then
+// *units is the count of units before the first NUL unit, where the text ends.
+bool IsUtf16Text(const char* bytes, size_t count, TextEncoding* encoding, size_t* units);
+
+// A UTF-16 encoding's units (2 bytes each, in its byte order) as the bytes
+// that hold them, at most 3 bytes a unit, then a NUL; gives the count of
+// bytes before the NUL. And back: count such bytes as units, at most 2
+// bytes of UTF-16 a byte; gives the count of bytes written.
+size_t Utf16ToBytes(char* destination, const unsigned char* source, size_t units, TextEncoding encoding);
+size_t BytesToUtf16(unsigned char* destination, const char* source, size_t count, TextEncoding encoding);
 
 #endif

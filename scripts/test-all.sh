@@ -17,12 +17,8 @@ done
 echo "== windows-release"
 cmake --preset windows-release >/dev/null
 cmake --build --preset windows-release
-# One wine prefix for the whole run, made before the tests so that parallel
-# tests do not race to create it.
-TAMSEL_WINEPREFIX="$PWD/build/windows-release/wineprefix"
-export TAMSEL_WINEPREFIX
-sh cmake/wine-run.sh wineboot --init >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w || true
+# The tests run under wine through cmake/wine-run.sh, which makes the
+# preset's prefix once and keeps one wine server for it.
 ctest --preset windows-release
 
 echo "== linux-fuzz"

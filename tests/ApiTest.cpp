@@ -181,7 +181,7 @@ TEST(Handles, NeverOpenedGiveZero) {
 TEST(Handles, Lifecycle) {
     EXPECT_EQ(ConfigCloseIni(nullptr), 0);
     EXPECT_EQ(ConfigOpenIni(static_cast<char*>(nullptr)), nullptr);
-    char refused[] = "a=1\r\nno equals\r\n";
+    char refused[] = "a=1\r\n[no end\r\n";
     EXPECT_EQ(ConfigOpenIni(refused), nullptr);
 
     std::vector<void*> handles;

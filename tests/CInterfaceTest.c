@@ -84,6 +84,26 @@ static void LastError(void) {
     Check(tamsel_last_error(NULL) == TAMSEL_ERROR_NO_SUCH_HANDLE, "say that the document is closed");
 }
 
+static void Layout(void) {
+    char text[] = "[a]\n  k=1 ; c\n";
+    void* document = tamsel_open_text(text);
+    Check(tamsel_keep_layout(document, 1) == 1, "keep the layout");
+    Check(tamsel_set_string(document, L"a", L"k", L"x;y") == 0 &&
+              tamsel_last_error(NULL) == TAMSEL_ERROR_VALUE_NOT_READ_BACK,
+          "refuse a value that would not read back in its line");
+    Check(tamsel_keep_layout(document, 0) == 1 && tamsel_set_string(document, L"a", L"k", L"x;y") == 1,
+          "store it in the fixed form");
+    tamsel_close(document);
+    Check(tamsel_keep_layout(document, 1) == 0, "keep nothing of a closed document");
+    char kept[] = "[mysqld]\nskip-name-resolve\n; c\nport=1\n  continued\n";
+    document = tamsel_open_text(kept);
+    Check(tamsel_line_kept_as_text(document, 0) == 2 && tamsel_line_kept_as_text(document, 1) == 5 &&
+              tamsel_line_kept_as_text(document, 2) == 0,
+          "tell the lines kept as text for want of an \"=\"");
+    tamsel_close(document);
+    Check(tamsel_line_kept_as_text(document, 0) == 0, "tell no line of a closed document");
+}
+
 static void CharacterSetsAndText(void) {
     char ascii[] = "[s]\nk = v\n";
     char latin[] = "[s]\nk = caf\351\n";
@@ -154,6 +174,7 @@ static void Version(void) {
 int main(void) {
     Version();
     ValuesAndFiles();
+    Layout();
     EnumerationAndDeletion();
     LastError();
     CharacterSetsAndText();

@@ -29,6 +29,7 @@ TEST(Deletion, DeletesTheFirstMatchAloneAndSavesTheRest) {
         const char* text;
         std::vector<Deletion> deletions;
         const char* saved;
+        const wchar_t* rereadListing = nullptr;  // null: the document's own
     } cases[] = {
         // The key's line alone: comments and blank lines around it stay.
         {"[s]\n; about k\nk = 1 ; note\n\nj = 2\n", {{L"S", L"K", 1}}, "[s]\n; about k\n\nj = 2\n"},
@@ -39,8 +40,9 @@ TEST(Deletion, DeletesTheFirstMatchAloneAndSavesTheRest) {
         {"[a]\nk=1\n; c\n[b]\nk=2\n[A]\nk=3\n", {{L"A", nullptr, 1}}, "[b]\nk = 2\n[A]\nk = 3\n"},
         {"[a]\nk=1\n[a]\nk=2\n", {{L"a", nullptr, 1}, {L"a", L"k", 1}, {L"a", nullptr, 1}, {L"a", nullptr, 0}}, ""},
         // The nameless section keeps its lines under no header while it has
-        // any, and writes "[]" once it has none, so no key moves into it.
-        {"top=1\n[s]\nk=2\n", {{L"", L"top", 1}}, "[]\n[s]\nk = 2\n"},
+        // any, and writes nothing once it has none: no "[]", which other
+        // readers refuse. A "[]" read stays.
+        {"top=1\n[s]\nk=2\n", {{L"", L"top", 1}}, "[s]\nk = 2\n", L"[s] k=2"},
         {"; c\ntop=1\n[s]\nk=2\n", {{L"", L"top", 1}}, "; c\n[s]\nk = 2\n"},
         {"top=1\n[s]\nk=2\n", {{L"", nullptr, 1}}, "[s]\nk = 2\n"},
         // A later nameless section that becomes the first reads back as itself.
@@ -58,7 +60,7 @@ TEST(Deletion, DeletesTheFirstMatchAloneAndSavesTheRest) {
         EXPECT_EQ(testfiles::Contents(scratch.path() / "saved.ini"), c.saved) << c.text;
         void* reread = ConfigOpenIni(path.c_str(), 0);
         ASSERT_NE(reread, nullptr) << c.text;
-        EXPECT_EQ(Listing(reread), Listing(document.handle())) << c.text;
+        EXPECT_EQ(Listing(reread), c.rereadListing ? c.rereadListing : Listing(document.handle())) << c.text;
         ConfigCloseIni(reread);
     }
 }

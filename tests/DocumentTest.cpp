@@ -67,12 +67,12 @@ TEST(Document, ReplacedValuesOfEveryLengthReadBack) {
 // The document's operations give why they failed and leave the thread's
 // last error to the exported functions that call them.
 TEST(Document, OperationsGiveWhyTheyFailedAndRecordNothing) {
-    char refused[] = "no equals";
+    char refused[] = "[no end";
     ASSERT_EQ(ConfigOpenIni(refused), nullptr);
     CTamsel document;
-    char text[] = "[s]\nk=v\nx\n";
+    char text[] = "[s]\nk=v\n[x\n";
     const TextRefusal parse = document.ParseText(text);
-    EXPECT_EQ(parse.reason, ParseRefusal::KeyLineWithoutEquals);
+    EXPECT_EQ(parse.reason, ParseRefusal::HeaderNotClosed);
     EXPECT_EQ(parse.line, 3u);
     EXPECT_EQ(document.SetString(L"s]", L"k", L"v"), StoreRefusal::SectionNameHoldsBracket);
     EXPECT_EQ(document.SetString(L"s", nullptr, L"v"), StoreRefusal::NullArgument);
@@ -82,7 +82,7 @@ TEST(Document, OperationsGiveWhyTheyFailedAndRecordNothing) {
     EXPECT_NE(load.systemError, 0);
     EXPECT_EQ(document.LoadFile(nullptr, 0).file, FileRefusal::NullPath);
     TamselU64 line = 0;
-    EXPECT_EQ(ConfigGetLastError(&line), TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS);
+    EXPECT_EQ(ConfigGetLastError(&line), TAMSEL_ERROR_HEADER_NOT_CLOSED);
     EXPECT_EQ(line, 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/api/Registry.h"
+#include "src/document/TextSink.h"
 #include "tests/AllocationFailures.h"
 #include "tests/DocumentDump.h"
 #include "tests/FaultyFileSystem.h"
@@ -43,6 +44,14 @@ std::vector<void*> OpenHandles() {
 std::string Dump(void* handle) {
     const CTamsel* document = DocumentFor(handle);
     return document ? DumpDocument(*document) : "<no document>";
+}
+
+// The bytes a save of the document would write.
+std::string Saved(void* handle) {
+    std::string text;
+    StringSink sink(text);
+    DocumentFor(handle)->WriteText(sink);
+    return text;
 }
 
 std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
@@ -162,22 +171,32 @@ TEST_F(FailureInjection, OpeningAFileRunsOutOfMemory) {
 }
 
 TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
+    const std::wstring longName(255, L'k');
     const struct {
         const char* name;
         const wchar_t* section;
         const wchar_t* key;
         std::wstring value;
+        bool keepLayout = false;
+        std::string text = kSample + kWitnessText;
     } cases[] = {
         {"a new section and key", L"new section", L"new key", L"new value"},
         {"a new key in a section", L"W", L"other", L"v"},
         {"a longer value for a key", L"w", L"KEY", std::wstring(1000, L'v')},
         {"a value under the empty name, in the raw line's place", L"w", L"", L"under the empty name"},
+        {"a new key among the lines, the layout kept", L"server", L"new", L"v", true},
+        {"a section \"\" above the first header, the layout kept", L"", L"top", L"1", true,
+         kWitnessText + kWitnessText},
+        {"a longer value of a line whose layout lies apart", L"w", longName.c_str(), std::wstring(1500, L'v'), true,
+         "[w]\r\n" + std::string(255, 'k') + " = v\r\n" + kWitnessText},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        void* document = OpenText(kSample + kWitnessText);
+        void* document = OpenText(test.text);
         ASSERT_NE(document, nullptr);
+        ConfigKeepLayout(document, test.keepLayout ? 1 : 0);
         const std::string dump = Dump(document);
+        const std::string saved = Saved(document);
         const std::wstring old = Read(document, test.section, test.key);
         const std::vector<void*> before = OpenHandles();
         int stored = 0;
@@ -185,6 +204,7 @@ TEST_F(FailureInjection, StoringAValueRunsOutOfMemory) {
             [&] { stored = ConfigSetStringValue(document, test.section, test.key, test.value.c_str()); },
             [&] {
                 EXPECT_EQ(Dump(document), dump);
+                EXPECT_EQ(Saved(document), saved);
                 EXPECT_EQ(Read(document, test.section, test.key), old);
                 ExpectOpenHandles(before);
             });

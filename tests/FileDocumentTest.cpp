@@ -224,18 +224,18 @@ TEST_F(FileDocumentTest, AbsentFileOpensNothing) {
 
 TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
     const stdfs::path target = folder_ / "refused.ini";
-    Store(target, "[s]\r\nno equals here\r\n");
+    Store(target, "[s]\r\nk=1\r\n[no end\r\n");
     const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(target.wstring().c_str(), 5), nullptr);
     EXPECT_EQ(OpenDocumentCount(), open);
 
     CTamsel document;
     EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 5).Accepted());
-    EXPECT_EQ(document.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
-    EXPECT_EQ(document.m_Refusal.line, 2u);
+    EXPECT_EQ(document.m_Refusal.reason, ParseRefusal::HeaderNotClosed);
+    EXPECT_EQ(document.m_Refusal.line, 3u);
     EXPECT_EQ(document.m_szFilePath, target.wstring());
     EXPECT_EQ(document.m_ullFileParam, 5u);
-    EXPECT_EQ(Contents(target), "[s]\r\nno equals here\r\n");
+    EXPECT_EQ(Contents(target), "[s]\r\nk=1\r\n[no end\r\n");
 }
 
 TEST_F(FileDocumentTest, EmptyFileOpensADocumentWithoutSections) {
@@ -422,11 +422,11 @@ TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
     const bool loaded = fromFile.LoadFile(L"/proc/self/environ", 0).Accepted();
     EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()).Accepted());
     EXPECT_EQ(DumpDocument(fromFile), DumpDocument(fromBytes));
-    // Its first line, "Name: ...", is no key line: refused, not empty.
+    // Its lines, "Name: ...", are no key lines: kept as text, not empty.
     CTamsel status;
-    EXPECT_FALSE(status.LoadFile(L"/proc/self/status", 0).Accepted());
-    EXPECT_EQ(status.m_Refusal.reason, ParseRefusal::KeyLineWithoutEquals);
-    EXPECT_EQ(status.m_Refusal.line, 1u);
+    EXPECT_TRUE(status.LoadFile(L"/proc/self/status", 0).Accepted());
+    ASSERT_FALSE(status.LinesWithoutEquals().empty());
+    EXPECT_EQ(status.LinesWithoutEquals()[0], 1u);
 }
 
 #endif
@@ -1483,7 +1483,8 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
         startup.cb = sizeof startup;
         PROCESS_INFORMATION saver;
         ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &saver));
+                                   &saver))
+            << "error " << GetLastError();
         const bool started = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
         if (started) std::this_thread::sleep_for(delay);
         TerminateProcess(saver.hProcess, 1);

@@ -69,13 +69,14 @@ TEST(Linkage, EveryFunctionAndMemberIsExported) {
                         ConfigSetLongValue, ConfigGetU64Value, ConfigSetU64Value, ConfigGetDwordValue,
                         ConfigSetDwordValue, ConfigGetSectionCount, ConfigGetSectionName, ConfigGetKeyCount,
                         ConfigGetKeyName, ConfigGetKeyValue, ConfigDeleteKey, ConfigDeleteSection,
-                        ConfigGetLastError),
+                        ConfigGetLastError, ConfigKeepLayout),
               0);
     EXPECT_EQ(CountNull(tamsel_open_text, tamsel_open_file, tamsel_close, tamsel_save, tamsel_get_string,
                         tamsel_set_string, tamsel_get_long, tamsel_set_long, tamsel_get_u64, tamsel_set_u64,
                         tamsel_get_dword, tamsel_set_dword, tamsel_section_count, tamsel_section_name,
                         tamsel_key_count, tamsel_key_name, tamsel_key_value, tamsel_delete_key,
-                        tamsel_delete_section, tamsel_last_error, tamsel_version),
+                        tamsel_delete_section, tamsel_last_error, tamsel_keep_layout, tamsel_line_kept_as_text,
+                        tamsel_version),
               0);
     EXPECT_EQ(CountNull(&CBaseArray::operator=, &CBaseArray::RemoveAt, &CBaseArray::RemoveAll, &CBaseArray::GetCount,
                         &HostArray<char>::AddItem, &HostArray<char>::GetItemAt, &HostArray<char>::ReplaceItemAt),

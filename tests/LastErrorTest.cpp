@@ -55,21 +55,21 @@ TEST(LastError, ARefusedTextGivesTheParsersReasonAndLine) {
         {"; c\n\n[a]\n[b\n", TAMSEL_ERROR_HEADER_NOT_CLOSED, 4},
         {"[" + std::string(256, 's') + "]\n", TAMSEL_ERROR_SECTION_NAME_TOO_LONG, 1},
         {"[s]\r\n" + std::string(256, 'k') + "=1\r\n", TAMSEL_ERROR_KEY_NAME_TOO_LONG, 2},
-        {"a=1\r\nb=2\r\n\rno equals", TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 4},
+        {"a=1\r\nb=2\r\n\r[no end", TAMSEL_ERROR_HEADER_NOT_CLOSED, 4},
         // The byte order mark is no line.
-        {"\xEF\xBB\xBF; c\nx\n", TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 2},
+        {"\xEF\xBB\xBF; c\n[x\n", TAMSEL_ERROR_HEADER_NOT_CLOSED, 2},
     };
     for (const auto& c : cases) {
         Document document(c.text);
         EXPECT_EQ(document.handle() != nullptr, c.code == TAMSEL_ERROR_NONE) << c.text;
         ExpectReason(c.code, c.line, c.text);
     }
-    EXPECT_EQ(ConfigGetLastError(nullptr), TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS);
+    EXPECT_EQ(ConfigGetLastError(nullptr), TAMSEL_ERROR_HEADER_NOT_CLOSED);
 }
 
 TEST(LastError, AFileThatCannotBeOpenedSaysWhy) {
     testfiles::ScratchFolder scratch("tamsel-last-error");
-    testfiles::Store(scratch.path() / "refused.ini", "[s]\nk=1\nno equals\n");
+    testfiles::Store(scratch.path() / "refused.ini", "[s]\nk=1\n[no end\n");
     const std::wstring folder = scratch.path().wstring();
     const std::wstring tooLong = folder + L"/" + std::wstring(TAMSEL_PATH_CHARS, L'p');
     const struct {
@@ -81,7 +81,7 @@ TEST(LastError, AFileThatCannotBeOpenedSaysWhy) {
         {folder + L"/missing/file.ini", TAMSEL_ERROR_FILE_NOT_READABLE | kNoSuchFolder << 8, 0},
         {folder, TAMSEL_ERROR_FILE_NOT_READABLE | kIsAFolder << 8, 0},
         {tooLong, TAMSEL_ERROR_PATH_TOO_LONG, 0},
-        {folder + L"/refused.ini", TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 3},
+        {folder + L"/refused.ini", TAMSEL_ERROR_HEADER_NOT_CLOSED, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConfigOpenIni(c.path.c_str(), 0), nullptr);
@@ -146,8 +146,8 @@ TEST(LastError, EachThreadHasItsOwn) {
     Reason other = {};
     std::thread([&] {
         other.code = ConfigGetLastError(&other.line);
-        Document document("a=1\r\nb\r\n");
-        ExpectReason(TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 2, "the other thread");
+        Document document("a=1\r\n[b\r\n");
+        ExpectReason(TAMSEL_ERROR_HEADER_NOT_CLOSED, 2, "the other thread");
     }).join();
     EXPECT_EQ(other.code, TAMSEL_ERROR_NONE) << "a new thread starts without a failure";
     EXPECT_EQ(other.line, 0u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
@@ -68,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"k=v\t\r\n", "S(,~) K(k,v,\\t)"}, ParseCase{"a = 1 ; c ; d", "S(,~) K(a,1, ; c ; d)"},
         ParseCase{"a b=1", "S(,~) K(a b,1,~)"}, ParseCase{"a\t=1", "S(,~) K(a,1,~)"},
         ParseCase{"k\t \t= v", "S(,~) K(k,v,~)"}, ParseCase{"x]=1", "S(,~) K(x],1,~)"},
-        ParseCase{"a\tb=1", "rejected:"}, ParseCase{"hello", "rejected:"}, ParseCase{"key ;x", "rejected:"},
-        ParseCase{"a=1\r\nhello\r\nb=2", "rejected:S(,~) K(a,1,~)"}, ParseCase{"a=", "S(,~) K(a,,~)"},
+        ParseCase{"a=", "S(,~) K(a,,~)"},
         ParseCase{"a=;", "S(,~) K(a,,;)"}, ParseCase{"a= ;c", "S(,~) K(a,,;c)"},
         ParseCase{"a==b", "S(,~) K(a,b,~)"}, ParseCase{"a = = b", "S(,~) K(a,b,~)"},
         ParseCase{"a=b=c", "S(,~) K(a,b=c,~)"}, ParseCase{"A=1\r\na=2", "S(,~) K(A,1,~) K(a,2,~)"},
@@ -95,15 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{kBom + "[s]\r\nk=v\r\n", "S(s,~) K(k,v,~)"}, ParseCase{kBom + "k=v", "S(,~) K(k,v,~)"},
                       ParseCase{kBom + "  [s] c", "S(s, c)"}, ParseCase{kBom + "; c", "S(,~) R(; c)"},
                       ParseCase{kBom + "=x", "S(,~) R(=x)"}, ParseCase{kBom + "\r\n[s]", "S(,~) R() S(s,~)"},
-                      ParseCase{kBom + "\r\n", "S(,~) R()"}, ParseCase{kBom + "hello", "rejected:"},
+                      ParseCase{kBom + "\r\n", "S(,~) R()"}, ParseCase{kBom + "hello", "S(,~) R(hello)"},
                       ParseCase{kBom + "[s", "rejected:"},
-                      ParseCase{kBom + kBom + "[s]", "rejected:"},
+                      ParseCase{kBom + kBom + "[s]", "S(,~) R(\\u65279[s])"},
                       ParseCase{kBom + kBom + "=x", "S(,~) K(\\u65279,x,~)"},
-                      ParseCase{" " + kBom + "[s]", "rejected:"}, ParseCase{"\xEF\xBB[s]", "rejected:"},
+                      ParseCase{" " + kBom + "[s]", "S(,~) R( \\u65279[s])"},
+                      ParseCase{"\xEF\xBB[s]", "S(,~) R(\\u239\\u187[s])"},
                       ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u65278,x,~)"},
                       ParseCase{"k=" + kBom, "S(,~) K(k,\\u65279,~)"},
                       ParseCase{"k=\xEF\xBB\xBF\xFF", "S(,~) K(k,\\u239\\u187\\u191\\u255,~)"},
-                      ParseCase{"[s]\r\n" + kBom + "[t]", "rejected:S(s,~)"},
+                      ParseCase{"[s]\r\n" + kBom + "[t]", "S(s,~) R(\\u65279[t])"},
                       ParseCase{std::string("\xEF\xBB\xBF\0[s]", 5), ""}));
 
 // Decided once from the whole text; names split where the grammar's bytes
@@ -138,28 +139,45 @@ TEST(Parser, ReadsATextAsUtf8OrWindows1252) {
     }
 }
 
-// A "#" line is a comment where it would be refused as a key line without
-// "=", whatever its length; one with an "=" after its name is a key line, as
-// it always was. Indented text without "=" is still refused.
-TEST(Parser, ReadsHashLinesWithoutEqualsAsComments) {
-    const std::string longComment = "# " + Repeat('x', 300);
-    const ParseCase cases[] = {
-        {"# comment", "S(,~) R(# comment)"},
-        {"  #\tindented; with \"marks\"", "S(,~) R(  #\\tindented; with \"marks\")"},
-        {"#", "S(,~) R(#)"},
-        {"#;x=1", "S(,~) R(#;x=1)"},
-        {"# a\tb = c", "S(,~) R(# a\\tb = c)"},
-        {longComment, "S(,~) R(" + longComment + ")"},
-        {"[s]\n#port = 8080\n#k=\n", "S(s,~) K(#port,8080,~) K(#k,,~)"},
-        {"#\t= x", "S(,~) K(#,x,~)"},
-        {"# \"=x", "S(,~) K(# \",x,~)"},
-        {"#" + Repeat('k', 300) + "=1", "rejected:"},
-        {"[s]\n  continued", "rejected:S(s,~)"},
-        {"k=1\n hello", "rejected:S(,~) K(k,1,~)"},
+// A line that is no key line for want of an "=" after its name is kept as
+// text, whatever its length: a "#" comment, a bare name, a continuation
+// line, "key: value", a directive, "name;comment". One with an "=" after its
+// name is a key line, as it always was; its name's length still counts.
+TEST(Parser, KeepsLinesWithoutEqualsAsText) {
+    const std::string longLine = "# " + Repeat('x', 300);
+    const std::string longName = Repeat('x', 300);
+    const struct {
+        std::string text;
+        std::string expected;
+        std::vector<TamselU64> withoutEquals;
+    } cases[] = {
+        {"# comment", "S(,~) R(# comment)", {}},
+        {"  #\tindented; with \"marks\"", "S(,~) R(  #\\tindented; with \"marks\")", {}},
+        {"#", "S(,~) R(#)", {}},
+        {"#;x=1", "S(,~) R(#;x=1)", {}},
+        {"# a\tb = c", "S(,~) R(# a\\tb = c)", {}},
+        {longLine, "S(,~) R(" + longLine + ")", {}},
+        {"[s]\n#port = 8080\n#k=\n", "S(s,~) K(#port,8080,~) K(#k,,~)", {}},
+        {"#\t= x", "S(,~) K(#,x,~)", {}},
+        {"# \"=x", "S(,~) K(# \",x,~)", {}},
+        {"#" + Repeat('k', 300) + "=1", "rejected:", {}},
+        {"[mysqld]\nskip-name-resolve\nport=3306", "S(mysqld,~) R(skip-name-resolve) K(port,3306,~)", {2}},
+        {"[options]\ninstall_requires =\n    requests\n\tsix >= 1\n",
+         "S(options,~) K(install_requires,,~) R(    requests) K(six >,1,~)", {3}},
+        {"[s]\n  continued", "S(s,~) R(  continued)", {2}},
+        {"key: value\nname: a=b", "S(,~) R(key: value) K(name: a,b,~)", {1}},
+        {"!include /etc/my.cnf.d\n!includedir x", "S(,~) R(!include /etc/my.cnf.d) R(!includedir x)", {1, 2}},
+        {"name;comment\nkey ;x", "S(,~) R(name;comment) R(key ;x)", {1, 2}},
+        {"a\tb=1", "S(,~) R(a\\tb=1)", {1}},
+        {"k=1\r\n hello\r\n\r\nb=2", "S(,~) K(k,1,~) R( hello) R() K(b,2,~)", {2}},
+        {longName + "\n" + longName + " ;x", "S(,~) R(" + longName + ") R(" + longName + " ;x)", {1, 2}},
+        {longName + "=1", "rejected:", {}},
+        {"a=1\nhello\n[s", "rejected:S(,~) K(a,1,~) R(hello)", {2}},
     };
     for (const auto& c : cases) {
         CTamsel document;
         EXPECT_EQ(Parse(c.text, document), c.expected) << c.text;
+        EXPECT_EQ(document.LinesWithoutEquals(), c.withoutEquals) << c.text;
     }
 }
 
@@ -185,16 +203,15 @@ TEST(Parser, ReportsWhereAndWhyATextWasRefused) {
         {"[s", ParseRefusal::HeaderNotClosed, 1},
         {"[" + Repeat('x', 256) + "]", ParseRefusal::SectionNameTooLong, 1},
         {Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong, 1},
-        {"a=1\nhello", ParseRefusal::KeyLineWithoutEquals, 2},
         {"a=1\r\nb=2\r\n[s", ParseRefusal::HeaderNotClosed, 3},
         {"a=1\n\rb=2\n\r[s", ParseRefusal::HeaderNotClosed, 3},
-        {"a=1\r\rx", ParseRefusal::KeyLineWithoutEquals, 3},
-        {"a=1\n\nx", ParseRefusal::KeyLineWithoutEquals, 3},
-        {"a=1\rb=2\rx", ParseRefusal::KeyLineWithoutEquals, 3},
-        {"\xEF\xBB\xBFx", ParseRefusal::KeyLineWithoutEquals, 1},
-        {"\xEF\xBB\xBF[]\r\nx", ParseRefusal::KeyLineWithoutEquals, 2},
-        {"[]\nx", ParseRefusal::KeyLineWithoutEquals, 2},
-        {"; note\n\n[s]\n k = 1\n\t; x\n=\n k", ParseRefusal::KeyLineWithoutEquals, 7},
+        {"a=1\r\r[s", ParseRefusal::HeaderNotClosed, 3},
+        {"a=1\n\n[s", ParseRefusal::HeaderNotClosed, 3},
+        {"a=1\rb=2\r[s", ParseRefusal::HeaderNotClosed, 3},
+        {"\xEF\xBB\xBF[s", ParseRefusal::HeaderNotClosed, 1},
+        {"\xEF\xBB\xBF[]\r\n[s", ParseRefusal::HeaderNotClosed, 2},
+        {"; note\n\n[s]\n k = 1\n\t; x\n=\n [s", ParseRefusal::HeaderNotClosed, 7},
+        {"x\n" + Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong, 2},
     };
     for (const auto& c : cases) {
         CTamsel document;

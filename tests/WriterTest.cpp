@@ -118,6 +118,13 @@ protected:
     std::string Check(const std::string& text) {
         CTamsel parsed;
         if (!Parse(parsed, text)) return "refused";
+        // With the layout kept, exactly the text read, up to its first NUL.
+        CTamsel kept;
+        Parse(kept, text);
+        kept.KeepLayout(true);
+        const std::string keptBytes = Written(kept);
+        if (keptBytes != text.substr(0, text.find('\0')))
+            return "with the layout kept, written as " + Escape(keptBytes);
         return CheckDocument(parsed);
     }
 
@@ -196,7 +203,7 @@ TEST_F(RoundTrip, GeneratedTexts) {
         "", "   ", "\t", "; c", "  ; c", "=x", "  =x", "[s]", "[]", "  [s]  ", "[s] ; t", "[s]x]y", "[ s ]", "[S]",
         "k=v", "k = v ; c", "  k = v  ", "k=", "k=;", "k= ;c", "k==v", "a=b=c", "k\t=\tv\t", "k = \"q v\" ; c",
         "k=\"q\"", "k=\"\"", "k = \"x  \" z", "k=\"open", "k=\"b;c\"", "a \"=1", "\"=1", "k=\xE9\x80\xFF", "\vk=1",
-        "hello", "[open",
+        "hello", "[open", "k: v", "  cont", "!include x", "n;c", std::string(300, 'x'),
     };
     const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n", ""};
     std::vector<std::string> texts;
@@ -374,9 +381,13 @@ TEST(Writer, WritesTheDocumentInItsOwnForm) {
         {"  k  ==  v  ;c", "k = v  ;c\r\n"},
         {"k = \"x y\" ;c", "k = \"x y\" ;c\r\n"},
         {"k = \"x  \" z", "k = \"x  \" z\r\n"},
-        {"k=\"unclosed", "k = unclosed\r\n"},
+        // A quoted value keeps its opening mark, also one cut by a ";" or
+        // the line's end; an empty one is written as it always was.
+        {"k=\"unclosed", "k = \"unclosed\r\n"},
         {"k=\"\"", "k = \r\n"},
-        {"k=\"b;c\"", "k = b;c\"\r\n"},
+        {"k=\"b;c\"", "k = \"b;c\"\r\n"},
+        {"ch = \"!f() { git log; }; f\"", "ch = \"!f() { git log; }; f\"\r\n"},
+        {"k=\" Muted\"", "k = \"Muted\"\r\n"},
         {"[s]\r\n  ; indented\r\n\t=raw", "[s]\r\n  ; indented\r\n\t=raw\r\n"},
         {"# comment\n  #another; one\n#k=v\n", "# comment\n  #another; one\n#k = v\n"},
         {"k=\xE9\x80\x81\xFF", "k = \xE9\x80\x81\xFF\r\n"},
@@ -389,6 +400,12 @@ TEST(Writer, WritesTheDocumentInItsOwnForm) {
         {std::string(kBom) + " " + kBom + "k=1", std::string(kBom) + kBom + "k = 1\r\n"},
         {"\r\n " + std::string(kBom) + "k=1", "\r\n" + std::string(kBom) + "k = 1\r\n"},
         {"[s]\r\n " + std::string(kBom) + "k=1", "[s]\r\n" + std::string(kBom) + "k = 1\r\n"},
+        // A raw line that would begin the text so keeps them behind a "[]".
+        {"[]\n" + std::string(kBom) + "x\n", "[]\n" + std::string(kBom) + "x\n"},
+        {"[]\n\xFF\xFEx\n", "[]\n\xFF\xFEx\n"},
+        // So do those of the UTF-16 marks, which would make the file UTF-16.
+        {" \xFF\xFEk=1\r\n", " \xFF\xFEk = 1\r\n"},
+        {"\r\n \xFE\xFFk=1", "\r\n\xFE\xFFk = 1\r\n"},
         // Without sections nothing is written, but for the byte order mark
         // the text began with, which is kept.
         {std::string(kBom), std::string(kBom)},

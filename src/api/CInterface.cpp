@@ -82,4 +82,8 @@ int tamsel_delete_section(void* handle, const wchar_t* section) {
 
 int32_t tamsel_last_error(uint64_t* line) { return ConfigGetLastError(line); }
 
+int tamsel_keep_layout(void* handle, int keep) {
+    return Guarded<int>([&] { return ConfigKeepLayout(handle, keep); });
+}
+
 const char* tamsel_version(void) { return TAMSEL_VERSION; }

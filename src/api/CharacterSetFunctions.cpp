@@ -13,14 +13,31 @@ namespace {
 
 const uint64_t kFailed = UINT64_MAX;
 
-bool EncodingOf(int32_t charset, TextEncoding* encoding) {
+// A UTF-16 file's text is held as bytes of UTF-8 (platform/Charset.h): its
+// character sets convert as UTF-8 does. No document is made UTF-16 but by
+// its file.
+bool EncodingOf(int32_t charset, TextEncoding* encoding, bool utf16 = true) {
     if (charset == TAMSEL_CHARSET_WINDOWS_1252)
         *encoding = TextEncoding::Windows1252;
     else if (charset == TAMSEL_CHARSET_UTF8)
         *encoding = TextEncoding::Utf8;
+    else if (utf16 && charset == TAMSEL_CHARSET_UTF16LE)
+        *encoding = TextEncoding::Utf16Le;
+    else if (utf16 && charset == TAMSEL_CHARSET_UTF16BE)
+        *encoding = TextEncoding::Utf16Be;
     else
         return false;
     return true;
+}
+
+int32_t CharsetOf(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Windows1252: break;
+        case TextEncoding::Utf8: return TAMSEL_CHARSET_UTF8;
+        case TextEncoding::Utf16Le: return TAMSEL_CHARSET_UTF16LE;
+        case TextEncoding::Utf16Be: return TAMSEL_CHARSET_UTF16BE;
+    }
+    return TAMSEL_CHARSET_WINDOWS_1252;
 }
 
 bool IsAscii(const wchar_t* text) {
@@ -46,8 +63,7 @@ bool HoldsAsciiAlone(const CTamsel& document) {
 int32_t tamsel_charset(void* handle) {
     return Guarded<int32_t>([&] {
         return WithDocument(handle, [](CTamsel& document) {
-            const int32_t charset =
-                document.m_Encoding == TextEncoding::Utf8 ? TAMSEL_CHARSET_UTF8 : TAMSEL_CHARSET_WINDOWS_1252;
+            const int32_t charset = CharsetOf(document.m_Encoding);
             return document.m_bAsciiOnly ? charset | TAMSEL_CHARSET_UNDECIDED : charset;
         });
     });
@@ -56,7 +72,7 @@ int32_t tamsel_charset(void* handle) {
 int tamsel_set_charset(void* handle, int32_t charset) {
     return Guarded<int>([&] {
         TextEncoding encoding;
-        if (!EncodingOf(charset, &encoding)) return 0;
+        if (!EncodingOf(charset, &encoding, false)) return 0;
         return WithDocument(handle, [encoding](CTamsel& document) {
             // Text already stored would be written in other bytes than it
             // was read from, or checked against other limits.
@@ -73,7 +89,7 @@ uint64_t tamsel_decode(int32_t charset, const char* bytes, uint64_t length, wcha
         bool multiByte;
         if (!EncodingOf(charset, &encoding) || !bytes || !buffer || length >= SIZE_MAX) return kFailed;
         const size_t count = static_cast<size_t>(length);
-        if (encoding == TextEncoding::Utf8 && !IsUtf8(bytes, count, &multiByte)) return kFailed;
+        if (encoding != TextEncoding::Windows1252 && !IsUtf8(bytes, count, &multiByte)) return kFailed;
         // Each byte gives at most one character.
         if (bufferChars > count) return DecodeText(encoding, buffer, bytes, count);
         std::unique_ptr<wchar_t[]> text(new wchar_t[count + 1]);

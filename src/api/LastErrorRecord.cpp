@@ -35,7 +35,6 @@ TamselLong ErrorCodeOf(ParseRefusal refusal) {
         case ParseRefusal::HeaderNotClosed: return TAMSEL_ERROR_HEADER_NOT_CLOSED;
         case ParseRefusal::SectionNameTooLong: return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
         case ParseRefusal::KeyNameTooLong: return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
-        case ParseRefusal::KeyLineWithoutEquals: return TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS;
     }
     return TAMSEL_ERROR_NONE;
 }
@@ -52,6 +51,7 @@ TamselLong ErrorCodeOf(StoreRefusal refusal) {
         case StoreRefusal::KeyNameStartsWithBracket: return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
         case StoreRefusal::KeyNameHasOuterBlank: return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
         case StoreRefusal::ValueHoldsLineBreak: return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
+        case StoreRefusal::ValueNotReadBack: return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
         case StoreRefusal::NullArgument: return TAMSEL_ERROR_NULL_ARGUMENT;
     }
     return TAMSEL_ERROR_NONE;

@@ -27,6 +27,7 @@ int CTamsel::DeleteSection(const wchar_t* section) {
     if (index < 0) return 0;
     m_Sections.RemoveAt(index);
     m_LineNames.erase(m_LineNames.begin() + index);
+    m_HeaderLayouts.erase(found.pKeys);
     UnindexSection(index, found);
     Release(found);
     ++m_nChanges;

@@ -4,11 +4,13 @@ CTamsel::CTamsel()
     : m_ullFileParam(0),
       m_bByteOrderMark(0),
       m_bLineFeedBreaks(0),
+      m_bHasLineBreak(0),
       m_Encoding(kNewDocumentEncoding),
       m_bAsciiOnly(1),
       m_Refusal{ParseRefusal::None, 0},
       m_nFileError(0),
-      m_nStoredStrings(0) {
+      m_nStoredStrings(0),
+      m_bKeepLayout(0) {
     m_szFilePath[0] = L'\0';
 }
 
@@ -20,6 +22,7 @@ void CTamsel::Clear() {
     m_Sections.RemoveAll();
     m_ParsedStrings.Clear();
     m_nStoredStrings = 0;
+    m_HeaderLayouts.clear();
     ClearIndex();
 }
 

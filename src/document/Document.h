@@ -8,11 +8,13 @@
 #ifndef TAMSEL_DOCUMENT_DOCUMENT_H
 #define TAMSEL_DOCUMENT_DOCUMENT_H
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Tamsel.h"
 #include "platform/Charset.h"
+#include "src/document/Layout.h"
 #include "src/document/NameIndex.h"
 #include "src/document/StoreRefusal.h"
 #include "src/document/StringArena.h"
@@ -28,7 +30,7 @@ constexpr TextEncoding kNewDocumentEncoding = TextEncoding::Utf8;
 #endif
 
 // Why ParseText refused a text.
-enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong, KeyLineWithoutEquals };
+enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong };
 
 // The refused line of a text: its reason and its 1-based number, counted as
 // the parser counts lines (CR LF and LF CR end one; a leading byte order
@@ -73,6 +75,13 @@ public:
     // is written to). Gives the refused line, with every earlier line stored
     // as a record; None when the text is accepted.
     TextRefusal ParseText(char* text);
+    // The same for the bytes that hold a UTF-16 text's units (see
+    // platform/Charset.h), which the document then saves as UTF-16 of that
+    // byte order.
+    TextRefusal ParseUtf16Text(char* text, TextEncoding encoding);
+    // Parses count bytes of a file, which has room for one more, as
+    // LoadFile does: UTF-16 after its byte order mark, else 8-bit text.
+    TextRefusal ParseFileText(char* bytes, size_t count);
 
     // Copies the first matching value into buffer when it fits with its
     // terminator, else the default when given and it fits; 1 when the buffer
@@ -80,8 +89,9 @@ public:
     int GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                   TamselU64 bufferChars) const;
     // Replaces the first matching value, or appends the key (and the section).
-    // Gives why, with nothing changed, for a null argument and for a name or
-    // value the text cannot carry; None when stored.
+    // Gives why, with nothing changed, for a null argument, for a name or
+    // value the text cannot carry, and while the layout is kept for a value
+    // that would not read back within its line's layout; None when stored.
     StoreRefusal SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
@@ -125,6 +135,15 @@ public:
     // a piece.
     bool WriteText(TextSink& sink) const;
 
+    // With keep, saves write every line read with its own bytes, and stores
+    // place new lines in the layout around them (src/document/Layout.h);
+    // without, in the fixed form. Off in every document at first.
+    void KeepLayout(bool keep) { m_bKeepLayout = keep; }
+    bool KeepsLayout() const { return m_bKeepLayout != 0; }
+    // The lines of the text read last that were kept as raw text only for
+    // want of an "=" after their name, by their 1-based numbers.
+    const std::vector<TamselU64>& LinesWithoutEquals() const { return m_LinesWithoutEquals; }
+
     CDynArray<tag_IniSection> m_Sections;
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
     TamselU64 m_ullFileParam;
@@ -134,6 +153,9 @@ public:
     // Set by ParseText: the text's first line break was a lone LF, which
     // SaveFile then ends every line with; CR LF otherwise.
     int m_bLineFeedBreaks;
+    // Set by ParseText: the text held a line break. A document that keeps
+    // its layout and has none ends new lines as the system does.
+    int m_bHasLineBreak;
     // Set by ParseText: how the text's bytes are read and written.
     TextEncoding m_Encoding;
     // Set by ParseText: the text had no byte order mark and no byte above
@@ -175,6 +197,11 @@ private:
     static void UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong removed,
                             const tag_IniKey& line);
     void UnindexSection(TamselLong removed, const tag_IniSection& section);
+    // The index of a section's lines, whose key array is keys, and the index
+    // of the section names, made anew as they are to be once the record given
+    // is put at inserted.
+    static LineNames LineIndexWith(const CDynArray<tag_IniKey>& keys, TamselLong inserted, const tag_IniKey& line);
+    NameIndex SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const;
 
     // The key line at position key among the key lines of the section at
     // index section; false when there is none.
@@ -185,13 +212,34 @@ private:
     // there (the parse's go with its blocks).
     void Release(const tag_IniSection& section, bool lines = true);
 
-    // Appends a section from record, whose name is set, or a line to the
-    // last section; both indexed. The caller keeps what record points to
-    // until the call returns.
-    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment);
-    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength);
-    void AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value);
+    // Appends a section from record, whose name (and layout, in usedUnits of
+    // its field) is set, or a line to the last section; both indexed. The
+    // caller keeps what record points to until the call returns.
+    CDynArray<tag_IniKey>* AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits);
+    void AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits, size_t nameLength);
+    // A section a store makes, last or, with first, above every header.
+    void AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value, bool first);
     TextRefusal Refuse(ParseRefusal reason, TamselU64 line);
+    TextRefusal Parse(char* text, const TextEncoding* utf16);
+
+    // The layout a line or a header was read with; false for one a store
+    // made (src/document/Layout.cpp).
+    bool LayoutOf(const tag_IniKey& line, LineLayout* layout) const;
+    bool LayoutOf(const tag_IniSection& section, LineLayout* layout) const;
+    // The break of the usual layout, and the one a new line ends with.
+    LineBreak UsualBreak() const;
+    LineBreak NewLineBreak() const;
+    // Where a new key goes among the lines of section while the layout is
+    // kept, and the layout it takes from its neighbour, written into record
+    // after its name.
+    TamselLong PlaceForNewKey(const tag_IniSection& section, tag_IniKey* record) const;
+    void InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record);
+    // Whether value, which holds inValue, reads back as itself in the line
+    // found or the new line given, as it is written while the layout is kept.
+    bool ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const;
+    // A value for a line whose layout lies in front of it: both in the
+    // parse's blocks.
+    wchar_t* NewValueKeepingApart(const tag_IniKey& line, const wchar_t* value);
 
     // The parse's strings, and how many strings stores allocated on their
     // own are held: without any, freeing the document skips its lines.
@@ -208,6 +256,12 @@ private:
         unsigned long long changes;
     };
     mutable KeyLinePlace m_LastKeyLine = {-1, -1, -1, -1, 0};
+
+    int m_bKeepLayout;
+    std::vector<TamselU64> m_LinesWithoutEquals;
+    // The layout of headers whose name fields have no room for it, by the
+    // section's key array.
+    std::map<const CDynArray<tag_IniKey>*, HeaderLayout> m_HeaderLayouts;
 
     NameIndex m_SectionNames;
     std::vector<LineNames> m_LineNames;   // one for each section, in order

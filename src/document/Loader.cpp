@@ -1,11 +1,13 @@
 // Loading a document from a file: the file is read whole into one buffer
-// with a NUL after its bytes, and parsed where it lies.
+// with a NUL after its bytes, and parsed where it lies; a UTF-16 file is
+// parsed as the bytes that hold its units.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 
+#include "platform/Charset.h"
 #include "src/document/Document.h"
 
 namespace {
@@ -67,7 +69,19 @@ LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
         if (read < wanted) break;
     }
     file.CloseFile();
-    // A NUL among the bytes ends the text there.
-    text[used] = '\0';
-    return LoadRefusal{FileRefusal::None, 0, ParseText(text.get())};
+    return LoadRefusal{FileRefusal::None, 0, ParseFileText(text.get(), used)};
+}
+
+TextRefusal CTamsel::ParseFileText(char* bytes, size_t count) {
+    // A NUL among the bytes (a NUL unit in UTF-16) ends the text there.
+    TextEncoding utf16;
+    size_t units;
+    if (!IsUtf16Text(bytes, count, &utf16, &units)) {
+        bytes[count] = '\0';
+        return ParseText(bytes);
+    }
+    // Three bytes at most for each unit, and the NUL.
+    std::unique_ptr<char[]> text(new char[units * 3 + 1]);
+    Utf16ToBytes(text.get(), reinterpret_cast<const unsigned char*>(bytes), units, utf16);
+    return ParseUtf16Text(text.get(), utf16);
 }

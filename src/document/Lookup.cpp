@@ -138,6 +138,28 @@ void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) 
     RemoveFirstOfName(m_SectionNames, m_Sections, removed, section.szName);
 }
 
+LineNames CTamsel::LineIndexWith(const CDynArray<tag_IniKey>& keys, TamselLong inserted, const tag_IniKey& line) {
+    LineNames names;
+    const auto lineAt = [&](TamselLong after) {
+        return after == inserted ? line : keys.GetAt(after < inserted ? after : after - 1);
+    };
+    for (TamselLong after = 0; after <= keys.GetCount(); ++after) {
+        const tag_IniKey record = lineAt(after);
+        AddLine(names, record.szName[0] ? names.named.MakeRoom() : NameIndex::Room(), record, after, lineAt);
+    }
+    return names;
+}
+
+NameIndex CTamsel::SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const {
+    NameIndex names;
+    const auto sectionAt = [&](TamselLong after) {
+        return after == inserted ? section : m_Sections.GetAt(after < inserted ? after : after - 1);
+    };
+    for (TamselLong after = 0; after <= m_Sections.GetCount(); ++after)
+        AddFirstOfName(names, names.MakeRoom(), sectionAt(after).szName, after, sectionAt);
+    return names;
+}
+
 // A parse notes the lines of the section it reads and indexes them when the
 // section is complete, in one table of the right size.
 void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength) {

@@ -14,38 +14,6 @@ namespace {
 
 const size_t kMaxNameBytes = TAMSEL_NAME_CHARS - 1;
 
-// What each byte can be to the grammar, as bits, so that a scan tests one
-// table entry per byte.
-enum ByteClass : unsigned char {
-    kEndsLine = 1,     // NUL, CR, LF
-    kBlank = 2,        // space, TAB
-    kEndsKeyName = 4,  // TAB, "=", ";" and the line ends
-    kSeparates = 8,    // the run between a key name and its value: blanks, "=", '"'
-    kEndsValue = 16,   // ";" and the line ends
-    kEndsQuoted = 32,  // the same and '"'
-    kEndsHeader = 64,  // "]" and the line ends
-};
-
-struct ByteClasses {
-    unsigned char of[256] = {};
-    constexpr ByteClasses() {
-        of[0] = kEndsLine | kEndsKeyName | kEndsValue | kEndsQuoted | kEndsHeader;
-        Mark("\r\n", of[0]);
-        Mark(" \t", kBlank | kSeparates);
-        Mark("\t=;", kEndsKeyName);
-        Mark("=\"", kSeparates);
-        Mark(";", kEndsValue | kEndsQuoted);
-        Mark("\"", kEndsQuoted);
-        Mark("]", kEndsHeader);
-    }
-    constexpr void Mark(const char* bytes, unsigned bits) {
-        for (; *bytes; ++bytes) of[static_cast<unsigned char>(*bytes)] |= static_cast<unsigned char>(bits);
-    }
-};
-constexpr ByteClasses kClasses;
-
-bool Is(char c, ByteClass byteClass) { return (kClasses.of[static_cast<unsigned char>(c)] & byteClass) != 0; }
-
 char* SkipWhile(char* p, ByteClass byteClass) {
     while (Is(*p, byteClass)) ++p;
     return p;
@@ -108,6 +76,20 @@ TextEncoding EncodingOf(const char* text, bool byteOrderMark, bool* asciiOnly) {
     return *asciiOnly ? kNewDocumentEncoding : TextEncoding::Windows1252;
 }
 
+// Whether a name of the bytes [begin, end) is too long for a name field:
+// 256 bytes, or in a UTF-16 text 256 units (a character of four bytes is
+// two units, one of two or three bytes one).
+bool NameTooLong(const char* begin, const char* end, bool utf16) {
+    if (static_cast<size_t>(end - begin) <= kMaxNameBytes) return false;
+    if (!utf16) return true;
+    size_t units = 0;
+    for (const char* at = begin; at < end; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units > kMaxNameBytes;
+}
+
 // Where a key line's parts lie: the name ends at nameEnd (its trailing blanks
 // taken off), then comes the separator run up to valueBegin.
 struct KeyLineScan {
@@ -127,105 +109,148 @@ KeyLineScan ScanKeyLine(char* first) {
     return scan;
 }
 
-// Gives a name field written by Stretches::Into its zeros back.
-void WipeName(wchar_t* name, size_t length) { std::memset(name, 0, length * sizeof(wchar_t)); }
+// Gives a name field written by Stretches::Into and PutLayout its zeros back.
+void WipeName(wchar_t* name, size_t used) { std::memset(name, 0, used * sizeof(wchar_t)); }
 
 }  // namespace
 
 // Appends a section from record, whose name is set; its pointers are filled
 // in here. On success the section owns keys and comment and becomes current.
-CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment) {
+CDynArray<tag_IniKey>* CTamsel::AppendSection(tag_IniSection& record, wchar_t* comment, size_t usedUnits) {
     IndexParsedLines();
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
     SectionRoom room = ReserveSection();
     record.pKeys = keys.get();
     record.pszComment = comment;
-    AddRecord(m_Sections, record, wcslen(record.szName));
+    AddRecord(m_Sections, record, usedUnits);
     IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName);
     return keys.release();
 }
 
-void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t nameLength) {
-    AddRecord(keys, record, nameLength);
+void CTamsel::AppendLine(CDynArray<tag_IniKey>& keys, const tag_IniKey& record, size_t usedUnits, size_t nameLength) {
+    AddRecord(keys, record, usedUnits);
     NoteParsedLine(keys.GetCount() - 1, record, nameLength);
 }
 
-TextRefusal CTamsel::ParseText(char* text) {
+TextRefusal CTamsel::ParseText(char* text) { return Parse(text, nullptr); }
+
+TextRefusal CTamsel::ParseUtf16Text(char* text, TextEncoding encoding) { return Parse(text, &encoding); }
+
+TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
     Clear();
     m_Refusal = TextRefusal{ParseRefusal::None, 0};
+    std::vector<TamselU64>().swap(m_LinesWithoutEquals);
     // A UTF-8 byte order mark glued to the first line would make a header
     // there unreadable; it is remembered instead, for the save.
     m_bByteOrderMark = std::strncmp(text, kByteOrderMark, kByteOrderMarkBytes) == 0;
     if (m_bByteOrderMark) text += kByteOrderMarkBytes;
     m_bLineFeedBreaks = 0;
-    bool asciiOnly;
-    m_Encoding = EncodingOf(text, m_bByteOrderMark != 0, &asciiOnly);
+    m_bHasLineBreak = 0;
+    bool asciiOnly = false;
+    m_Encoding = utf16 ? *utf16 : EncodingOf(text, m_bByteOrderMark != 0, &asciiOnly);
     m_bAsciiOnly = asciiOnly;
     const Stretches convert(m_Encoding, asciiOnly, m_ParsedStrings);
     CDynArray<tag_IniKey>* current = nullptr;
     // Each record is passed to its array by value, a copy. It is built here,
-    // zeroed once: a line writes only its name and pointers, and its name is
-    // wiped once the record is stored, so no record of a kilobyte is cleared
-    // per line.
+    // zeroed once: a line writes only its name, layout and pointers, and
+    // they are wiped once the record is stored, so no record of a kilobyte
+    // is cleared per line.
     tag_IniSection header = {};
     tag_IniKey record = {};
+    // The nameless section, made for the first line above any header, has no
+    // header line and so no layout.
     const auto currentSection = [&]() {
-        if (!current) current = AppendSection(header, nullptr);
+        if (!current) {
+            const size_t used = PutNoLayout(header.szName, 0);
+            current = AppendSection(header, nullptr, used);
+            WipeName(header.szName, used);
+        }
         return current;
+    };
+    bool apart;
+    // The text's line break, which the usual layout ends with: its first.
+    LineBreak usualBreak = LineBreak::CrLf;
+    const auto noteBreak = [&](LineBreak lineBreak, TamselU64 lineNumber) {
+        if (lineNumber == 1 && lineBreak != LineBreak::None) {
+            m_bLineFeedBreaks = lineBreak == LineBreak::Lf;
+            usualBreak = m_bLineFeedBreaks ? LineBreak::Lf : LineBreak::CrLf;
+        }
+        return lineBreak;
     };
 
     char* line = text;
     for (TamselU64 lineNumber = 1; *line != '\0'; ++lineNumber) {
         char* first = SkipWhile(line, kBlank);
         char* lineEnd;
+        size_t breakLength;
+        LineBreak lineBreak;
         if (*first == '[') {
             char* nameBegin = first + 1;
             char* nameEnd = SkipUntil(nameBegin, kEndsHeader);
             if (*nameEnd != ']') return Refuse(ParseRefusal::HeaderNotClosed, lineNumber);
-            if (static_cast<size_t>(nameEnd - nameBegin) > kMaxNameBytes)
+            if (NameTooLong(nameBegin, nameEnd, utf16 != nullptr))
                 return Refuse(ParseRefusal::SectionNameTooLong, lineNumber);
             lineEnd = FindLineEnd(nameEnd + 1);
+            lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
             const size_t nameLength = convert.Into(header.szName, nameBegin, nameEnd);
-            current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd));
-            WipeName(header.szName, nameLength);
+            const size_t used = PutLayout(header.szName, nameLength, lineBreak, usualBreak, line,
+                                          static_cast<size_t>(first - line), nullptr, 0, &apart);
+            current = AppendSection(header, convert.NewOrNull(nameEnd + 1, lineEnd), used);
+            if (apart) m_HeaderLayouts[current] = HeaderLayout{lineBreak, std::wstring(line, first)};
+            WipeName(header.szName, used);
         } else {
             const bool rawByItsStart = *first == ';' || *first == '=' || EndsLine(*first);
             const KeyLineScan scan = rawByItsStart ? KeyLineScan{} : ScanKeyLine(first);
-            // A "#" line that is no key line is a comment (as in most INI
-            // dialects), kept as it is, whatever its length. One with an "="
-            // in its separator run stays the key line it always was.
-            if (rawByItsStart || (*first == '#' && !scan.hasEquals)) {
+            // A line that is no key line is kept as it is, whatever its
+            // length: a comment ("#" as in most INI dialects), and any line
+            // whose separator run holds no "=" (a bare name, a continuation
+            // line, "key: value", a directive).
+            if (rawByItsStart || !scan.hasEquals) {
+                if (!rawByItsStart && *first != '#') m_LinesWithoutEquals.push_back(lineNumber);
                 lineEnd = FindLineEnd(first);
+                lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
                 CDynArray<tag_IniKey>* keys = currentSection();
                 record.pszValue = nullptr;
                 record.pszComment = convert.New(line, lineEnd);
-                AppendLine(*keys, record, 0);
+                const size_t used = PutLayout(record.szName, 0, lineBreak, usualBreak, nullptr, 0, nullptr, 0, &apart);
+                AppendLine(*keys, record, used, 0);
+                WipeName(record.szName, used);
             } else {
-                if (static_cast<size_t>(scan.nameEnd - first) > kMaxNameBytes)
+                if (NameTooLong(first, scan.nameEnd, utf16 != nullptr))
                     return Refuse(ParseRefusal::KeyNameTooLong, lineNumber);
-                if (!scan.hasEquals) return Refuse(ParseRefusal::KeyLineWithoutEquals, lineNumber);
                 char* valueBegin = scan.valueBegin;
                 char* valueScanEnd = SkipUntil(valueBegin, scan.quoted ? kEndsQuoted : kEndsValue);
                 char* valueEnd = TrimBlanksBefore(valueBegin, valueScanEnd);
                 lineEnd = FindLineEnd(valueScanEnd);
+                lineBreak = noteBreak(LineBreakAt(lineEnd, &breakLength), lineNumber);
 
                 CDynArray<tag_IniKey>* keys = currentSection();
-                record.pszValue = convert.New(valueBegin, valueEnd);
-                record.pszComment = convert.NewOrNull(valueEnd, lineEnd);
                 const size_t nameLength = convert.Into(record.szName, first, scan.nameEnd);
-                AppendLine(*keys, record, nameLength);
-                WipeName(record.szName, nameLength);
+                const size_t leadLength = static_cast<size_t>(first - line);
+                const size_t gapLength = static_cast<size_t>(valueBegin - scan.nameEnd);
+                const size_t used = PutLayout(record.szName, nameLength, lineBreak, usualBreak, line, leadLength,
+                                              scan.nameEnd, gapLength, &apart);
+                if (apart) {
+                    // The layout goes in front of the value, in the same string block.
+                    wchar_t* units = m_ParsedStrings.Take(ApartUnits(leadLength, gapLength) +
+                                                          static_cast<size_t>(valueEnd - valueBegin) + 1);
+                    record.pszValue = PutApart(units, lineBreak, line, leadLength, scan.nameEnd, gapLength);
+                    convert.Into(record.pszValue, valueBegin, valueEnd);
+                } else {
+                    record.pszValue = convert.New(valueBegin, valueEnd);
+                }
+                record.pszComment = convert.NewOrNull(valueEnd, lineEnd);
+                AppendLine(*keys, record, used, nameLength);
+                WipeName(record.szName, used);
             }
         }
 
-        if (*lineEnd == '\0') break;
-        const char lineBreak = *lineEnd;
-        line = lineEnd + 1;
-        // The first line break sets the document's: LF alone, or CR LF for
-        // every other (CR LF, LF CR, a lone CR).
-        if (lineNumber == 1) m_bLineFeedBreaks = lineBreak == '\n' && *line != '\r';
-        // CR LF and LF CR end one line; CR CR and LF LF end two.
-        if ((*line == '\r' || *line == '\n') && *line != lineBreak) ++line;
+        if (lineBreak == LineBreak::None) break;
+        // The first line break set the document's: LF alone, or CR LF for
+        // every other (CR LF, LF CR, a lone CR). CR LF and LF CR end one
+        // line; CR CR and LF LF end two.
+        m_bHasLineBreak = 1;
+        line = lineEnd + breakLength;
     }
     IndexParsedLines();
     return m_Refusal;

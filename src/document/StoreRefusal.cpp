@@ -11,29 +11,26 @@ namespace {
 
 // The characters the rules care about that a text holds, as bits, found in
 // one pass that also measures it.
-enum Holding : unsigned { kLineBreak = 1, kBracket = 2, kSeparator = 4 };
-
-// The characters below 0x40 the rules care about, a bit each: CR and LF
-// break lines; TAB, "=" and ";" end a key name. "]" is tested on its own.
-constexpr uint64_t kLineBreaks = (uint64_t(1) << 0x0D) | (uint64_t(1) << 0x0A);
-constexpr uint64_t kSeparators = (uint64_t(1) << 0x09) | (uint64_t(1) << 0x3D) | (uint64_t(1) << 0x3B);
+enum Holding : unsigned { kHoldsLineBreak = 1, kHoldsBracket = 2, kHoldsSeparator = 4 };
 
 unsigned Scan(const wchar_t* text, size_t* length) {
-    uint64_t low = 0;
-    bool bracket = false;
-    const wchar_t* at = text;
-    for (; *at; ++at) {
-        const uint32_t c = static_cast<uint32_t>(*at);
-        low |= c < 0x40 ? uint64_t(1) << c : 0;
-        bracket |= c == 0x5D;
-    }
-    *length = static_cast<size_t>(at - text);
-    return (low & kLineBreaks ? kLineBreak : 0u) | (bracket ? kBracket : 0u) | (low & kSeparators ? kSeparator : 0u);
+    const TextClasses held = ClassesOfText(text);
+    *length = held.length;
+    // A name holding a line break is refused for it first: the classes of
+    // the line ends need not be told apart from those of "=" and "]".
+    return (held.classes & kEndsLine ? kHoldsLineBreak : 0u) | (held.classes & kEndsKeyName ? kHoldsSeparator : 0u) |
+           (held.classes & kEndsHeader ? kHoldsBracket : 0u);
 }
 
 // A name the parser would refuse as too long: 256 bytes or more in the file.
 bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
     if (length >= TAMSEL_NAME_CHARS) return true;
+    if (IsUtf16(encoding)) {
+        // In UTF-16 a character beyond U+FFFF is two units, one wchar_t on Linux.
+        size_t units = 0;
+        for (size_t i = 0; i < length; ++i) units += (static_cast<uint32_t>(name[i]) >> 16) != 0 ? 2 : 1;
+        return units >= TAMSEL_NAME_CHARS;
+    }
     if (encoding != TextEncoding::Utf8 || length * kMaxBytesPerUnit < TAMSEL_NAME_CHARS) return false;
     char bytes[TAMSEL_NAME_CHARS * kMaxBytesPerUnit];
     return WideToUtf8(bytes, name) >= TAMSEL_NAME_CHARS;
@@ -41,18 +38,21 @@ bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
 
 }  // namespace
 
-StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding) {
+StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
+                            TextClasses* inValue) {
     size_t length;
     const unsigned inSection = Scan(section, &length);
     if (TooLong(section, length, encoding)) return StoreRefusal::SectionNameTooLong;
-    if (inSection & kLineBreak) return StoreRefusal::SectionNameHoldsLineBreak;
-    if (inSection & kBracket) return StoreRefusal::SectionNameHoldsBracket;
+    if (inSection & kHoldsLineBreak) return StoreRefusal::SectionNameHoldsLineBreak;
+    if (inSection & kHoldsBracket) return StoreRefusal::SectionNameHoldsBracket;
     const unsigned inKey = Scan(key, &length);
     if (TooLong(key, length, encoding)) return StoreRefusal::KeyNameTooLong;
-    if (inKey & kLineBreak) return StoreRefusal::KeyNameHoldsLineBreak;
-    if (inKey & kSeparator) return StoreRefusal::KeyNameHoldsSeparator;
+    if (inKey & kHoldsLineBreak) return StoreRefusal::KeyNameHoldsLineBreak;
+    if (inKey & kHoldsSeparator) return StoreRefusal::KeyNameHoldsSeparator;
     if (key[0] == L'[') return StoreRefusal::KeyNameStartsWithBracket;
     if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
-    if (Scan(value, &length) & kLineBreak) return StoreRefusal::ValueHoldsLineBreak;
+    const TextClasses held = ClassesOfText(value);
+    if (held.classes & kEndsLine) return StoreRefusal::ValueHoldsLineBreak;
+    if (inValue) *inValue = held;
     return StoreRefusal::None;
 }

@@ -4,6 +4,7 @@
 #define TAMSEL_DOCUMENT_STORE_REFUSAL_H
 
 #include "platform/Charset.h"
+#include "src/document/Grammar.h"
 
 enum class StoreRefusal {
     None,
@@ -16,12 +17,15 @@ enum class StoreRefusal {
     KeyNameStartsWithBracket,   // the line would read as a header
     KeyNameHasOuterBlank,       // the parser drops blanks around a name
     ValueHoldsLineBreak,
+    ValueNotReadBack,  // within its line's layout, which is kept
     NullArgument,               // a null section, key or value
 };
 
 // The first rule that section, key and value (none of them null) break, in
 // that order, for a document of the encoding given; None when they can be
 // stored. An empty key name is allowed.
-StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding);
+// With None, *inValue (when not null) gets what the value holds.
+StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
+                            TextClasses* inValue = nullptr);
 
 #endif

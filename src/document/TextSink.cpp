@@ -12,3 +12,10 @@ bool FileSink::Put(const char* bytes, size_t count) {
     }
     return true;
 }
+
+bool Utf16Sink::Put(const char* bytes, size_t count) {
+    // Two bytes of UTF-16 at most for each byte.
+    if (units_.size() < 2 * count) units_.resize(2 * count);
+    const size_t length = BytesToUtf16(units_.data(), bytes, count, encoding_);
+    return sink_.Put(reinterpret_cast<const char*>(units_.data()), length);
+}

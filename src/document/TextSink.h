@@ -6,8 +6,10 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 #include "Tamsel.h"
+#include "platform/Charset.h"
 
 class TextSink {
 public:
@@ -38,6 +40,20 @@ public:
 
 private:
     CFileRW& file_;
+};
+
+// Turns the bytes that hold a UTF-16 text's units (platform/Charset.h) into
+// UTF-16 of the encoding's byte order, for the sink it is given. The writer
+// hands over whole lines, so no character is split between two pieces.
+class Utf16Sink : public TextSink {
+public:
+    Utf16Sink(TextSink& sink, TextEncoding encoding) : sink_(sink), encoding_(encoding) {}
+    bool Put(const char* bytes, size_t count) override;
+
+private:
+    TextSink& sink_;
+    TextEncoding encoding_;
+    std::vector<unsigned char> units_;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "src/document/CallerBuffer.h"
 #include "src/document/Decimal.h"
 #include "src/document/Document.h"
+#include "src/document/Layout.h"
 #include "src/document/StoreRefusal.h"
 
 namespace {
@@ -43,31 +44,47 @@ int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t
 // room in the index is made before the arrays change.
 StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value) return StoreRefusal::NullArgument;
-    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding);
+    TextClasses inValue;
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding, &inValue);
     if (refusal != StoreRefusal::None) return refusal;
     tag_IniSection foundSection;
     const TamselLong sectionIndex = FindSection(section, &foundSection);
     if (sectionIndex < 0) {
-        AppendSectionWithKey(section, key, CopyOf(value));
+        tag_IniKey added = {};
+        wcscpy(added.szName, key);
+        if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
+        AddSectionWithKey(section, key, CopyOf(value), m_bKeepLayout && !section[0]);
         return StoreRefusal::None;
     }
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
+    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue)) return StoreRefusal::ValueNotReadBack;
     // A value no longer than the one it replaces takes its place in the
     // same string: nothing is allocated, so nothing can fail.
-    const size_t length = wcslen(value);
+    const size_t length = inValue.length;
     if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
         std::wmemcpy(foundKey.pszValue, value, length + 1);
         return StoreRefusal::None;
     }
-    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
-        foundKey.pszValue = copy.get();
-        ReplaceRecord(keys, index, foundKey, wcslen(foundKey.szName));
-        copy.release();
-        ++m_nStoredStrings;
+        LineLayout layout = {};
+        // A layout kept in front of the parse's value goes in front of the
+        // new one.
+        const bool apart = old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
+        std::unique_ptr<wchar_t[]> copy;
+        if (apart) {
+            foundKey.pszValue = NewValueKeepingApart(foundKey, value);
+        } else {
+            copy = CopyOf(value);
+            foundKey.pszValue = copy.get();
+        }
+        ReplaceRecord(keys, index, foundKey, UsedNameUnits(foundKey.szName));
+        if (copy) {
+            copy.release();
+            ++m_nStoredStrings;
+        }
         ReleaseString(old);
         // A raw line that took a value is now found by reading too.
         if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
@@ -76,35 +93,82 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     }
     tag_IniKey added = {};
     wcscpy(added.szName, key);
+    TamselLong at = keys.GetCount();
+    if (m_bKeepLayout)
+        at = PlaceForNewKey(foundSection, &added);
+    else
+        PutNoLayout(added.szName, wcslen(key));
+    if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
+    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
     added.pszValue = copy.get();
-    NameIndex::Room room = ReserveLine(sectionIndex);
-    AddRecord(keys, added, wcslen(key));
+    InsertLine(sectionIndex, keys, at, added);
     copy.release();
     ++m_nStoredStrings;
-    IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, keys.GetCount() - 1, added, std::move(room));
     ++m_nChanges;
     return StoreRefusal::None;
 }
 
-// The section joins the document last, with its key and the key's index
-// already made.
-void CTamsel::AppendSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value) {
+bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const {
+    // A value under an empty key name is never written.
+    if (!line.szName[0]) return true;
+    LineLayout layout = {};
+    if (LayoutOf(line, &layout))
+        return ReadsBackWithin(layout.gap, layout.gapLength, value, inValue, line.pszComment);
+    static const wchar_t kFixedSeparator[] = L" = ";
+    return ReadsBackWithin(kFixedSeparator, 3, value, inValue, line.pszComment);
+}
+
+void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {
+    LineNames& names = m_LineNames[static_cast<size_t>(section)];
+    if (index == keys.GetCount()) {
+        NameIndex::Room room = ReserveLine(section);
+        AddRecord(keys, record, UsedNameUnits(record.szName));
+        IndexLine(names, keys, keys.GetCount() - 1, record, std::move(room));
+        return;
+    }
+    LineNames moved = LineIndexWith(keys, index, record);
+    InsertRecord(keys, index, record, UsedNameUnits(record.szName));
+    names = std::move(moved);
+}
+
+// The section joins the document last, or first above every header where
+// the nameless one needs none, with its key and the key's index already made.
+void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value,
+                                bool first) {
     std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
     tag_IniKey added = {};
     wcscpy(added.szName, key);
     added.pszValue = value.get();
-    AddRecord(*keys, added, wcslen(key));
+    AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
     LineNames names;
     IndexLine(names, *keys, 0, added, names.named.MakeRoom());
     tag_IniSection record = {};
     wcscpy(record.szName, section);
     record.pKeys = keys.get();
-    SectionRoom room = ReserveSection();
-    AddRecord(m_Sections, record, wcslen(section));
+    const size_t used = PutNoLayout(record.szName, wcslen(section));
+    if (!first) {
+        SectionRoom room = ReserveSection();
+        AddRecord(m_Sections, record, used);
+        keys.release();
+        value.release();
+        ++m_nStoredStrings;
+        IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
+        return;
+    }
+    // Every index moves up by one: made anew, and the lines' indices in a
+    // new vector, before the array changes.
+    NameIndex sections = SectionIndexWith(0, record);
+    std::vector<LineNames> lines;
+    lines.reserve(m_LineNames.size() + 1);
+    InsertRecord(m_Sections, 0, record, used);
     keys.release();
     value.release();
     ++m_nStoredStrings;
-    IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
+    lines.push_back(std::move(names));
+    for (LineNames& moved : m_LineNames) lines.push_back(std::move(moved));
+    m_LineNames.swap(lines);
+    m_SectionNames = std::move(sections);
+    ++m_nChanges;
 }
 
 TamselU64 CTamsel::GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const {

@@ -1,8 +1,10 @@
 // Writing a document as INI text, into any sink; saving is writing into a
-// file sink. Every line ends with the document's line break (CR LF, or LF for
-// a text whose first line break was LF); a text that the parser accepted reads
-// back as the same sections and records, and writing that again gives the
-// same bytes.
+// file sink. In the fixed form every line ends with the document's line break
+// (CR LF, or LF for a text whose first line break was LF) and key lines read
+// "name = value"; a text that the parser accepted reads back as the same
+// sections and records, and writing that again gives the same bytes. A
+// document that keeps its layout writes each line read with its own bytes,
+// so that an unchanged document gives back the text it was read from.
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -20,13 +22,8 @@ namespace {
 // Remembers whether every piece was taken whole.
 class LineWriter {
 public:
-    LineWriter(TextSink& sink, TextEncoding encoding, bool lineFeedBreaks)
-        : sink_(sink),
-          encoding_(encoding),
-          lineBreak_(lineFeedBreaks ? "\n" : "\r\n"),
-          capacity_(0),
-          used_(0),
-          ok_(true) {}
+    LineWriter(TextSink& sink, TextEncoding encoding, const char* lineBreak)
+        : sink_(sink), encoding_(encoding), lineBreak_(lineBreak), capacity_(0), used_(0), ok_(true), open_(false) {}
 
     void Literal(const char* bytes, size_t count) {
         Reserve(count);
@@ -42,8 +39,9 @@ public:
     // alone is narrowed in a plain loop; any other goes through the
     // character-set component.
     void Text(const wchar_t* text) {
-        if (!text) return;
-        const size_t length = wcslen(text);
+        if (text) Text(text, wcslen(text));
+    }
+    void Text(const wchar_t* text, size_t length) {
         // One byte per code unit, and room for the terminator.
         Reserve(length + 1);
         char* out = line_.get() + used_;
@@ -60,9 +58,24 @@ public:
         out = line_.get() + used_;
         used_ += EncodeText(encoding_, out, text);
     }
-    // Ends the line with the document's line break and writes it.
-    void EndLine() {
-        Literal(lineBreak_, std::strlen(lineBreak_));
+    // Wide characters of ASCII alone (a layout's blanks and separators).
+    void Ascii(const wchar_t* text, size_t count) {
+        Reserve(count);
+        for (size_t i = 0; i < count; ++i) line_[used_ + i] = static_cast<char>(text[i]);
+        used_ += count;
+    }
+    // A line read without a break, the text's last, gets the document's
+    // break once another line follows it.
+    void StartLine() {
+        if (open_) Literal(lineBreak_, std::strlen(lineBreak_));
+        open_ = false;
+    }
+    // Ends the line with the document's line break, or the one given, and
+    // writes it.
+    void EndLine(const char* lineBreak = nullptr) {
+        if (!lineBreak) lineBreak = lineBreak_;
+        Literal(lineBreak, std::strlen(lineBreak));
+        open_ = !*lineBreak;
         Flush();
     }
     void Flush() {
@@ -91,29 +104,53 @@ private:
     size_t capacity_;
     size_t used_;
     bool ok_;
+    bool open_;
 };
 
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
 
 // The parser ends a quoted value at a quotation mark, which it keeps as the
-// start of the trailing text: such a value gets its opening mark back.
+// start of the trailing text, or at a ";": such a value gets its opening
+// mark back. An empty one is written as it always was.
 bool WasQuoted(const wchar_t* trailing) {
     if (!trailing) return false;
     while (IsBlank(*trailing)) ++trailing;
     return *trailing == L'"';
 }
 
-// The byte order mark's bytes as the parser reads them: a key name can begin
-// with them when its line does not begin the text (after blanks, say).
+bool HoldsQuotationMark(const LineLayout& layout) {
+    for (size_t i = 0; i < layout.gapLength; ++i)
+        if (layout.gap[i] == L'"') return true;
+    return false;
+}
+
+// Whether a key line's layout is the usual one or none, which holds no
+// quotation mark: most lines, told from the code after the name alone.
+bool UsualOrNone(const wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength) {
+    LineLayout ignored = {};
+    if (nameLength + 1 >= TAMSEL_NAME_CHARS || name[nameLength + 1] != 0) {
+        const LayoutPlace place = FindLayout(name, &ignored);
+        return place == LayoutPlace::Usual || place == LayoutPlace::None;
+    }
+    return true;
+}
+
+// A byte order mark's bytes as a load reads them: a key name can begin with
+// them when its line does not begin the text (after blanks, say). In
+// Windows-1252 those of UTF-16 too, which would make a file read as UTF-16.
 bool StartsWithByteOrderMark(const wchar_t* name, TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8) return name[0] == 0xFEFF;
-    return name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF;
+    if (encoding != TextEncoding::Windows1252) return name[0] == 0xFEFF;
+    return (name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF) || (name[0] == 0xFF && name[1] == 0xFE) ||
+           (name[0] == 0xFE && name[1] == 0xFF);
 }
 
 }  // namespace
 
-bool CTamsel::WriteText(TextSink& sink) const {
-    LineWriter out(sink, m_Encoding, m_bLineFeedBreaks != 0);
+bool CTamsel::WriteText(TextSink& target) const {
+    Utf16Sink utf16(target, m_Encoding);
+    TextSink& sink = IsUtf16(m_Encoding) ? static_cast<TextSink&>(utf16) : target;
+    const bool keep = m_bKeepLayout != 0;
+    LineWriter out(sink, m_Encoding, LineBreakBytes(NewLineBreak()));
     if (m_bByteOrderMark) {
         out.Literal(kByteOrderMark, kByteOrderMarkBytes);
         out.Flush();
@@ -121,27 +158,50 @@ bool CTamsel::WriteText(TextSink& sink) const {
     // Until the first line is written, a text without the mark must not
     // begin with its bytes, which a load would take for the mark.
     bool textStart = !m_bByteOrderMark;
+    LineLayout layout = {};
     for (TamselLong i = 0; i < m_Sections.GetCount() && out.ok(); ++i) {
         const tag_IniSection section = m_Sections.GetAt(i);
         const TamselLong lines = section.pKeys ? section.pKeys->GetCount() : 0;
+        const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
+        // Whether its header was read from the text, which only a kept
+        // layout and a section without a name ask.
+        const bool read = (keep || bare) && LayoutOf(section, &layout);
         // The nameless section, first and with lines, needs no header to read
-        // back as itself; every other section keeps its keys under its own.
-        const bool nameless = i == 0 && !section.szName[0] && IsEmpty(section.pszComment) && lines > 0;
-        if (!nameless) {
+        // back as itself, and one without lines (not read from a "[]") writes
+        // nothing; every other section keeps its keys under its own.
+        bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
+        // In the fixed form, a raw line that would begin the text with a byte
+        // order mark's bytes keeps them behind a "[]", which reads back as
+        // the same section. A kept layout writes the bytes read.
+        if (!keep && !header && lines > 0 && textStart) {
+            const tag_IniKey first = section.pKeys->GetAt(0);
+            header = !first.szName[0] && first.pszComment && StartsWithByteOrderMark(first.pszComment, m_Encoding);
+        }
+        if (header) {
+            out.StartLine();
+            if (keep && read) out.Ascii(layout.lead, layout.leadLength);
             out.Literal("[");
             out.Text(section.szName);
             out.Literal("]");
             out.Text(section.pszComment);
-            out.EndLine();
+            out.EndLine(keep && read ? LineBreakBytes(layout.lineBreak) : nullptr);
             textStart = false;
         }
         for (TamselLong j = 0; j < lines && out.ok(); ++j) {
             const tag_IniKey line = section.pKeys->GetAt(j);
+            const bool kept = keep && LayoutOf(line, &layout);
+            out.StartLine();
             if (line.szName[0]) {
+                const size_t nameLength = wcslen(line.szName);
+                if (kept) out.Ascii(layout.lead, layout.leadLength);
                 // A blank, which the parser skips before a name.
-                if (textStart && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
-                out.Text(line.szName);
-                if (WasQuoted(line.pszComment))
+                if (textStart && !kept && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
+                out.Text(line.szName, nameLength);
+                if (kept)
+                    out.Ascii(layout.gap, layout.gapLength);
+                else if (WasQuoted(line.pszComment) ||
+                         (line.pszValue[0] && !UsualOrNone(line.szName, nameLength) && LayoutOf(line, &layout) &&
+                          HoldsQuotationMark(layout)))
                     out.Literal(" = \"");
                 else
                     out.Literal(" = ");
@@ -151,7 +211,7 @@ bool CTamsel::WriteText(TextSink& sink) const {
             // not written: its record leaves a blank line (or the raw line
             // it took the place of), so that its section still has a line.
             out.Text(line.pszComment);
-            out.EndLine();
+            out.EndLine(kept ? LineBreakBytes(layout.lineBreak) : nullptr);
             textStart = false;
         }
     }

@@ -30,10 +30,13 @@ if [ "$windows" = yes ]; then
     is_a_folder='Access denied'
     no_such_folder='Path not found'
     no_such_file='File not found'
+    # The line break of a new file's lines, as the system ends lines.
+    nl='\r\n'
 else
     is_a_folder='Is a directory'
     no_such_folder='No such file or directory'
     no_such_file='No such file or directory'
+    nl='\n'
 fi
 
 scratch=$(mktemp -d)
@@ -155,7 +158,7 @@ cases_usage() {
     expect 2 '' "tamsel: too few arguments\n$(usage_line 'del FILE SECTION [KEY]')" del service.ini
     expect 2 '' "tamsel: too many arguments\n$(usage_line 'merge FILE OTHER')" merge service.ini a b
     expect 2 '' "tamsel: too many arguments\n$(usage_line 'list FILE [SECTION]')" list service.ini a b
-    expect 2 '' "tamsel: too few arguments\n$(usage_line 'check FILE...')" check
+    expect 2 '' "tamsel: too few arguments\n$(usage_line 'check FILE... [--strict]')" check
     expect 2 '' "tamsel: unknown option --json\n$(usage_line 'list FILE [SECTION]')" list service.ini --json
     expect 2 '' "tamsel: --default needs a value\n$get_usage" get service.ini server nope --default
     expect 2 '' "tamsel: --json takes no value\n$(usage_line 'dump FILE [--json]')" dump service.ini --json=yes
@@ -183,7 +186,7 @@ cases_get() {
     expect 0 '\n' '' get service.ini server nope --default ''
     expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host
     expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" get missing.ini server host --default x
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' get bad-key.ini server host
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' get bad-key.ini server host
     mkdir folder.ini
     expect 1 '' "tamsel: cannot read folder.ini: $is_a_folder\n" get folder.ini server host
     rmdir folder.ini
@@ -301,18 +304,29 @@ cases_set() {
     expect 0 '' '' set service.ini server host example.net
     expect 0 'example.net\n' '' get service.ini server host
     printf '; c\n[s]\na=1 ; note\n\n[t]\n' >small.ini
+    # Only the line of the key changes; a new key follows the section's last
+    # key line, in its layout.
     expect 0 '' '' set small.ini S A 2
-    file_is small.ini '; c\n[s]\na = 2 ; note\n\n[t]\n'
+    file_is small.ini '; c\n[s]\na=2 ; note\n\n[t]\n'
     expect 0 '' '' set small.ini s b 'two words'
     expect 0 '' '' set small.ini new k v
-    file_is small.ini '; c\n[s]\na = 2 ; note\n\nb = two words\n[t]\n[new]\nk = v\n'
+    file_is small.ini '; c\n[s]\na=2 ; note\nb=two words\n\n[t]\n[new]\nk = v\n'
+    expect 0 '' '' set small.ini t first 1
+    expect 0 '' '' set small.ini '' top 0
+    file_is small.ini '; c\ntop = 0\n[s]\na=2 ; note\nb=two words\n\n[t]\nfirst = 1\n[new]\nk = v\n'
+    printf '[Login]\n#NAutoVTs=6\n\tKillUserProcesses = yes # why\n  ReserveVT=6\r\n# end' >layout.ini
+    expect 0 '' '' set layout.ini login KillUserProcesses no
+    expect 0 '' '' set layout.ini login HandlePowerKey poweroff
+    file_is layout.ini '[Login]\n#NAutoVTs=6\n\tKillUserProcesses = no\n  ReserveVT=6\r\n  HandlePowerKey=poweroff\n# end'
+    rm layout.ini
     # Several pairs go in one save, or none of them does.
     printf '[s]\na = 0\n' >multi.ini
     expect 0 '' '' set multi.ini s a 1 b 2 c 3
     file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
     expect 1 '' "tamsel: multi.ini not changed: a value cannot hold a line break ([s] c)\n" \
         set multi.ini s a 9 c "$(printf 'x\ny')"
-    expect 1 '' 'tamsel: multi.ini not changed: the value of [s] b would read back as "x"\n' set multi.ini s a 9 b 'x;y'
+    expect 1 '' 'tamsel: multi.ini not changed: the value would not read back as given in its line ([s] b)\n' \
+        set multi.ini s a 9 b 'x;y'
     expect 1 '' 'tamsel: multi.ini not changed: the key name is empty\n' set multi.ini s a 9 '' 1
     expect 2 '' "tamsel: a KEY without its VALUE\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
         set multi.ini s a 9 b
@@ -326,16 +340,16 @@ cases_set() {
     file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
     rm multi.ini
     # A missing file is created; keys of the section "" come before any header.
-    expect 0 '' '' set created.ini '' top 1
     expect 0 '' '' set created.ini s k v
-    file_is created.ini 'top = 1\r\n[s]\r\nk = v\r\n'
+    expect 0 '' '' set created.ini '' top 1
+    file_is created.ini "top = 1$nl[s]${nl}k = v$nl"
     # Bytes the file holds are the bytes given, and others in the file are kept.
     printf '[s]\nold = \351\n' >bytes.ini
     expect 0 '' '' set bytes.ini s new "$(printf '\303\251\342\202\254\360\235\204\236')"
     file_is bytes.ini '[s]\nold = \351\nnew = \303\251\342\202\254\360\235\204\236\n'
     printf '\357\273\277[s]\r\nk=1\r\n' >bom.ini
     expect 0 '' '' set bom.ini s k 2
-    file_is bom.ini '\357\273\277[s]\r\nk = 2\r\n'
+    file_is bom.ini '\357\273\277[s]\r\nk=2\r\n'
     # A UTF-8 file is read as UTF-8 and changed in UTF-8; a Windows-1252 file
     # keeps every byte; a file with the mark is UTF-8 whatever it holds.
     printf '[g\303\251n\303\251ral]\nk = \342\202\254\n' >utf8.ini
@@ -351,7 +365,7 @@ cases_set() {
     printf '\357\273\277[s]\nk=\303\251\n' >marked.ini
     expect 0 '\303\251\n' '' get marked.ini s k
     expect 0 '' '' set marked.ini s k "$(printf '\303\274')"
-    file_is marked.ini '\357\273\277[s]\nk = \303\274\n'
+    file_is marked.ini '\357\273\277[s]\nk=\303\274\n'
     # Wine passes arguments on as the locale's text: only UTF-8 arrives whole.
     if [ "$windows" = no ]; then
         expect 1 '' 'tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value given are not\n' \
@@ -360,17 +374,29 @@ cases_set() {
         # A file of ASCII alone takes such bytes as Windows-1252.
         printf '[s]\nk=1\n' >ascii.ini
         expect 0 '' '' set ascii.ini s k "$(printf '\351\200')"
-        file_is ascii.ini '[s]\nk = \351\200\n'
+        file_is ascii.ini '[s]\nk=\351\200\n'
         expect 0 '\351\200\n' '' get ascii.ini s k
         rm ascii.ini
     fi
     rm utf8.ini high.ini marked.ini
+    # A UTF-16 file is changed in UTF-16 of its byte order; names and values
+    # are UTF-8 on the command line and in what is printed.
+    printf '\377\376[\000s\000]\000\n\000k\000=\000\351\000\n\000' >utf16.ini
+    expect 0 '\303\251\n' '' get utf16.ini s k
+    expect 0 '' '' set utf16.ini s k "$(printf '\342\202\254')"
+    expect 0 '' '' set utf16.ini s "$(printf '\360\235\204\236')" v
+    file_is utf16.ini '\377\376[\000s\000]\000\n\000k\000=\000\254\040\n\000\064\330\036\335=\000v\000\n\000'
+    expect 0 'utf16.ini: valid\n' '' check utf16.ini
+    printf '\376\377\000k\000=\000v' >utf16be.ini
+    expect 0 '' '' set utf16be.ini '' k w
+    file_is utf16be.ini '\376\377\000k\000=\000w'
+    rm utf16.ini utf16be.ini
     expect 0 '' '' set small.ini s dashes -- --value
     expect 0 '--value\n' '' get small.ini s dashes
     expect 0 '' '' set small.ini s "k$(repeat x 254)" v
     # A path in UTF-8 names the file of that name, and messages give it back.
     expect 0 '' '' set "$(printf 'caf\303\251.ini')" s k v
-    file_is "$(printf 'caf\303\251.ini')" '[s]\r\nk = v\r\n'
+    file_is "$(printf 'caf\303\251.ini')" "[s]${nl}k = v$nl"
     expect 0 'caf\303\251.ini: valid\n' '' check "$(printf 'caf\303\251.ini')"
     only_files bad-key.ini bom.ini bytes.ini "$(printf 'caf\303\251.ini')" created.ini service.ini small.ini
 
@@ -391,16 +417,14 @@ cases_set() {
     done
     expect 1 '' 'tamsel: service.ini not changed: the key name is empty\n' set service.ini server '' v
     # A value the file would give back otherwise: the file is what counts.
-    for case in 'host|x;y|x' 'host| padded |padded' 'host|=v|v' 'host|"q"|q' 'path|a"b|a' 'empty| ; not a comment|'; do
-        key=${case%%|*}
-        rest=${case#*|}
-        expect 1 '' "tamsel: service.ini not changed: the value would read back as \"${rest#*|}\"\n" \
-            set service.ini server "$key" "${rest%|*}"
+    for case in 'host|x;y' 'host| padded ' 'host|=v' 'host|"q"' 'path|a"b' 'empty| ; not a comment'; do
+        expect 1 '' "tamsel: service.ini not changed: the value would not read back as given in its line\n" \
+            set service.ini server "${case%%|*}" "${case#*|}"
     done
     expect 0 '' '' set service.ini server path 'D:\web = ok'
     expect 0 'D:\web = ok\n' '' get service.ini server path
     cp "$fixtures/service.ini" service.ini
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' set bad-key.ini server host x
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' set bad-key.ini server host x
     expect 2 '' "tamsel: set writes a file, not standard input\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
         set - server host x
     case_args="(refused)"
@@ -423,7 +447,7 @@ cases_set() {
         name="$(repeat n $length).ini"
         expect 0 '' '' set "$name" s k v
         expect 0 '' '' set "$name" s k w
-        file_is "$name" '[s]\r\nk = w\r\n'
+        file_is "$name" "[s]${nl}k = w$nl"
         rm "$name"
     done
     only_files bad-key.ini service.ini
@@ -457,7 +481,7 @@ cases_set() {
     rm kept.ini
     # A one-character path, in the current folder.
     expect 0 '' '' set a s k v
-    file_is a '[s]\r\nk = v\r\n'
+    file_is a "[s]${nl}k = v$nl"
     expect 0 'v\n' '' get a s k
     rm a
     only_files bad-key.ini service.ini
@@ -507,7 +531,7 @@ cases_del() {
     cmp -s small.ini small.orig || fail "small.ini was changed"
     rm small.orig
     expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" del missing.ini s k
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' del bad-key.ini server host
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' del bad-key.ini server host
     expect 2 '' "tamsel: del writes a file, not standard input\n$(usage_line 'del FILE SECTION [KEY]')" del - s
     printf '[s]\nk=1\n\000tail\n' >holds-nul.ini
     expect 1 '' 'tamsel: holds-nul.ini not changed: it holds a NUL byte at offset 8, and only the text before it is read\n' \
@@ -524,12 +548,13 @@ cases_merge() {
     expect 0 '' '' merge target.ini other.ini
     file_is target.ini '; c\ntop = 0\n[s]\na = 2 ; note\nb = two words\n[t]\n[new]\nk = v\n'
     from other.ini expect 0 '' '' merge created.ini -
-    file_is created.ini 'top = 0\r\n[S]\r\nA = 2\r\nb = two words\r\n[new]\r\nk = v\r\n'
+    file_is created.ini "top = 0$nl[S]${nl}A = 2${nl}b = two words$nl[new]${nl}k = v$nl"
     # A value the file would read back otherwise leaves it as it was.
     printf '[s]\nq = a"b\n' >quoted.ini
     printf '[s]\nq = "x" ; c\n' >quoting.ini
     cp quoting.ini quoting.orig
-    expect 1 '' 'tamsel: quoting.ini not changed: the value of [s] q would read back as "a"\n' merge quoting.ini quoted.ini
+    expect 1 '' 'tamsel: quoting.ini not changed: the value would not read back as given in its line ([s] q)\n' \
+        merge quoting.ini quoted.ini
     cp target.ini target.orig
     # OTHER's bytes go into FILE as set would take them: a Windows-1252
     # name (even one too long for UTF-8) is no text of a UTF-8 file.
@@ -538,8 +563,8 @@ cases_merge() {
     expect 1 '' "tamsel: utf8.ini not changed: it is UTF-8 text, and the names and value of [$(repeat '\351' 200)] k are not\n" \
         merge utf8.ini long.ini
     expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" merge target.ini missing.ini
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge target.ini bad-key.ini
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' merge bad-key.ini other.ini
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' merge target.ini bad-key.ini
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' merge bad-key.ini other.ini
     case_args="(refused)"
     cmp -s target.ini target.orig || fail "target.ini was changed"
     cmp -s quoting.ini quoting.orig || fail "quoting.ini was changed"
@@ -577,38 +602,51 @@ check_text() {
     from case.ini expect 1 '' "<stdin>:$2: $3\n" check -
 }
 
+# check_kept TEXT LINE...: TEXT is valid, with a warning for each LINE kept as
+# text for want of an "=", and fails --strict.
+check_kept() {
+    text=$1
+    shift
+    printf '%b' "$text" >case.ini
+    warnings=
+    for line in "$@"; do warnings="${warnings}case.ini:$line: kept as text: no \"=\"\n"; done
+    expect 0 'case.ini: valid\n' "$warnings" check case.ini
+    expect 1 '' "$warnings" check case.ini --strict
+    from case.ini expect 0 '<stdin>: valid\n' "$(printf '%s' "$warnings" | sed 's/case\.ini/<stdin>/g')" check -
+}
+
 cases_check() {
     fresh
     expect 0 'service.ini: valid\n' '' check service.ini
+    expect 0 'service.ini: valid\n' '' check --strict service.ini
     from service.ini expect 0 '<stdin>: valid\n' '' check -
-    no_equals='key line has no "="'
-    check_text 'port 8080' 1 "$no_equals"
-    check_text '; c\nport 8080' 2 "$no_equals"
-    check_text '[a]\nk=1\n; c\n\nport 8080\nk=2\n' 5 "$no_equals"
+    # A line without "=" after its name is kept as text and warned of; a
+    # blank line and a ";" or "#" comment are not.
+    check_kept 'port 8080' 1
+    check_kept '; c\nport 8080' 2
+    check_kept '[a]\nk=1\n; c\n\nport 8080\nk=2\n' 5
+    check_kept '[mysqld]\nskip-name-resolve\n!includedir /etc/mysql/conf.d/\n' 2 3
+    check_kept '[options]\ninstall_requires =\n    requests\n\tsix\n' 3 4
+    check_kept 'key: value\nname;comment\n' 1 2
+    check_kept '# comment\n#port = 8080\n# a\tb = c\nport 8080' 4
     check_text '[a\n' 1 'section header has no closing "]"'
-    # A "#" line without "=" is a comment; with one it is a key line.
-    check_text '# comment\n#port = 8080\n# a\tb = c\nport 8080' 4 "$no_equals"
     check_text '[a]\n[b\n' 2 'section header has no closing "]"'
-    # A bare "[]" first holds the same records as lines above any header.
-    check_text '[]\n; c\nx\n' 3 "$no_equals"
-    check_text '  []\n; c\nx\n' 3 "$no_equals"
-    check_text '[]\nx\n' 2 "$no_equals"
-    check_text '[] \n; c\nx\n' 3 "$no_equals"
-    # The byte order mark is not a line, and a header may follow it.
-    check_text '\357\273\277x\n' 1 "$no_equals"
-    check_text '\357\273\277; c\nx\n' 2 "$no_equals"
-    check_text '\357\273\277[]\n; c\nx\n' 3 "$no_equals"
-    # CR LF and LF CR end one line, CR CR and LF LF two.
-    check_text 'a=1\r\nb=2\r\n\rx' 4 "$no_equals"
-    check_text 'a=1\n\rx' 2 "$no_equals"
-    check_text 'a=1\r\rx' 3 "$no_equals"
+    # The byte order mark is not a line, and a header may follow it; CR LF
+    # and LF CR end one line, CR CR and LF LF two.
+    check_kept '\357\273\277x\n' 1
+    check_kept '\357\273\277; c\nx\n' 2
+    check_kept '\357\273\277[]\n; c\nx\n' 3
+    check_kept 'a=1\r\nb=2\r\n\rx' 4
+    check_kept 'a=1\n\rx' 2
+    check_kept 'a=1\r\rx' 3
+    check_text 'a=1\r\n\n\r[x' 3 'section header has no closing "]"'
     check_text "[$(repeat s 256)]\n" 1 'section name longer than 255 characters'
     check_text "[s]\n$(repeat k 256)=1\n" 2 'key name longer than 255 characters'
     printf '[%s]\n%s=1\n' "$(repeat s 255)" "$(repeat k 255)" >longest.ini
     expect 0 'longest.ini: valid\n' '' check longest.ini
     # What is there is read, not what the system reports; a device is no file.
     if [ "$windows" = no ]; then
-        expect 1 '' '/proc/self/status:1: key line has no "="\n' check /proc/self/status
+        expect 1 '' '~/proc/self/status:1: kept as text: no "="' check --strict /proc/self/status
         expect 1 '' 'tamsel: cannot read /dev/null: Invalid argument\n' check /dev/null
     else
         mkdir sub
@@ -619,7 +657,7 @@ cases_check() {
     fi
     # Every file is checked; one failure makes the status 1.
     expect 1 'service.ini: valid\nlongest.ini: valid\n' \
-        "bad-key.ini:5: key line has no \"=\"\ntamsel: cannot read missing.ini: $no_such_file\n" \
+        "bad-key.ini:5: section header has no closing \"]\"\ntamsel: cannot read missing.ini: $no_such_file\n" \
         check service.ini bad-key.ini missing.ini longest.ini
 }
 
@@ -698,7 +736,7 @@ cases_dump() {
     printf '; comment\n[a]\n' >comment.ini
     expect 0 '[a]\n' '' dump comment.ini
     expect 0 '[\n  {"section": "a", "keys": []}\n]\n' '' dump comment.ini --json
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' dump bad-key.ini --json
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' dump bad-key.ini --json
 }
 
 cases_fmt() {
@@ -720,7 +758,7 @@ cases_fmt() {
     expect 0 '' '' fmt large.ini --in-place
     case_args="fmt large.ini"
     cmp -s large.ini large.out || fail "standard output differs from the saved file"
-    expect 1 '' 'bad-key.ini:5: key line has no "="\n' fmt bad-key.ini --in-place
+    expect 1 '' 'bad-key.ini:5: section header has no closing "]"\n' fmt bad-key.ini --in-place
     case_args="(refused)"
     cmp -s bad-key.ini "$fixtures/bad-key.ini" || fail "bad-key.ini was changed"
     expect 2 '' "tamsel: --in-place needs a file, not standard input\n$(usage_line 'fmt FILE [--in-place]')" \

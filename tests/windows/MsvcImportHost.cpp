@@ -84,11 +84,12 @@ void Run() {
     Check(ConfigDeleteSection(document, L"gone") == 1 && ConfigGetSectionCount(document) == 2, "delete a section");
     Check(ConfigSetStringValue(document, L"a]b", L"k", L"v") == 0, "refuse a store");
     Check(ConfigGetLastError(nullptr) == TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, "say why a store was refused");
+    Check(ConfigKeepLayout(document, 1) == 1, "keep the layout");
     Check(ConfigCloseIni(document) == 1, "close the listed document");
-    char refused[] = "[host]\r\nno equals\r\n";
+    char refused[] = "[host]\r\n[no end\r\n";
     unsigned long long line = 0;
     Check(ConfigOpenIni(refused) == nullptr, "refuse a text");
-    Check(ConfigGetLastError(&line) == TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS && line == 2, "say why a text was refused");
+    Check(ConfigGetLastError(&line) == TAMSEL_ERROR_HEADER_NOT_CLOSED && line == 2, "say why a text was refused");
 }
 
 }  // namespace

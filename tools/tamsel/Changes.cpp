@@ -90,7 +90,9 @@ bool StoreChanges(HostDocument* document, const Argument& file, const std::vecto
     }
     // The library keeps any such value in memory, but the file would say
     // something else: a ";" starts a comment, blanks at the ends are
-    // dropped, quotation marks around a value go.
+    // dropped, quotation marks around a value go. (A UTF-16 text cannot be
+    // read from memory; the layout the tool keeps refuses such values.)
+    if (document->IsUtf16()) return true;
     HostDocument reread;
     const bool readable = reread.ReadText(document->Text());
     ReadBack found(reread);

@@ -53,6 +53,7 @@ int RunSet(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument document;
     if (!document.Read(file, existing ? IfMissing::Fail : IfMissing::StartEmpty)) return kFailure;
+    document.KeepLayout();
     for (size_t at = 2; existing && at < call.operands.size(); at += 2) {
         std::wstring section, key, value;
         if (!document.TextOf(call.operands[1], &section) || !document.TextOf(call.operands[at], &key) ||
@@ -66,13 +67,20 @@ int RunSet(const Invocation& call) {
 }
 
 int RunCheck(const Invocation& call) {
+    const bool strict = call.Option("--strict") != nullptr;
     int status = kSuccess;
     for (const Argument& source : call.operands) {
         HostDocument document;
-        if (document.Read(source, IfMissing::Fail))
-            WriteData(SourceName(source) + ": valid\n");
-        else
+        if (!document.Read(source, IfMissing::Fail)) {
             status = kFailure;
+            continue;
+        }
+        const std::vector<TamselU64> kept = document.LinesKeptAsText();
+        for (TamselU64 line : kept) ReportAtLine(SourceName(source), line, "kept as text: no \"=\"");
+        if (strict && !kept.empty())
+            status = kFailure;
+        else
+            WriteData(SourceName(source) + ": valid\n");
     }
     return status;
 }
@@ -124,6 +132,8 @@ const std::vector<Command>& AllCommands() {
          "FILE SECTION KEY VALUE [KEY VALUE]... [--existing]",
          "Stores VALUE under KEY in SECTION, adding the key (and the section) when\n"
          "missing, and saves FILE in one step; creates FILE when it does not exist.\n"
+         "Only the line of KEY changes: every other line keeps its bytes, and a new\n"
+         "key takes the layout of the section's last key line.\n"
          "Several KEY VALUE pairs are stored together, in that one step.\n"
          "A name or value that INI text cannot carry (a value that would not read\n"
          "back as given), or a FILE that does not read as INI text, leaves FILE as\n"
@@ -134,17 +144,21 @@ const std::vector<Command>& AllCommands() {
          {{"--existing", false}},
          RunSet},
         {"check",
-         "FILE...",
+         "FILE... [--strict]",
          "Reads each FILE and prints \"FILE: valid\", or reports the first line that\n"
-         "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n",
+         "makes it refused as FILE:LINE: REASON. Exits with 1 when any FILE fails.\n"
+         "Each line kept as text for want of an \"=\" after its name (neither blank\n"
+         "nor a \";\" or \"#\" comment) is reported as FILE:LINE: kept as text: no \"=\";\n"
+         "with --strict such a line makes FILE fail.\n",
          1,
          static_cast<size_t>(-1),
-         {},
+         {{"--strict", false}},
          RunCheck},
         {"del",
          "FILE SECTION [KEY]",
          "Deletes the line of KEY in SECTION (comments around it stay), or without\n"
-         "KEY the whole SECTION with all its lines, and saves FILE in one step. Only\n"
+         "KEY the whole SECTION with all its lines, and saves FILE in one step, every\n"
+         "other line as it was. Only\n"
          "the first match goes: a later key or section of the name then counts.\n"
          "Exits with 1, FILE as it was, when there is no such key or section (as\n"
          "git config --unset does), or FILE does not read as INI text.\n",

@@ -18,8 +18,6 @@ std::string RefusalReason(TamselLong reason) {
             return "section name longer than 255 characters";
         case TAMSEL_ERROR_KEY_NAME_TOO_LONG:
             return "key name longer than 255 characters";
-        case TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS:
-            return "key line has no \"=\"";
         default:
             break;
     }
@@ -67,13 +65,17 @@ bool ExplainFailedOpen(const Argument& source, IfMissing ifMissing) {
     return false;
 }
 
-// The library reads a file only up to its first NUL byte: rewriting one that
-// holds a NUL would drop every byte after it. Reports such a file.
-bool HoldsNulByte(const Argument& file) {
+// The library reads a file only up to its first NUL byte, a UTF-16 file up
+// to its first NUL unit: rewriting one that holds a NUL would drop every byte
+// after it. Reports such a file.
+bool HoldsNulByte(const Argument& file, bool utf16) {
     std::string old;
     int error = 0;
     if (!ReadWholeFile(file, &old, &error)) return false;
-    const size_t nul = old.find('\0');
+    size_t nul = std::string::npos;
+    for (size_t at = 0; utf16 && at + 1 < old.size() && nul == std::string::npos; at += 2)
+        if (old[at] == '\0' && old[at + 1] == '\0') nul = at;
+    if (!utf16) nul = old.find('\0');
     if (nul == std::string::npos) return false;
     Report(file.text + " not changed: it holds a NUL byte at offset " + std::to_string(nul) +
            ", and only the text before it is read");
@@ -106,6 +108,8 @@ std::string WhyNotStored(TamselLong code) {
                    "blank, or be longer than 255 characters";
         case TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK:
             return "a value cannot hold a line break";
+        case TAMSEL_ERROR_VALUE_NOT_READ_BACK:
+            return "the value would not read back as given in its line";
         default:
             break;
     }
@@ -157,7 +161,7 @@ bool HostDocument::ReadText(const std::string& text) {
 }
 
 bool HostDocument::Save(const Argument& file) {
-    if (!UsablePath(file, "write") || HoldsNulByte(file)) return false;
+    if (!UsablePath(file, "write") || HoldsNulByte(file, IsUtf16())) return false;
     const int saved = ConfigSaveIni(handle_, file.path.c_str(), 0);
     const TamselLong error = ConfigGetLastError(nullptr);
     if (saved) {
@@ -181,6 +185,18 @@ std::string HostDocument::Text() const {
 }
 
 int32_t HostDocument::Charset() const { return tamsel_charset(handle_) & ~TAMSEL_CHARSET_UNDECIDED; }
+
+bool HostDocument::IsUtf16() const {
+    return Charset() == TAMSEL_CHARSET_UTF16LE || Charset() == TAMSEL_CHARSET_UTF16BE;
+}
+
+void HostDocument::KeepLayout() const { ConfigKeepLayout(handle_, 1); }
+
+std::vector<TamselU64> HostDocument::LinesKeptAsText() const {
+    std::vector<TamselU64> lines;
+    for (TamselU64 line; (line = tamsel_line_kept_as_text(handle_, lines.size())) != 0;) lines.push_back(line);
+    return lines;
+}
 
 std::string HostDocument::Bytes(const std::wstring& text) const {
     const TamselU64 length = tamsel_encode(Charset(), text.c_str(), nullptr, 0);

@@ -5,6 +5,7 @@
 #define TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
 
 #include <string>
+#include <vector>
 
 #include "Tamsel.h"
 #include "tools/tamsel/Arguments.h"
@@ -67,6 +68,13 @@ public:
     TamselLong FindSection(const std::wstring& name) const;
     // The value reading finds under section and key; false when there is none.
     bool ValueOf(const std::wstring& section, const std::wstring& key, std::wstring* value) const;
+
+    // A file read as UTF-16, whose text the tool takes and prints as UTF-8.
+    bool IsUtf16() const;
+    // Saves then write every line as it was read; see ConfigKeepLayout.
+    void KeepLayout() const;
+    // The lines of the text kept as text for want of an "=" after their name.
+    std::vector<TamselU64> LinesKeptAsText() const;
 
 private:
     int32_t Charset() const;

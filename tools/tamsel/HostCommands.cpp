@@ -191,6 +191,7 @@ int RunDel(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument document;
     if (!document.Read(file, IfMissing::Fail)) return kFailure;
+    document.KeepLayout();
     std::wstring section, key;
     const bool wholeSection = call.operands.size() == 2;
     const bool deleted = document.TextOf(call.operands[1], &section) &&
@@ -211,6 +212,7 @@ int RunMerge(const Invocation& call) {
     if (!LockForChange(file, &lock)) return kFailure;
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
+    target.KeepLayout();
     // What reading OTHER gives, as its file's bytes: a later section of a
     // name is never read.
     std::set<std::wstring> sectionsSeen;

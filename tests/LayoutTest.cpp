@@ -1,0 +1,349 @@
+// A document that keeps its layout: a store, a deletion or a new key changes
+// its own lines and nothing else; what a value would not read back as within
+// its line is refused. Unchanged saves give back the text read
+// (WriterTest.cpp checks that over every text of its round trips).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "src/document/Document.h"
+#include "src/document/TextSink.h"
+#include "tests/TestFiles.h"
+#include "tests/WritableText.h"
+
+namespace {
+
+std::string Written(const CTamsel& document) {
+    std::string text;
+    StringSink sink(text);
+    EXPECT_TRUE(document.WriteText(sink));
+    return text;
+}
+
+struct Kept {
+    explicit Kept(const std::string& text) {
+        EXPECT_TRUE(document.ParseText(WritableText(text).data()).Accepted()) << text;
+        document.KeepLayout(true);
+    }
+    CTamsel document;
+};
+
+// What the system ends a new line with.
+#if defined(_WIN32)
+const std::string kSystemBreak = "\r\n";
+#else
+const std::string kSystemBreak = "\n";
+#endif
+
+struct Change {
+    const wchar_t* section;
+    const wchar_t* key;    // null: delete the section
+    const wchar_t* value;  // null: delete the key
+};
+
+void Apply(CTamsel& document, const Change& change) {
+    if (!change.key)
+        EXPECT_EQ(document.DeleteSection(change.section), 1);
+    else if (!change.value)
+        EXPECT_EQ(document.DeleteKey(change.section, change.key), 1);
+    else
+        EXPECT_EQ(document.SetString(change.section, change.key, change.value), StoreRefusal::None);
+}
+
+TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
+    const std::wstring key255(255, L'k'), key250(250, L'k'), section254(254, L's');
+    const std::string logind =
+        "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=yes\n"
+        "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\n";
+    const struct {
+        std::string text;
+        std::vector<Change> changes;
+        std::string written;
+    } cases[] = {
+        // A value keeps its line's blanks, separators, trailing text and break.
+        {logind,
+         {{L"login", L"killuserprocesses", L"no"}},
+         "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=no\n"
+         "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\n"},
+        {logind,
+         {{L"Login", L"ReserveVT", L"a longer value"}},
+         "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=yes\n"
+         "\tReserveVT = a longer value ; comment\n\n#HandlePowerKey=poweroff\n"},
+        {"  k  =\t\"quoted\"  ; c\r\n", {{L"", L"k", L"new"}}, "  k  =\t\"new\"  ; c\r\n"},
+        {"k=v\r\nj = w\n\rl=x", {{L"", L"j", L"1"}, {L"", L"l", L"2"}}, "k=v\r\nj = 1\n\rl=2"},
+        // A new key follows the last key line, in its layout but unquoted,
+        // before the blank and comment lines that end the section.
+        {logind,
+         {{L"Login", L"HandlePowerKey", L"ignore"}},
+         "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\nKillUserProcesses=yes\n"
+         "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\nHandlePowerKey=ignore\n"},
+        {"[s]\n  a = 1\n\t; b\n\n; next\n[t]\n", {{L"s", L"c", L"3"}}, "[s]\n  a = 1\n  c = 3\n\t; b\n\n; next\n[t]\n"},
+        {"[s]\r\n  k : \"=\" \"v\" ; c\r\n[t]\r\n",
+         {{L"s", L"n", L"w"}},
+         "[s]\r\n  k : \"=\" \"v\" ; c\r\n  n= w\r\n[t]\r\n"},
+        {"[s]\r\n  k = \"v\"\r\n\r\n[t]\r\n", {{L"s", L"n", L"w"}}, "[s]\r\n  k = \"v\"\r\n  n = w\r\n\r\n[t]\r\n"},
+        // Without a key line: right after the header, as "name = value".
+        {"[s]\n; about s\n\n[t]\n", {{L"s", L"k", L"v"}}, "[s]\nk = v\n; about s\n\n[t]\n"},
+        // A last line without a break gets the text's once a line follows.
+        {"[s]\nk=v", {{L"s", L"n", L"w"}}, "[s]\nk=v\nn=w\n"},
+        {"[s]\r\nk=v", {{L"t", L"n", L"w"}}, "[s]\r\nk=v\r\n[t]\r\nn = w\r\n"},
+        // A key of the section "": above the first header, after the
+        // comment that opens the text.
+        {"[s]\nk=v\n", {{L"", L"top", L"1"}}, "top = 1\n[s]\nk=v\n"},
+        {"; opening\n; comment\n\n; about s\n[s]\n",
+         {{L"", L"top", L"1"}},
+         "; opening\n; comment\ntop = 1\n\n; about s\n[s]\n"},
+        {"\xEF\xBB\xBF[s]\r\n",
+         {{L"", L"a", L"1"}, {L"", L"b", L"2"}},
+         "\xEF\xBB\xBF"
+         "a = 1\r\nb = 2\r\n[s]\r\n"},
+        // A deletion removes its own lines.
+        {logind,
+         {{L"login", L"KillUserProcesses", nullptr}},
+         "#  This file is part of systemd.\n[Login]\n#NAutoVTs=6\n#KillUserProcesses=no\n"
+         "\tReserveVT = 6 ; comment\n\n#HandlePowerKey=poweroff\n"},
+        {"a=1\n[s] ; c\n  k=1\n\n[t]\nx=2", {{L"s", nullptr, nullptr}}, "a=1\n[t]\nx=2"},
+        {"a=1\n[s]\nk=1", {{L"s", L"k", nullptr}, {L"", L"a", nullptr}}, "[s]\n"},
+        {"[s]\nk=1\n[t]\nj=2", {{L"t", nullptr, nullptr}, {L"s", L"n", L"3"}}, "[s]\nk=1\nn=3\n"},
+        // Names too long for their layout to stand beside them in the field.
+        {"  " + std::string(255, 'k') + "  =  v  ; c\n[" + std::string(255, 's') + "]  \t\r\n",
+         {{L"", key255.c_str(), L"a longer value"}},
+         "  " + std::string(255, 'k') + "  =  a longer value  ; c\n[" + std::string(255, 's') + "]  \t\r\n"},
+        {"[" + std::string(254, 's') + "]\n" + std::string(250, 'k') + " \t = \tv\n",
+         {{section254.c_str(), key250.c_str(), L"w"},
+          {section254.c_str(), key250.c_str(), L"a longer value"},
+          {section254.c_str(), L"n", L"x"}},
+         "[" + std::string(254, 's') + "]\n" + std::string(250, 'k') + " \t = \ta longer value\nn \t = \tx\n"},
+        {std::string(254, 'k') + "=v\n", {{L"", L"new", L"x"}}, std::string(254, 'k') + "=v\nnew=x\n"},
+    };
+    for (const auto& c : cases) {
+        Kept kept(c.text);
+        for (const Change& change : c.changes) Apply(kept.document, change);
+        EXPECT_EQ(Written(kept.document), c.written) << c.text;
+    }
+}
+
+// Line ends of new text: the text's first break, or the system's in a text
+// without one and in a new document; the fixed form keeps CR LF there.
+TEST(Layout, NewLinesEndWithTheTextsBreakOrTheSystems) {
+    const struct {
+        std::string text;
+        std::string kept;
+        std::string fixed;
+    } cases[] = {
+        {"", "[s]" + kSystemBreak + "k = v" + kSystemBreak, "[s]\r\nk = v\r\n"},
+        {"[s]", "[s]" + kSystemBreak + "k = v" + kSystemBreak, "[s]\r\nk = v\r\n"},
+        {"[s]\r\n", "[s]\r\nk = v\r\n", "[s]\r\nk = v\r\n"},
+        {"[s]\n\n", "[s]\nk = v\n\n", "[s]\n\nk = v\n"},
+        {"[s]\n\r\n", "[s]\n\rk = v\r\n\n", "[s]\r\n\r\nk = v\r\n"},
+        {"[s]\r", "[s]\rk = v\r\n", "[s]\r\nk = v\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool keep : {true, false}) {
+            CTamsel document;
+            ASSERT_TRUE(document.ParseText(WritableText(c.text).data()).Accepted());
+            document.KeepLayout(keep);
+            ASSERT_EQ(document.SetString(L"s", L"k", L"v"), StoreRefusal::None);
+            EXPECT_EQ(Written(document), keep ? c.kept : c.fixed) << c.text;
+        }
+    }
+    CTamsel fresh;
+    fresh.KeepLayout(true);
+    ASSERT_EQ(fresh.SetString(L"", L"k", L"v"), StoreRefusal::None);
+    EXPECT_EQ(Written(fresh), "k = v" + kSystemBreak);
+}
+
+// What a value would not read back as within its line is refused, the
+// document as it was; the fixed form stores it as it always did.
+TEST(Layout, RefusesAValueThatWouldNotReadBackInItsLine) {
+    const std::string text = "[s]\nplain = v ; c\nquoted = \"v\" tail\nnone=\n";
+    const struct {
+        const wchar_t* key;
+        const wchar_t* value;
+        bool stored;
+    } cases[] = {
+        {L"plain", L"a b", true},   {L"plain", L"a\"b", true},   {L"plain", L"a;b", false}, {L"plain", L" a", false},
+        {L"plain", L"a\t", false},  {L"plain", L"=a", false},    {L"plain", L"\"a", false}, {L"plain", L"", true},
+        {L"quoted", L"a;b", false}, {L"quoted", L"a\"b", false}, {L"quoted", L"a b", true}, {L"quoted", L"", false},
+        {L"none", L"", true},       {L"none", L"x=y", true},     {L"new", L"a;b", false},   {L"new", L"ok", true},
+    };
+    for (const auto& c : cases) {
+        Kept kept(text);
+        const std::string before = Written(kept.document);
+        EXPECT_EQ(kept.document.SetString(L"s", c.key, c.value),
+                  c.stored ? StoreRefusal::None : StoreRefusal::ValueNotReadBack)
+            << c.value;
+        if (!c.stored) {
+            EXPECT_EQ(Written(kept.document), before);
+        }
+        // What is stored reads back after a save and a load.
+        CTamsel reread;
+        ASSERT_TRUE(reread.ParseText(WritableText(Written(kept.document)).data()).Accepted());
+        wchar_t buffer[64];
+        if (c.stored) {
+            ASSERT_EQ(reread.GetString(L"s", c.key, nullptr, buffer, 64), 1);
+            EXPECT_STREQ(buffer, c.value);
+        }
+        CTamsel fixed;
+        ASSERT_TRUE(fixed.ParseText(WritableText(text).data()).Accepted());
+        EXPECT_EQ(fixed.SetString(L"s", c.key, c.value), StoreRefusal::None);
+    }
+}
+
+// Random texts, one random change each: the lines written differ from the
+// text's by that change's lines alone.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end < text.size())
+            end += (end + 1 < text.size() && text[end + 1] != text[end] &&
+                    (text[end + 1] == '\r' || text[end + 1] == '\n'))
+                       ? 2
+                       : 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+TEST(Layout, ARandomChangeLeavesEveryOtherLine) {
+    std::mt19937 random(2026);
+    const std::vector<std::string> pieces = {"[s]", "  [t] ; c", "k=v",       "  k = \"q\" ; c", "j\t=  w  ",
+                                             "; c", "",          "bare name", "\tK==x",          "# c"};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\n\r"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (size_t n = random() % 8 + 1; n > 0; --n) text += pieces[random() % pieces.size()] + ends[random() % 4];
+        Kept kept(text);
+        const std::vector<std::string> before = Lines(text);
+        const wchar_t* sections[] = {L"s", L"T"};
+        const wchar_t* section = sections[random() % 2];
+        const int kind = static_cast<int>(random() % 3);
+        int deleted = 0;
+        if (kind == 0) {
+            if (kept.document.SetString(section, L"k", L"new") != StoreRefusal::None) continue;
+        } else if (kind == 1) {
+            if (!kept.document.DeleteKey(section, L"k")) continue;
+            deleted = 1;
+        } else if (kept.document.SetString(section, L"added", L"x") != StoreRefusal::None) {
+            continue;
+        }
+        const std::vector<std::string> after = Lines(Written(kept.document));
+        // The lines both share from either end.
+        size_t front = 0, back = 0;
+        while (front < before.size() && front < after.size() && before[front] == after[front]) ++front;
+        while (back + front < before.size() && back + front < after.size() &&
+               before[before.size() - 1 - back] == after[after.size() - 1 - back])
+            ++back;
+        const size_t changedBefore = before.size() - front - back, changedAfter = after.size() - front - back;
+        SCOPED_TRACE(text);
+        // A line without a break that gets one once a line follows it counts
+        // as changed.
+        EXPECT_LE(changedBefore, static_cast<size_t>(deleted + 1));
+        // A new section brings its header.
+        EXPECT_LE(changedAfter, kind == 1 ? 0u : 3u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// UTF-16 files
+// ---------------------------------------------------------------------------
+
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+class Utf16File : public ::testing::Test {
+protected:
+    Utf16File() : scratch_("tamsel-utf16") {}
+    std::wstring Path() const { return (scratch_.path() / "utf16.ini").wstring(); }
+    testfiles::ScratchFolder scratch_;
+};
+
+TEST_F(Utf16File, IsReadAndSavedAsUtf16InBothByteOrders) {
+    // A surrogate pair (U+1D11E), a character beyond Latin-1, the grammar's
+    // characters as units, a lone surrogate kept unit for unit.
+    const std::u16string text =
+        u"[g\u00E9n\u00E9ral]\r\nclef = \U0001D11E sol ; note\r\n  \u20AC\t= \"x\"\r\nbare\r\nlone=\xD800!";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        testfiles::Store(Path(), Utf16(text, bigEndian));
+        CTamsel document;
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        EXPECT_EQ(document.m_Encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
+        wchar_t buffer[64];
+        ASSERT_EQ(document.GetString(L"G\u00E9n\u00E9ral", L"clef", nullptr, buffer, 64), 1);
+        EXPECT_EQ(std::wstring(buffer), std::wstring(L"\U0001D11E sol"));
+        ASSERT_EQ(document.GetString(L"g\u00E9n\u00E9ral", L"\u20AC", nullptr, buffer, 64), 1);
+        EXPECT_STREQ(buffer, L"x");
+        ASSERT_EQ(document.GetString(L"g\u00E9n\u00E9ral", L"lone", nullptr, buffer, 64), 1);
+        EXPECT_EQ(static_cast<uint32_t>(buffer[0]), 0xD800u);
+        EXPECT_EQ(document.LinesWithoutEquals(), std::vector<TamselU64>{4});
+        // Unchanged with the layout kept: the same bytes.
+        document.KeepLayout(true);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()), Utf16(text, bigEndian));
+        // A change in UTF-16 of the same byte order, in its own line.
+        ASSERT_EQ(document.SetString(L"g\u00E9n\u00E9ral", L"clef", L"\u00FC\U0001F600"), StoreRefusal::None);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()),
+                  Utf16(u"[g\u00E9n\u00E9ral]\r\nclef = \u00FC\U0001F600 ; note\r\n  \u20AC\t= \"x\"\r\nbare\r\n"
+                        u"lone=\xD800!",
+                        bigEndian));
+        // The fixed form too.
+        document.KeepLayout(false);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()),
+                  Utf16(u"[g\u00E9n\u00E9ral]\r\nclef = \u00FC\U0001F600 ; note\r\n\u20AC = \"x\"\r\nbare\r\n"
+                        u"lone = \xD800!\r\n",
+                        bigEndian));
+    }
+}
+
+TEST_F(Utf16File, RefusesALineAsAnyTextWould) {
+    for (const bool bigEndian : {false, true}) {
+        // A name of 255 units, two of them one character, fits; a header
+        // without "]" is refused on its line.
+        const std::u16string longest = u"\U0001D11E" + std::u16string(253, u'n');
+        testfiles::Store(Path(), Utf16(u"[" + longest + u"]\nk=v\n[open\n", bigEndian));
+        CTamsel document;
+        const LoadRefusal refused = document.LoadFile(Path().c_str(), 0);
+        EXPECT_EQ(refused.text.reason, ParseRefusal::HeaderNotClosed);
+        EXPECT_EQ(refused.text.line, 3u);
+        testfiles::Store(Path(), Utf16(u"[" + longest + u"n]\n", bigEndian));
+        EXPECT_EQ(document.LoadFile(Path().c_str(), 0).text.reason, ParseRefusal::SectionNameTooLong);
+        testfiles::Store(Path(), Utf16(u"[" + longest + u"]\n", bigEndian));
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        // A store is measured in units as the file is.
+        EXPECT_EQ(document.SetString(L"s", (std::wstring(L"\U0001D11E") + std::wstring(254, L'k')).c_str(), L"v"),
+                  StoreRefusal::KeyNameTooLong);
+        EXPECT_EQ(document.SetString(L"s", (std::wstring(L"\U0001D11E") + std::wstring(253, L'k')).c_str(), L"v"),
+                  StoreRefusal::None);
+    }
+}
+
+// A NUL unit ends the text; an odd count of bytes is no UTF-16 and is read
+// as 8-bit text, as before.
+TEST_F(Utf16File, EndsAtANulUnit) {
+    testfiles::Store(Path(), Utf16(u"k=v\n", false) + std::string("\0\0j=w\n", 6));
+    CTamsel document;
+    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+    wchar_t buffer[8];
+    EXPECT_EQ(document.GetString(L"", L"j", nullptr, buffer, 8), 0);
+    EXPECT_EQ(document.GetString(L"", L"k", nullptr, buffer, 8), 1);
+    testfiles::Store(Path(), "\xFF\xFEk=v");
+    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+    EXPECT_EQ(document.m_Encoding, TextEncoding::Windows1252);
+}
+
+}  // namespace
