@@ -919,12 +919,17 @@ cases_lock() {
         # A change's lock: its signature under a held flock. The change waits,
         # then gives up.
         printf 'tamsel change lock\n' >shared.ini.tamsel-lock
-        flock -o shared.ini.tamsel-lock sleep 12 >/dev/null 2>&1 &
+        # The holder keeps it until the change has given up, however late a
+        # loaded machine starts the change (at most a minute).
+        flock -o shared.ini.tamsel-lock sh -c \
+            'i=0; while [ ! -e ../release ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done' >/dev/null 2>&1 &
         holder=$!
         while flock -n shared.ini.tamsel-lock true; do sleep 0.05; done
         expect 1 '' "tamsel: shared.ini not changed: another change holds its lock shared.ini.tamsel-lock; waited 10 seconds\n" \
             set shared.ini a key0 changed
+        : >../release
         wait $holder
+        rm ../release
         # Its holder killed, the flock is free: the next change removes it.
         expect 0 '' '' set shared.ini a key0 changed
         expect 0 'changed\n' '' get shared.ini a key0
