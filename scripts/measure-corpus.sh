@@ -1,20 +1,34 @@
 #!/bin/sh
-# Measures how much of this machine's real INI-like text the tamsel tool
-# accepts, and how close one save stays to the original bytes.
+# Measures how much of a corpus of real INI text the tamsel tool accepts,
+# and how close a save stays to the original bytes.
 #
 #   sh scripts/measure-corpus.sh TAMSEL [BEFORE_TAMSEL]
 #
-# The corpus is every regular file under /etc and /usr/share (no symlinks,
-# nothing over 1 MiB, nothing unreadable) that Python's configparser reads
-# with at least one section: text other INI readers take, so the figures say
-# what a user would meet, not what our own tests happen to hold.
+# The corpus is, by default, every regular file under /etc and /usr/share (no
+# symlinks, nothing over 1 MiB, nothing unreadable) that Python's
+# configparser reads with at least one section: text other INI readers take,
+# so the figures say what a user would meet, not what our own tests happen
+# to hold. With MEASURE_CORPUS it is every regular file of a corpus that
+# scripts/build-corpus.sh built, all of them INI files by where they come
+# from, whatever configparser makes of them, counted by kind.
 #
-# For each file and each binary: "tamsel check FILE"; for an accepted file,
-# "tamsel fmt FILE" gives the first save A, and A fed to "tamsel fmt -" gives
-# the second save B, which must equal A. Nothing is ever written back: fmt
-# goes to standard output only.
+# For each file and each binary: "tamsel check FILE" (accepted: exit 0); for
+# an accepted file:
+#   - the fixed form: "tamsel fmt FILE" gives the first save A, and A fed to
+#     "tamsel fmt -" gives the second save B, which must equal A; A is
+#     compared with the file;
+#   - an unchanged save by a command that writes: "tamsel merge COPY EMPTY"
+#     (an empty OTHER stores nothing), compared with the file;
+#   - one set: the first key of the first section that has keys (by "tamsel
+#     list") set to a new value with "tamsel set COPY SECTION KEY VALUE", and
+#     the lines of COPY that differ from the file's counted, position by
+#     position.
+# COPY is a copy of the file in a temporary folder: the corpus itself is
+# never written.
 #
 # Environment:
+#   MEASURE_CORPUS        a folder that scripts/build-corpus.sh built (its
+#                         files/KIND/... are the corpus), in place of the scan
 #   MEASURE_ROOTS         folders to scan (default "/etc /usr/share")
 #   MEASURE_SCAN_SECONDS  stop collecting after this long (default 600)
 #   MEASURE_JOBS          tamsel runs at once (default: the processor count)
@@ -40,9 +54,11 @@ program=$(cat <<'PYTHON'
 import configparser
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 import time
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
@@ -56,6 +72,9 @@ roots = os.environ.get("MEASURE_ROOTS", "/etc /usr/share").split()
 scan_seconds = float(os.environ.get("MEASURE_SCAN_SECONDS", "600"))
 jobs = int(os.environ.get("MEASURE_JOBS", "0")) or os.cpu_count() or 4
 details_path = os.environ.get("MEASURE_DETAILS")
+corpus_folder = os.environ.get("MEASURE_CORPUS")
+# The value the one set stores: no key of a real file holds it already.
+SET_VALUE = b"tamsel-measure-7f3a"
 
 
 def read_regular(path):
@@ -103,6 +122,26 @@ def collect():
                 if configparser_takes(data):
                     corpus.append((path, data))
     return corpus, scanned, complete
+
+
+def collect_corpus():
+    """The files of a built corpus, each with its kind: the first folder
+    below files/."""
+    root = os.path.join(corpus_folder, "files")
+    if not os.path.isdir(root):
+        root = corpus_folder
+    corpus = []
+    kinds = {}
+    for folder, subfolders, files in os.walk(root, followlinks=False):
+        subfolders.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            data = read_regular(path)
+            if data is None:
+                continue
+            corpus.append((path, data))
+            kinds[path] = os.path.relpath(path, root).split(os.sep)[0]
+    return corpus, kinds
 
 
 def run(binary, arguments, stdin=b""):
@@ -186,7 +225,64 @@ def measure(binary, path, data):
     result["same_lines"] = sum(1 for a, b in zip(original, saved) if a == b)
     result["same_count"] = len(original) == len(saved)
     result["same_file"] = first == data
+    measure_writes(binary, path, data, result)
     return result
+
+
+def measure_writes(binary, path, data, result):
+    """An unchanged save and one set, each on a copy of the file."""
+    with tempfile.TemporaryDirectory(prefix="tamsel-measure-") as folder:
+        copy = os.path.join(folder, os.path.basename(path))
+        empty = os.path.join(folder, "empty.ini")
+        open(empty, "wb").close()
+        shutil.copyfile(path, copy)
+        code, _, err = run(binary, ["merge", copy, empty])
+        if code == 0:
+            with open(copy, "rb") as f:
+                result["unchanged_same"] = f.read() == data
+        else:
+            result["unchanged_failed"] = message(err, copy)
+
+        shutil.copyfile(path, copy)
+        target = first_key(binary, copy)
+        if target is None:
+            result["set_outcome"] = "no key to set"
+            return
+        code, _, err = run(binary, ["set", "--", copy, target[0], target[1], SET_VALUE])
+        if code != 0:
+            result["set_outcome"] = "refused: " + message(err, copy)
+            return
+        with open(copy, "rb") as f:
+            changed = f.read()
+        result["set_outcome"] = "set"
+        result["set_lines_differing"] = lines_differing(data, changed)
+
+
+def first_key(binary, path):
+    """(section, key) as bytes: the first key of the first section that has
+    keys, or None."""
+    code, out, _ = run(binary, ["list", path])
+    if code != 0:
+        return None
+    for section in out.split(b"\n")[:-1]:
+        code, keys, _ = run(binary, ["list", "--", path, section])
+        names = [key for key in keys.split(b"\n")[:-1] if key]
+        if code == 0 and names:
+            return section, names[0]
+    return None
+
+
+def lines_differing(a, b):
+    """Lines, position by position, that are not the very same bytes, each
+    line break included; a line only one side has counts too."""
+    lines_a, lines_b = split_lines(a), split_lines(b)
+    same = sum(1 for x, y in zip(lines_a, lines_b) if x == y)
+    return max(len(lines_a), len(lines_b)) - same
+
+
+def message(err, path):
+    text = err.decode("utf-8", errors="replace").strip().replace(path, "FILE")
+    return text.splitlines()[-1] if text else "(no message)"
 
 
 def first_difference(a, b):
@@ -209,7 +305,7 @@ def share(part, whole):
 def report(label, results):
     accepted = [r for r in results if r["accepted"]]
     refused = [r for r in results if not r["accepted"]]
-    print("%s: %s" % (label, share(len(accepted), len(results))))
+    print("%s: files opened: %s" % (label, share(len(accepted), len(results))))
     print("  refused: %d" % len(refused))
     reasons = Counter(r["reason"] for r in refused)
     for reason, count in reasons.most_common(8):
@@ -234,22 +330,70 @@ def report(label, results):
     moved = sum(1 for r in saved if not r["same_count"])
     if moved:
         print("  (%d saved files have another number of lines than the original)" % moved)
+    unchanged = [r for r in saved if "unchanged_same" in r]
+    print("  files byte-identical after an unchanged save (merge FILE EMPTY): %s"
+          % share(sum(1 for r in unchanged if r["unchanged_same"]), len(saved)))
+    failures = Counter(r["unchanged_failed"] for r in saved if "unchanged_failed" in r)
+    for reason, count in failures.most_common(4):
+        print("    %5d  failed: %s" % (count, reason))
+    tried = [r for r in saved if "set_outcome" in r]
+    done = [r for r in tried if r["set_outcome"] == "set"]
+    print("  files where one set of the first key changes exactly one line: %s"
+          % share(sum(1 for r in done if r["set_lines_differing"] == 1), len(saved)))
+    spread = Counter(bucket(r["set_lines_differing"]) for r in done)
+    print("    lines differing after the set: " + ", ".join(
+        "%s: %d" % (name, spread[name]) for name in ("0", "1", "2-5", "6-50", "over 50") if spread[name]))
+    outcomes = Counter(r["set_outcome"] for r in tried if r["set_outcome"] != "set")
+    for outcome, count in outcomes.most_common(4):
+        print("    %5d  %s" % (count, outcome))
+
+
+def bucket(lines):
+    if lines <= 1:
+        return str(lines)
+    return "2-5" if lines <= 5 else "6-50" if lines <= 50 else "over 50"
+
+
+def report_kinds(measured, kinds):
+    """Per kind, for each binary: files, opened, fmt identical, unchanged save
+    identical, one set changing one line."""
+    names = sorted(set(kinds.values()))
+    print("per kind: files / opened / fmt byte-identical / unchanged save byte-identical / set changes one line")
+    for label, results in measured:
+        print("  " + label)
+        for name in names + [None]:
+            group = [r for r in results if name is None or kinds[r["path"]] == name]
+            opened = [r for r in group if r["accepted"]]
+            print("    %-13s %5d %5d %5d %5d %5d" % (
+                name or "all", len(group), len(opened),
+                sum(1 for r in opened if r.get("same_file")),
+                sum(1 for r in opened if r.get("unchanged_same")),
+                sum(1 for r in opened if r.get("set_lines_differing") == 1)))
 
 
 def write_details(path, measured):
     with open(path, "w", encoding="utf-8", errors="backslashreplace") as out:
-        out.write("binary\tfile\taccepted\treason\tline\tstable\tlines\tsame_lines\tsame_file\n")
+        out.write("binary\tfile\taccepted\treason\tline\tstable\tlines\tsame_lines\tsame_file"
+                  "\tunchanged_same\tset_outcome\tset_lines_differing\n")
         for label, results in measured:
             for r in results:
                 out.write("\t".join(str(x) for x in (
                     label, r["path"], r["accepted"], r.get("reason", ""), r.get("line", "") or "",
-                    r.get("stable", ""), r.get("lines", ""), r.get("same_lines", ""), r.get("same_file", ""))) + "\n")
+                    r.get("stable", ""), r.get("lines", ""), r.get("same_lines", ""), r.get("same_file", ""),
+                    r.get("unchanged_same", ""), r.get("set_outcome", ""), r.get("set_lines_differing", ""))) + "\n")
 
 
 started = time.monotonic()
-corpus, scanned, complete = collect()
-print("corpus: %d files that configparser reads with a section, of %d regular files scanned under %s%s (%.0f s)"
-      % (len(corpus), scanned, " ".join(roots), "" if complete else ", scan cut short", time.monotonic() - started))
+kinds = None
+if corpus_folder:
+    corpus, kinds = collect_corpus()
+    print("corpus: %d files under %s, %d of them read by configparser with a section"
+          % (len(corpus), corpus_folder, sum(1 for _, data in corpus if configparser_takes(data))))
+    print("  kinds: " + ", ".join("%s %d" % item for item in sorted(Counter(kinds.values()).items())))
+else:
+    corpus, scanned, complete = collect()
+    print("corpus: %d files that configparser reads with a section, of %d regular files scanned under %s%s (%.0f s)"
+          % (len(corpus), scanned, " ".join(roots), "" if complete else ", scan cut short", time.monotonic() - started))
 names = Counter(os.path.basename(path) for path, _ in corpus)
 print("  most common names: " + ", ".join("%s %d" % item for item in names.most_common(4)))
 measured = []
@@ -258,6 +402,8 @@ if before:
 measured.append(("accepted (%s)" % after if not before else "after (%s)" % after, measure_all(after, corpus)))
 for label, results in measured:
     report(label, results)
+if kinds:
+    report_kinds(measured, kinds)
 if details_path:
     write_details(details_path, measured)
 print("(%.0f s in all)" % (time.monotonic() - started))

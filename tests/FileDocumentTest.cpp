@@ -150,6 +150,104 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
     }
 }
 
+// A text of exactly size units (bytes, or UTF-16 code units) in the written
+// form, after start: lines of lineUnits units (the last one shorter or
+// longer) whose values are the character, ASCII where it would not fit whole.
+template <typename Text>
+Text WrittenTextOfSize(size_t size, const Text& start, const Text& character, const Text& lineBreak, size_t lineUnits) {
+    Text text = start;
+    for (int key = 0; text.size() < size; ++key) {
+        const size_t room = size - text.size();
+        const size_t units = room >= 2 * lineUnits ? lineUnits : room;
+        const std::string name = "k" + std::to_string(key) + " = ";
+        Text line(name.begin(), name.end());
+        const size_t valueUnits = units - line.size() - lineBreak.size();
+        for (size_t i = 0; i < valueUnits / character.size(); ++i) line += character;
+        line += Text(valueUnits % character.size(), 'a') + lineBreak;
+        text += line;
+    }
+    return text;
+}
+
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A save hands the file its bytes a line at a time, and the file gathers
+// them in a buffer of 64 KiB: documents that end just before, at and just
+// after a multiple of it (the last piece then of one byte, or of one UTF-16
+// unit), and single lines larger than it, are saved whole, in every
+// encoding. UTF-16 is read from files only.
+TEST_F(FileDocumentTest, SavesEverySizeAroundTheWriteBuffer) {
+    const size_t kBuffer = size_t{64} * 1024;
+    const struct {
+        const char* name;
+        std::string start;
+        std::string character;
+        std::string lineBreak;
+    } kinds[] = {
+        {"ASCII", "[s]\r\n", "x", "\r\n"},
+        {"Windows-1252", "[s]\r\n", "\xE9", "\r\n"},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF[s]\r\n", "\xE2\x82\xAC", "\r\n"},
+        {"UTF-8 without the mark, LF", "[s]\n", "\xF0\x9D\x84\x9E", "\n"},
+    };
+    const struct {
+        const char* name;
+        bool bigEndian;
+        std::u16string character;
+        std::u16string lineBreak;
+    } utf16Kinds[] = {
+        {"UTF-16 little-endian", false, u"\u20AC", u"\r\n"},
+        {"UTF-16 big-endian", true, u"\U0001D11E", u"\n"},
+    };
+    const size_t sizes[] = {kBuffer - 1, kBuffer,         kBuffer + 1,    2 * kBuffer - 1,
+                            2 * kBuffer, 2 * kBuffer + 1, 3 * kBuffer + 1};
+    const stdfs::path source = folder_ / "source.ini";
+    const stdfs::path target = folder_ / "saved.ini";
+    // Saves what a handle holds and compares the file with text.
+    const auto savesAs = [&](void* handle, const std::string& text) {
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
+        EXPECT_EQ(ConfigCloseIni(handle), 1);
+        const std::string saved = Contents(target);
+        EXPECT_EQ(saved.size(), text.size());
+        EXPECT_TRUE(saved == text);
+    };
+    for (const size_t size : sizes) {
+        for (const size_t lineBytes : {size_t(100), size}) {
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(size) + " bytes in lines of " +
+                             std::to_string(lineBytes));
+                const std::string text = WrittenTextOfSize(size, kind.start, kind.character, kind.lineBreak, lineBytes);
+                ASSERT_EQ(text.size(), size);
+                savesAs(OpenText(text), text);
+            }
+        }
+    }
+    // Two bytes a unit: the last piece is one unit.
+    for (const size_t size : {kBuffer - 2, kBuffer, kBuffer + 2, 2 * kBuffer + 2, 3 * kBuffer + 2}) {
+        for (const size_t lineBytes : {size_t(100), size}) {
+            for (const auto& kind : utf16Kinds) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(size) + " bytes in lines of " +
+                             std::to_string(lineBytes));
+                const std::string text = Utf16Bytes(WrittenTextOfSize(size / 2, u"\uFEFF[s]" + kind.lineBreak,
+                                                                      kind.character, kind.lineBreak, lineBytes / 2),
+                                                    kind.bigEndian);
+                ASSERT_EQ(text.size(), size);
+                Store(source, text);
+                savesAs(ConfigOpenIni(source.wstring().c_str(), 0), text);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------

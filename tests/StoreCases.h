@@ -58,8 +58,10 @@ inline std::vector<StoreCase> StoreCases() {
         // A TAB is a separator before it is a blank.
         {L"s", L"\tk", L"v", TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR},
         {L"s", L"k\t", L"v", TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR},
+        {L"s", L"\t", L"v", TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR},
         {L"s", L"[k", L"v", TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET},
         {L"s", L" k", L"v", TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK},
+        {L"s", L" ", L"v", TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK},
         {L"s", L"k ", L"v", TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK},
         {L"s", L"k", L"a\nb", TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
         {L"s", L"k", L"a\r\nb", TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "src/api/LastErrorRecord.h"
 #include "src/document/Document.h"
+#include "tests/CodePoints.h"
 #include "tests/StoreCases.h"
+#include "tests/WritableText.h"
 
 // Each rule, the first one broken when several are, and what stays allowed.
 // A store refused by a rule changes nothing; one allowed goes in.
@@ -17,5 +21,47 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
         CTamsel document;
         EXPECT_EQ(ErrorCodeOf(document.SetString(c.Section(), c.Key(), c.Value())), c.code) << c.Shown();
         EXPECT_EQ(document.m_Sections.GetCount(), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.Shown();
+    }
+}
+
+// In a UTF-8 document a name is measured in the bytes it takes in the file:
+// 255 are allowed and 256 refused, whatever the characters' lengths, as the
+// parser reads them. A Windows-1252 document takes the same names, which are
+// fewer than 256 characters there.
+TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
+    const struct {
+        std::wstring name;
+        size_t utf8Bytes;
+    } cases[] = {
+        {std::wstring(255, L'a'), 255},         {L"a" + CodePoint(0xE9, 127), 255},
+        {CodePoint(0xE9, 127) + L"a", 255},     {CodePoint(0x20AC, 85), 255},
+        {L"abc" + CodePoint(0x1D11E, 63), 255}, {CodePoint(0x10FFFF, 63) + L"abc", 255},
+        {L"aa" + CodePoint(0xE9, 127), 256},    {CodePoint(0xE9, 128), 256},
+        {CodePoint(0x20AC, 85) + L"a", 256},    {L"a" + CodePoint(0x20AC, 85), 256},
+        {CodePoint(0x1D11E, 64), 256},          {L"abcd" + CodePoint(0x1D11E, 63), 256},
+        {CodePoint(0x20AC, 86), 258},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " code units, " + std::to_string(c.utf8Bytes) + " bytes");
+        const bool fits = c.utf8Bytes < 256;
+        const wchar_t* name = c.name.c_str();
+        EXPECT_EQ(WhyNotStorable(name, L"k", L"v", TextEncoding::Utf8),
+                  fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
+        EXPECT_EQ(WhyNotStorable(L"s", name, L"v", TextEncoding::Utf8),
+                  fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
+        EXPECT_EQ(WhyNotStorable(name, name, L"v", TextEncoding::Windows1252), StoreRefusal::None);
+
+        CTamsel document;
+        document.m_Encoding = TextEncoding::Utf8;
+        EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
+        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
+        EXPECT_EQ(document.m_Sections.GetCount(), fits ? 2 : 0);
+
+        std::string bytes(c.name.size() * kMaxBytesPerUnit + 1, '\0');
+        bytes.resize(WideToUtf8(&bytes[0], name));
+        ASSERT_EQ(bytes.size(), c.utf8Bytes);
+        CTamsel parsed;
+        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()).Accepted(), fits);
+        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()).Accepted(), fits);
     }
 }

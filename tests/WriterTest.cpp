@@ -13,6 +13,7 @@
 
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
+#include "tests/CodePoints.h"
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
 
@@ -623,6 +624,66 @@ TEST(Writer, UnwritableCharactersOfAUtf8DocumentBecomeQuestionMarks) {
     const wchar_t lone[] = {L'a', wchar_t(0xD800), L'b', wchar_t(0xDC00), 0};
     ASSERT_EQ(parsed.document.SetString(L"", L"k", lone), StoreRefusal::None);
     EXPECT_EQ(Written(parsed.document), "k = a?b?\n");
+}
+
+// The writer gathers each line in a buffer of 256 bytes that grows to the
+// longest line. Lines just under, at and over the sizes where it grows, of
+// characters of every length each encoding has: lines read from the text,
+// one document of them, so that the buffer grows from line to line; and
+// key lines of stored values, each in a document of its own, so that a line
+// can fill the buffer exactly (its text before the line break 256 bytes).
+TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
+    const std::wstring clef = CodePoint(0x1D11E);
+    const struct {
+        const char* name;
+        std::string start;  // the text the document is read from, which sets its encoding
+        TextEncoding encoding;
+        std::wstring character;
+        std::string bytes;  // the character in the document's encoding
+    } kinds[] = {
+        {"ASCII", "[s]\r\n", kNewDocumentEncoding, L"x", "x"},
+        {"Windows-1252 above ASCII", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u00E9", "\xE9"},
+        {"Windows-1252 of 0x80 to 0x9F", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u20AC", "\x80"},
+        {"UTF-8 of 2 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u00E9", "\xC3\xA9"},
+        {"UTF-8 of 3 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u20AC", "\xE2\x82\xAC"},
+        {"UTF-8 of 4 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, clef, "\xF0\x9D\x84\x9E"},
+        {"UTF-8 of 3 bytes, no mark", "[\xE2\x82\xAC]\r\n[s]\r\n", TextEncoding::Utf8, L"\u20AC", "\xE2\x82\xAC"},
+    };
+    // Bytes of a line's text, before its line break.
+    const size_t textBytes[] = {253, 254, 255, 256, 257, 258, 511, 512, 513, 1024, 1025, 4097};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::string text = kind.start;
+        for (size_t bytes : textBytes) {
+            const size_t characters = (bytes - 1) / kind.bytes.size();
+            text += ";" + std::string(bytes - 1 - characters * kind.bytes.size(), 'a') +
+                    Repeat(kind.bytes, characters) + "\r\n";
+        }
+        const Parsed parsed(text);
+        ASSERT_EQ(parsed.document.m_Encoding, kind.encoding);
+        EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
+
+        // "k = " and the value, padded with ASCII before the characters in
+        // one line, after them in the next, where they do not fill it.
+        bool paddingFirst = true;
+        for (size_t bytes : textBytes) {
+            SCOPED_TRACE(bytes);
+            const size_t valueBytes = bytes - 4;
+            const size_t characters = valueBytes / kind.bytes.size();
+            const size_t padding = valueBytes - characters * kind.bytes.size();
+            std::wstring value;
+            for (size_t i = 0; i < characters; ++i) value += kind.character;
+            value.insert(paddingFirst ? 0 : value.size(), padding, L'a');
+            std::string valueText = Repeat(kind.bytes, characters);
+            valueText.insert(paddingFirst ? 0 : valueText.size(), padding, 'a');
+            paddingFirst = !paddingFirst;
+            Parsed stored(kind.start);
+            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), StoreRefusal::None);
+            const std::string written = Written(stored.document);
+            EXPECT_EQ(Escape(written), Escape(kind.start + "k = " + valueText + "\r\n"));
+            EXPECT_EQ(DumpDocument(Parsed(written).document), DumpDocument(stored.document));
+        }
+    }
 }
 
 // A name is refused when the parser would refuse it in the file: 256 bytes

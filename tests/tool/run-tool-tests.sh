@@ -241,11 +241,33 @@ cases_get() {
     # unless a prefix makes them names of their own; a name of ASCII letters
     # of another case, or one that only starts alike, is the key's own.
     meaning='which shells give a meaning; give --prefix=PFX'
+    # zsh's USERNAME, GID and EGID change who a root shell runs as, its
+    # NULLCMD and bash's EXECIGNORE which command runs.
     for name in PATH IFS PS1 PS4 PROMPT_COMMAND ENV BASH_ENV CDPATH HOME SHELL _ LD_PRELOAD LD_LIBRARY_PATH \
-        BASH_FUNC_x LC_ALL OPTIND path; do
+        BASH_FUNC_x LC_ALL OPTIND path USERNAME GID EGID NULLCMD EXECIGNORE TEXTDOMAINDIR precmd_functions \
+        commands status ZSH_VERSION TERM; do
         printf '[s]\nok = 1\n%s = x\n' "$name" >shell.ini
         expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" get shell.ini s --format=sh
         expect 0 "APP_ok='1'\nAPP_$name='x'\n" '' get shell.ini s --format=sh --prefix=APP_
+    done
+    # Every variable that bash sets itself, and every one that zsh marks
+    # special, where they are at hand (the names are the same under wine).
+    # shellcheck disable=SC2016
+    shell_set_names() {
+        case "$1" in
+            bash) env -i bash --norc --noprofile -c 'compgen -v' ;;
+            zsh) env -i zsh -fc 'for module in parameter curses datetime langinfo mapfile sched system termcap \
+                terminfo watch zleparameter; do zmodload zsh/$module 2>/dev/null; done
+                print -l ${(k)parameters[(R)*special*]}' ;;
+        esac
+    }
+    for shell in bash zsh; do
+        { [ "$windows" = no ] && command -v $shell >/dev/null; } || continue
+        for name in $(shell_set_names $shell | grep -E '^[A-Za-z_][A-Za-z0-9_]*$'); do
+            printf '[s]\n%s = x\n' "$name" >shell.ini
+            expect 1 '' "tamsel: shell.ini: the key \"$name\" of [s] would set $name, $meaning\n" \
+                get shell.ini s --format=sh
+        done
     done
     printf '[s]\nPath = 1\nPATHS = 2\nLD = 3\nHOMER = 4\n__ = 5\n' >shell.ini
     expect 0 "Path='1'\nPATHS='2'\nLD='3'\nHOMER='4'\n__='5'\n" '' get shell.ini s --format=sh
@@ -865,6 +887,18 @@ cases_lock() {
     file_is service.ini.lock 'pipenv lock data\n'
     only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
 
+    # A name cut for its lock's is cut between characters: the lock's name is
+    # UTF-8 text, as the messages naming it are. (Under wine a name is cut
+    # only past 243 characters, too many for the folder's system.)
+    if [ "$windows" = no ]; then
+        smileys=$(repeat '\360\237\230\200' 62)
+        long_name=$(printf "$smileys.ini")
+        long_lock=$(printf "$(repeat '\360\237\230\200' 60).tamsel-lock")
+        printf "someone's own file\n" >"$long_lock"
+        expect 1 '' "tamsel: cannot lock $long_name: $long_lock $in_the_way\n" set "$long_name" s k v
+        file_is "$long_lock" "someone's own file\n"
+        rm "$long_lock"
+    fi
     # A folder is refused before any lock: nothing in it is made or removed.
     mkdir d
     printf 'a\n' >d/.lock

@@ -35,10 +35,22 @@ const char kLockSuffix[] = ".tamsel-lock";
 // their changes wait for each other.
 const size_t kLongestNameKept = 255 - (sizeof kLockSuffix - 1);
 
+// Whether a name cut before this unit would split a character: a UTF-8
+// continuation byte, or the second half of a UTF-16 surrogate pair.
+#if defined(_WIN32)
+bool ContinuesACharacter(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+#else
+bool ContinuesACharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
+#endif
+
 template <class Char>
 std::basic_string<Char> LockPathOf(const std::basic_string<Char>& path, const Char* separators) {
     const size_t nameStart = path.find_last_of(separators) + 1;
-    std::basic_string<Char> lock = path.substr(0, nameStart + std::min(path.size() - nameStart, kLongestNameKept));
+    size_t end = nameStart + std::min(path.size() - nameStart, kLongestNameKept);
+    // Cut between characters, so that the lock's name, and the messages
+    // naming it, are text.
+    while (end < path.size() && end > nameStart && ContinuesACharacter(path[end])) --end;
+    std::basic_string<Char> lock = path.substr(0, end);
     for (const char* c = kLockSuffix; *c; ++c) lock += static_cast<Char>(*c);
     return lock;
 }
