@@ -456,8 +456,8 @@ void OpenText(Session& session, Choices& choices) {
     // holds one is Windows-1252; one of ASCII alone is UTF-8 after the mark,
     // else what a new document is.
     const bool marked = text.compare(0, kByteOrderMarkBytes, kByteOrderMark) == 0;
-    const bool ascii = std::all_of(text.begin() + (marked ? kByteOrderMarkBytes : 0), text.end(),
-                                   [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(marked ? kByteOrderMarkBytes : 0),
+                                   text.end(), [](char c) { return (c & 0x80) == 0; });
     model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : kNewDocumentEncoding;
     model.text = text;
     model.handle = ConfigOpenIni(WritableText(text).data());

@@ -13,7 +13,7 @@ namespace fs = tamsel::fs;
 
 namespace {
 
-const size_t kWriteBufferBytes = 64 * 1024;
+const size_t kWriteBufferBytes = size_t{64} * 1024;
 
 }  // namespace
 

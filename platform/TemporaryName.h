@@ -38,7 +38,7 @@ constexpr size_t kTemporaryNameChars =
 
 // A temporary file unchanged for this long is taken for abandoned whoever
 // wrote it: no save pauses between two writes for a day.
-const int64_t kAbandonedAfterSeconds = 24 * 60 * 60;
+const int64_t kAbandonedAfterSeconds = int64_t{24} * 60 * 60;
 
 // The mark of the space of process ids this process's id is one of: defined
 // by each platform's backend.
@@ -88,7 +88,7 @@ inline bool ParseTemporaryName(const NativeChar* name, TemporaryNameParts* parts
             if (c >= '0' && c <= '9')
                 nibble = static_cast<uint64_t>(c - '0');
             else if (c >= 'a' && c <= 'f')
-                nibble = static_cast<uint64_t>(c - 'a' + 10);
+                nibble = static_cast<uint64_t>(c - 'a') + 10;
             else
                 return false;
             value = value << 4 | nibble;

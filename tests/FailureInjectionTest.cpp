@@ -529,7 +529,7 @@ TEST_F(FailedWrites, EachWriteInTurnCrossesTheFileSizeLimit) {
     ASSERT_EQ(ConfigSaveIni(document_, reference.wstring().c_str(), 0), 1);
     const uintmax_t size = stdfs::file_size(reference);
     stdfs::remove(reference);
-    const uintmax_t kBufferBytes = 64 * 1024;
+    const uintmax_t kBufferBytes = uintmax_t{64} * 1024;
     int limits = 0;
     for (uintmax_t limit = 1; limit < size; limit += kBufferBytes, ++limits) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));

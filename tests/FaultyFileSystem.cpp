@@ -6,9 +6,9 @@
 // and still call it.
 #define fs real
 #if defined(_WIN32)
-#include "platform/windows/FileSystem.cpp"
+#include "platform/windows/FileSystem.cpp"  // NOLINT(bugprone-suspicious-include): on purpose, see above
 #else
-#include "platform/unix/FileSystem.cpp"
+#include "platform/unix/FileSystem.cpp"  // NOLINT(bugprone-suspicious-include): on purpose, see above
 #endif
 #undef fs
 // The header once more, now for the functions the library calls.

@@ -91,7 +91,7 @@ protected:
 
     stdfs::path MakeFolder(const stdfs::path& base, const std::string& kind = "files") {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const stdfs::path folder =
+        stdfs::path folder =
             base / ("tamsel-" + kind + "-" + std::string(test->name()) + "-" + std::to_string(ProcessId()));
         RemoveFolder(folder);
         stdfs::create_directories(folder);
@@ -746,7 +746,7 @@ void LetAnotherUserIn(const stdfs::path& folder) { stdfs::permissions(folder, st
 // A folder "shared" in base that every user may reach and write to.
 stdfs::path FolderAllMayWrite(const stdfs::path& base) {
     LetAnotherUserIn(base);
-    const stdfs::path folder = base / "shared";
+    stdfs::path folder = base / "shared";
     stdfs::create_directory(folder);
     stdfs::permissions(folder, stdfs::perms(0777));
     return folder;
@@ -759,7 +759,7 @@ stdfs::path OldFileOfAnotherUser(const stdfs::path& base, const std::string& fol
     const stdfs::path folder = base / folderName;
     stdfs::create_directory(folder);
     GiveToAnotherUser(folder);
-    const stdfs::path target = folder / "settings.ini";
+    stdfs::path target = folder / "settings.ini";
     Store(target, "[old]\r\n");
     GiveToAnotherUser(target);
     return target;

@@ -41,9 +41,9 @@ class Derived : public Base {};
 template <class Base>
 void MakeCopyAndDestroy() {
     Base object;
-    Base copy(object);
+    Base copy(object);  // NOLINT(performance-unnecessary-copy-initialization): links the copy constructor
     Derived<Base> derived;
-    Derived<Base> derivedCopy(derived);
+    Derived<Base> derivedCopy(derived);  // NOLINT(performance-unnecessary-copy-initialization): as above
 }
 
 // A host's own typed array, with the protected members made public.
@@ -158,7 +158,7 @@ struct ElementName {
 // The records have no padding, so equal records have equal bytes.
 template <class T>
 bool SameBytes(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-sizeof-expression): T may be a pointer
 }
 
 template <class T>
@@ -181,6 +181,7 @@ TYPED_TEST(TypedArray, CountsReplacesRemovesAndShares) {
     {
         CDynArray<T> array;
         // Host and library agree on the size of an element.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer
         EXPECT_EQ(array.CDynArray<T>::GetItemSize(), static_cast<TamselLong>(sizeof(T)));
         EXPECT_EQ(array.GetCount(), 0);
         for (int n = 0; n < 5; ++n) ASSERT_EQ(array.Add(Element<T>::Make(n)), 1);

@@ -13,7 +13,7 @@ struct ParseCase {
     std::string expected;  // DumpDocument of the result, after "rejected:" when refused
 };
 
-std::string Parse(std::string text, CTamsel& document) {
+std::string Parse(const std::string& text, CTamsel& document) {
     const bool accepted = document.ParseText(WritableText(text).data()).Accepted();
     const std::string dump = DumpDocument(document);
     return accepted ? dump : "rejected:" + dump;

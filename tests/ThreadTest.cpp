@@ -23,6 +23,7 @@ template <class Body>
 std::vector<std::string> RunThreads(int count, Body body) {
     std::vector<std::string> faults(count);
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) threads.emplace_back([&body, &faults, i] { faults[i] = body(i); });
     for (std::thread& thread : threads) thread.join();
     return faults;

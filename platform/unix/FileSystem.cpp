@@ -185,7 +185,7 @@ int ResolveLinks(std::string* path, Held* folder) {
             if (text.empty()) return ENOENT;
             // The link's text takes its place; a relative one is relative
             // to the link's folder.
-            rest = text + rest.substr(start);
+            rest.replace(0, start, text);
             start = 0;
             if (text[0] == '/') {
                 if (const int error = enter("/")) return error;

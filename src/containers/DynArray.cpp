@@ -20,7 +20,7 @@ CDynArray<T>::~CDynArray() {}
 
 template <class T>
 TamselLong CDynArray<T>::GetItemSize() const {
-    return static_cast<TamselLong>(sizeof(T));
+    return static_cast<TamselLong>(sizeof(T));  // NOLINT(bugprone-sizeof-expression): T may be a pointer
 }
 
 template <class T>

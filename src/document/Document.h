@@ -131,9 +131,9 @@ public:
     // path to the stored one. 1 only when the new file is in place; a failed
     // save leaves the old file as it was.
     int SaveFile(const wchar_t* path, TamselU64 fileParam);
-    // Writes the bytes a save writes into sink; false when the sink refused
+    // Writes the bytes a save writes into target; false when target refused
     // a piece.
-    bool WriteText(TextSink& sink) const;
+    bool WriteText(TextSink& target) const;
 
     // With keep, saves write every line read with its own bytes, and stores
     // place new lines in the layout around them (src/document/Layout.h);

@@ -26,7 +26,7 @@ char* SkipUntil(char* p, ByteClass byteClass) {
 
 bool EndsLine(char c) { return Is(c, kEndsLine); }
 
-char* TrimBlanksBefore(char* begin, char* end) {
+char* TrimBlanksBefore(const char* begin, char* end) {
     while (end > begin && Is(end[-1], kBlank)) --end;
     return end;
 }

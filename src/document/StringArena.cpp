@@ -8,7 +8,7 @@ namespace {
 // Blocks grow with the document, from a few kilobytes for a small text to
 // a megabyte or so at most, so that the last block's unused part stays small.
 const size_t kFirstBlockUnits = 1024;
-const size_t kLargestBlockUnits = 256 * 1024;
+const size_t kLargestBlockUnits = size_t{256} * 1024;
 
 }  // namespace
 

@@ -149,7 +149,7 @@ void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std:
     if (!first) {
         SectionRoom room = ReserveSection();
         AddRecord(m_Sections, record, used);
-        keys.release();
+        static_cast<void>(keys.release());  // the record owns the keys now
         value.release();
         ++m_nStoredStrings;
         IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
@@ -161,7 +161,7 @@ void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std:
     std::vector<LineNames> lines;
     lines.reserve(m_LineNames.size() + 1);
     InsertRecord(m_Sections, 0, record, used);
-    keys.release();
+    static_cast<void>(keys.release());  // the record owns the keys now
     value.release();
     ++m_nStoredStrings;
     lines.push_back(std::move(names));
