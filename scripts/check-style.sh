@@ -28,7 +28,7 @@ trap 'rm -rf "$work"' EXIT
 status=0
 
 if [ $format = yes ]; then
-    git ls-files '*.c' '*.cpp' '*.h' >"$work/sources"
+    git ls-files '*.c' '*.cpp' '*.h' '*.hpp' >"$work/sources"
     while read -r source; do
         clang-format --dry-run --Werror "$source" >/dev/null 2>&1 || echo "$source"
     done <"$work/sources" >"$work/unformatted"
