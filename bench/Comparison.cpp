@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 
-
 const TextSize& LargestText() { return kTextSizes[sizeof kTextSizes / sizeof kTextSizes[0] - 1]; }
 
 const KeyPlace& SetPlace() { return kKeyPlaces[0]; }
@@ -66,9 +65,7 @@ std::vector<LibraryEntry>& Libraries() {
     return libraries;
 }
 
-std::string LookupSubject(const TextSize& size, const KeyPlace& place) {
-    return std::string(size.id) + "-" + place.id;
-}
+std::string LookupSubject(const TextSize& size, const KeyPlace& place) { return std::string(size.id) + "-" + place.id; }
 
 std::string BenchmarkName(const char* operation, const char* library, const std::string& subject) {
     return std::string(operation) + "/" + library + "/" + subject;

@@ -91,8 +91,8 @@ void ParseBenchmark(benchmark::State& state, const TextSize& size) {
         releasing += Clock::now() - release;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.counters[kReleaseCounter] = benchmark::Counter(std::chrono::duration<double>(releasing).count(),
-                                                         benchmark::Counter::kAvgIterations);
+    state.counters[kReleaseCounter] =
+        benchmark::Counter(std::chrono::duration<double>(releasing).count(), benchmark::Counter::kAvgIterations);
 }
 
 template <class Library>

@@ -170,7 +170,10 @@ struct Operations {
 // An operation measured on every text, in seconds.
 Operation OnEachText(const std::string& title, const std::vector<Column>& columns,
                      const std::function<double(const std::string& column, const TextSize& size)>& seconds) {
-    return {title, "text", SizeTitles(), columns,
+    return {title,
+            "text",
+            SizeTitles(),
+            columns,
             [seconds](const std::string& column, size_t at) { return seconds(column, kTextSizes[at]); },
             ShowDuration};
 }
@@ -216,8 +219,11 @@ Operations MakeOperations(const Figures& figures) {
                    [&figures](const std::string& column, const TextSize& size) {
                        return figures.Seconds(column == kDurableReplace ? "floor" : "save", column, size.id);
                    }),
-        {std::string("Peak memory, ") + LargestText().title + " text", "text", {LargestText().title},
-         documents, [&figures](const std::string& library, size_t) { return figures.PeakBytes(library); },
+        {std::string("Peak memory, ") + LargestText().title + " text",
+         "text",
+         {LargestText().title},
+         documents,
+         [&figures](const std::string& library, size_t) { return figures.PeakBytes(library); },
          [largestText](double bytes, size_t) {
              return Megabytes(bytes) + (bytes > 0 ? " (" + Figure(bytes / largestText) + "× the text)" : "");
          },
@@ -244,10 +250,12 @@ std::string Table(const Operation& operation) {
 
 // Tamsel beside SimpleIni at the sizes configuration files have.
 std::string GlanceTable(const Operations& operations) {
-    const std::pair<const char*, const Operation*> rows[] = {
-        {"read the text", &operations.parse},          {"look up the middle key", &operations.lookupMiddle},
-        {"look up the last key", &operations.lookupLast}, {"replace a value", &operations.set},
-        {"free the document", &operations.free},        {"save the file, crash-safe", &operations.save}};
+    const std::pair<const char*, const Operation*> rows[] = {{"read the text", &operations.parse},
+                                                             {"look up the middle key", &operations.lookupMiddle},
+                                                             {"look up the last key", &operations.lookupLast},
+                                                             {"replace a value", &operations.set},
+                                                             {"free the document", &operations.free},
+                                                             {"save the file, crash-safe", &operations.save}};
     std::vector<std::string> header = {"operation"};
     for (size_t at = 0; at < kTypicalSizes; ++at) {
         header.push_back(std::string(kTextSizes[at].title) + ": Tamsel");

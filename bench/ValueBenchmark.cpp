@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TextGenerator.h"
 #include "Tamsel.h"
+#include "TextGenerator.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <wchar.h>
-
 #include <tamsel_c.h>
+#include <wchar.h>
 
 #define NAME_CHARS 256
 #define VALUE_CHARS 1024

@@ -124,8 +124,7 @@ size_t NameBytes(const std::wstring& name, TextEncoding encoding) {
 
 bool Refused(const std::wstring& section, const std::wstring& key, const std::wstring& value, TextEncoding encoding) {
     if (section.size() >= TAMSEL_NAME_CHARS || key.size() >= TAMSEL_NAME_CHARS) return true;
-    if (NameBytes(section, encoding) >= TAMSEL_NAME_CHARS || NameBytes(key, encoding) >= TAMSEL_NAME_CHARS)
-        return true;
+    if (NameBytes(section, encoding) >= TAMSEL_NAME_CHARS || NameBytes(key, encoding) >= TAMSEL_NAME_CHARS) return true;
     if (Holds(section, L"\r\n]") || Holds(key, L"\r\n") || Holds(value, L"\r\n")) return true;
     return !key.empty() && (Holds(key, L"\t=;") || key[0] == L'[' || IsBlank(key[0]) || IsBlank(key.back()));
 }
@@ -355,7 +354,7 @@ const std::vector<TextName> kTextValues = {{"", L""},       {"v", L"v"},        
                                            {"x y", L"x y"}, {"a\tb", L"a\tb"},   {"1", L"1"},
                                            {"-7", L"-7"},   {"\xE9", L"\u00E9"}, {"\x80", L"\u20AC"}};
 // Raw lines, and lines kept as text for want of an "=" after their name.
-const std::vector<std::string> kRawLines = {"; comment", "",       "   ",         "=x",  "\t; c",
+const std::vector<std::string> kRawLines = {"; comment", "",       "   ",        "=x",   "\t; c",
                                             "novalue",   "  cont", "!include x", "k: v", "n;c"};
 const std::vector<std::string> kLineEnds = {"\r\n", "\n", "\r", "\n\r"};
 const std::vector<std::string> kRefusedLines = {"[open", "[" + std::string(256, 'n') + "]",
@@ -464,9 +463,9 @@ void OpenText(Session& session, Choices& choices) {
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
     TamselU64 line = 0;
     const TamselLong error = ConfigGetLastError(&line);
-    FUZZ_REQUIRE(refused ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_NAME_TOO_LONG &&
-                               line > 0
-                         : error == TAMSEL_ERROR_NONE && line == 0);
+    FUZZ_REQUIRE(refused
+                     ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_NAME_TOO_LONG && line > 0
+                     : error == TAMSEL_ERROR_NONE && line == 0);
     if (!model.handle) return;
     FUZZ_REQUIRE(DocumentFor(model.handle)->m_Encoding == model.encoding);
     session.open.push_back(model);
@@ -554,8 +553,7 @@ void List(Session& session, Choices& choices) {
     const TamselU64 bufferChars = choices.From(kBufferChars);
     std::vector<wchar_t> buffer(static_cast<size_t>(bufferChars) + 1, L'#');
     const std::wstring& name = document.sections[section].name;
-    const int got =
-        ConfigGetSectionName(document.handle, static_cast<TamselLong>(section), buffer.data(), bufferChars);
+    const int got = ConfigGetSectionName(document.handle, static_cast<TamselLong>(section), buffer.data(), bufferChars);
     FUZZ_REQUIRE(got == (name.size() < bufferChars ? 1 : 0));
     FUZZ_REQUIRE(got ? name == buffer.data() : buffer[0] == L'#');
 }
@@ -729,9 +727,9 @@ void OpenMissingFile(Session&, Choices&) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reads and stores come twice as often as the other calls.
-    void (*const operations[])(Session&, Choices&) = {OpenText, Read,  Read,        Write,          Write,
-                                                      WriteNumber, ReadNumber, List, Delete, Save,
-                                                      Close,    UseNoHandle, OpenMissingFile, KeepLayout};
+    void (*const operations[])(Session&, Choices&) = {OpenText,        Read,      Read,   Write, Write, WriteNumber,
+                                                      ReadNumber,      List,      Delete, Save,  Close, UseNoHandle,
+                                                      OpenMissingFile, KeepLayout};
     const size_t operationCount = sizeof(operations) / sizeof(operations[0]);
     Choices choices(data, size);
     Session session;

@@ -137,8 +137,7 @@ TAMSEL_API int ConfigGetStringValue(void* handle, const wchar_t* section, const 
 // given (1), but some do not read back the same after a save and a load: the
 // README lists them ("What a stored value cannot carry"). A value stored
 // under an empty key name is never written.
-TAMSEL_API int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key,
-                                    const wchar_t* value);
+TAMSEL_API int ConfigSetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value);
 
 // --- Values as numbers ------------------------------------------------------
 //
@@ -342,7 +341,6 @@ public:
     T GetAt(TamselLong index) const;
     // 1, or 0 for an index out of range.
     TamselLong ReplaceAt(TamselLong index, T item);
-
 };
 
 // One line of a section: a key line (non-empty name, non-null value) or a raw
@@ -420,13 +418,13 @@ private:
     int32_t m_bOpened;
     uint32_t m_dwAccess;
     uint32_t m_dwDisposition;
-    TamselU64 m_ullFileSize;        // size of the file read; bytes accepted for the file written
+    TamselU64 m_ullFileSize;  // size of the file read; bytes accepted for the file written
     int32_t m_bWriteFailed;
     // Paths in the system's own form (UTF-8 on POSIX, UTF-16 on Windows).
-    void* m_pTempPath;              // the replacement being written, until CloseFile
-    void* m_pTargetPath;            // where CloseFile puts it (links resolved)
-    TamselU64 m_ullTargetMode;      // permission bits taken from the file being replaced (POSIX)
-    int32_t m_nLastError;           // errno or GetLastError() of the last failure
+    void* m_pTempPath;          // the replacement being written, until CloseFile
+    void* m_pTargetPath;        // where CloseFile puts it (links resolved)
+    TamselU64 m_ullTargetMode;  // permission bits taken from the file being replaced (POSIX)
+    int32_t m_nLastError;       // errno or GetLastError() of the last failure
     wchar_t m_szFilePath[520];
     uint32_t m_dwFileSeq;
     TamselU64 m_ullTotalBytesWrote;  // bytes accepted by WriteFile over the object's life

@@ -55,7 +55,7 @@
  * 0 when it is not known or does not fit in 23 bits; every other code is its
  * reason alone. Codes are never negative.
  * ------------------------------------------------------------------------ */
-#define TAMSEL_ERROR_REASON(code) ((code) & 0xFF)
+#define TAMSEL_ERROR_REASON(code) ((code)&0xFF)
 #define TAMSEL_ERROR_SYSTEM(code) ((code) >> 8)
 
 /* The one table of the codes: X(name, code, message) for each, in the order
@@ -138,15 +138,14 @@ TAMSEL_API int tamsel_close(void* handle);
 TAMSEL_API int tamsel_save(void* handle, const wchar_t* path, uint64_t fileParam);
 
 /* Values */
-TAMSEL_API int tamsel_get_string(void* handle, const wchar_t* section, const wchar_t* key,
-                                 const wchar_t* defaultValue, wchar_t* buffer, uint64_t bufferChars);
+TAMSEL_API int tamsel_get_string(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* buffer, uint64_t bufferChars);
 TAMSEL_API int tamsel_set_string(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* value);
 TAMSEL_API int32_t tamsel_get_long(void* handle, const wchar_t* section, const wchar_t* key, int32_t defaultValue);
 TAMSEL_API int tamsel_set_long(void* handle, const wchar_t* section, const wchar_t* key, int32_t value);
 TAMSEL_API uint64_t tamsel_get_u64(void* handle, const wchar_t* section, const wchar_t* key, uint64_t defaultValue);
 TAMSEL_API int tamsel_set_u64(void* handle, const wchar_t* section, const wchar_t* key, uint64_t value);
-TAMSEL_API uint32_t tamsel_get_dword(void* handle, const wchar_t* section, const wchar_t* key,
-                                     uint32_t defaultValue);
+TAMSEL_API uint32_t tamsel_get_dword(void* handle, const wchar_t* section, const wchar_t* key, uint32_t defaultValue);
 TAMSEL_API int tamsel_set_dword(void* handle, const wchar_t* section, const wchar_t* key, uint32_t value);
 
 /* Enumeration and deletion */

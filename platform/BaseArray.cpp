@@ -492,8 +492,7 @@ TamselLong CBaseArray::GetItemAt(TamselLong index, void* out) const {
     return 1;
 }
 
-TamselLong CBaseArrayAccess::GetSkippingZeros(const CBaseArray& array, TamselLong index, void* out,
-                                              size_t skipEnd) {
+TamselLong CBaseArrayAccess::GetSkippingZeros(const CBaseArray& array, TamselLong index, void* out, size_t skipEnd) {
     if (index < 0 || index >= array.m_nCount || static_cast<uint32_t>(index) >= array.m_pStorage->count) return 0;
     DecodeSkippingZeros(array.m_pStorage->Element(static_cast<uint32_t>(index)), array.ItemSize(),
                         static_cast<unsigned char*>(out), skipEnd);
@@ -544,8 +543,8 @@ void CBaseArray::RemoveAll() {
     if (m_pStorage && m_pStorage->references == 1) m_pStorage->Free();
 }
 
-TamselLong CBaseArrayAccess::InsertKnowingZeros(CBaseArray& array, TamselLong index, const void* item,
-                                                size_t zeroBegin, size_t zeroEnd) {
+TamselLong CBaseArrayAccess::InsertKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
+                                                size_t zeroEnd) {
     if (index < 0 || index > array.m_nCount) return 0;
     if (index == array.m_nCount || !array.m_pStorage) return AddKnowingZeros(array, item, zeroBegin, zeroEnd);
     CBaseArray::Storage& storage = *array.m_pStorage;

@@ -200,27 +200,31 @@ size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
 
 size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count) {
     switch (encoding) {
-        case TextEncoding::Windows1252: break;
-        case TextEncoding::Utf8: return ToWide(destination, source, count, false);
+        case TextEncoding::Windows1252:
+            break;
+        case TextEncoding::Utf8:
+            return ToWide(destination, source, count, false);
         case TextEncoding::Utf16Le:
-        case TextEncoding::Utf16Be: return ToWide(destination, source, count, true);
+        case TextEncoding::Utf16Be:
+            return ToWide(destination, source, count, true);
     }
     return Char2Unicode(destination, source, count);
 }
 
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source) {
     switch (encoding) {
-        case TextEncoding::Windows1252: break;
-        case TextEncoding::Utf8: return FromWide(destination, source, nullptr, false);
+        case TextEncoding::Windows1252:
+            break;
+        case TextEncoding::Utf8:
+            return FromWide(destination, source, nullptr, false);
         case TextEncoding::Utf16Le:
-        case TextEncoding::Utf16Be: return FromWide(destination, source, nullptr, true);
+        case TextEncoding::Utf16Be:
+            return FromWide(destination, source, nullptr, true);
     }
     return Unicode2Char(destination, source);
 }
 
-bool IsUtf16(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
-}
+bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be; }
 
 bool IsUtf16Text(const char* bytes, size_t count, TextEncoding* encoding, size_t* units) {
     if (count < 2 || count % 2 != 0) return false;

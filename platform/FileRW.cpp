@@ -2,11 +2,10 @@
 // buffer. A file opened for writing is a new file beside the target until
 // CloseFile puts it in the target's place, so a reader never meets a half
 // written file and a failed save leaves the old one as it was.
-#include "Tamsel.h"
-
 #include <cstring>
 #include <memory>
 
+#include "Tamsel.h"
 #include "platform/FileSystem.h"
 
 namespace fs = tamsel::fs;

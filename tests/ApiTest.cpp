@@ -42,16 +42,16 @@ TEST(StringValues, SearchRules) {
     Document document(kSample);
     ASSERT_NE(document.handle(), nullptr);
     const Lookup lookups[] = {
-        {L"", L"top", nullptr, L"0"},                      // the nameless section
-        {L"server", L"HOST", nullptr, L"example.org"},     // A to Z folded, first key wins
-        {L"SERVER", L"host", nullptr, L"example.org"},     // first section wins
-        {L"server", L"only", L"dflt", L"dflt"},            // a later section is never consulted
-        {L"server", L"host ", nullptr, L"<none>"},         // nothing is trimmed
-        {L"server", L"name with space", nullptr, L"x"},    // inner spaces belong to the name
-        {L"server", L"empty", L"dflt", L""},               // an empty value is present
-        {L"server", L"\u00C9t\u00E9", nullptr, L"latin"},  // bytes above ASCII read as Windows-1252
-        {L"server", L"\u00E9t\u00E9", nullptr, L"<none>"}, // no folding outside A to Z
-        {L"server", L"", L"dflt", L"dflt"},                // raw lines are not keys
+        {L"", L"top", nullptr, L"0"},                       // the nameless section
+        {L"server", L"HOST", nullptr, L"example.org"},      // A to Z folded, first key wins
+        {L"SERVER", L"host", nullptr, L"example.org"},      // first section wins
+        {L"server", L"only", L"dflt", L"dflt"},             // a later section is never consulted
+        {L"server", L"host ", nullptr, L"<none>"},          // nothing is trimmed
+        {L"server", L"name with space", nullptr, L"x"},     // inner spaces belong to the name
+        {L"server", L"empty", L"dflt", L""},                // an empty value is present
+        {L"server", L"\u00C9t\u00E9", nullptr, L"latin"},   // bytes above ASCII read as Windows-1252
+        {L"server", L"\u00E9t\u00E9", nullptr, L"<none>"},  // no folding outside A to Z
+        {L"server", L"", L"dflt", L"dflt"},                 // raw lines are not keys
         {L"server", L"; comment", nullptr, L"<none>"},
         {L"nowhere", L"top", L"dflt", L"dflt"},
         {L"nowhere", L"top", nullptr, L"<none>"},
@@ -81,9 +81,9 @@ TEST(StringValues, ValueMustFitTheBufferWithItsTerminator) {
         const wchar_t* fallback;
         const wchar_t* expected;
     } cases[] = {
-        {4, nullptr, L"abc"},  {100, nullptr, L"abc"}, {3, nullptr, L"<none>"}, {3, L"de", L"de"},
-        {3, L"def", L"<none>"},  // a default that does not fit is refused too
-        {0, L"", L"<none>"},    {1, L"", L""},
+        {4, nullptr, L"abc"}, {100, nullptr, L"abc"}, {3, nullptr, L"<none>"},
+        {3, L"de", L"de"},    {3, L"def", L"<none>"},  // a default that does not fit is refused too
+        {0, L"", L"<none>"},  {1, L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(document.Get(L"", L"k", c.fallback, c.size), c.expected) << c.size;
     EXPECT_EQ(ConfigGetStringValue(document.handle(), L"", L"k", L"x", nullptr, 4), 0);
@@ -280,10 +280,20 @@ TEST(NumericValues, SignedReader) {
         const char* value;
         TamselLong expected;
     } cases[] = {
-        {"12abc", 12},         {"abc", 0},           {"-", 0},       {"+7", 7},
-        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"", 99},
+        {"12abc", 12},
+        {"abc", 0},
+        {"-", 0},
+        {"+7", 7},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"", 99},
         {"0000000000000001", 99},  // 16 characters count as absent
-        {" \t-42", -42},       {"\xA0" "5", 5},      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {" \t-42", -42},
+        {"\xA0"
+         "5",
+         5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
     };
     for (const auto& c : cases) {
         Document document(std::string("k=") + c.value);
@@ -326,8 +336,8 @@ TEST(NumericValues, EveryWidthRoundTrips) {
         ASSERT_EQ(ConfigSetDwordValue(document.handle(), L"n", L"dword", value), 1);
         EXPECT_EQ(ConfigGetDwordValue(document.handle(), L"n", L"dword", 5), value);
     }
-    for (TamselU64 value : {TamselU64(0), TamselU64(1000000000000000ull), TamselU64(INT64_MAX),
-                            TamselU64(1) << 63, UINT64_MAX - 1, UINT64_MAX}) {
+    for (TamselU64 value : {TamselU64(0), TamselU64(1000000000000000ull), TamselU64(INT64_MAX), TamselU64(1) << 63,
+                            UINT64_MAX - 1, UINT64_MAX}) {
         ASSERT_EQ(ConfigSetU64Value(document.handle(), L"n", L"u64", value), 1);
         EXPECT_EQ(ConfigGetU64Value(document.handle(), L"n", L"u64", 5), value);
     }

@@ -4,9 +4,8 @@
  * should, else with 1 after naming each check that failed. */
 #include <stdio.h>
 #include <string.h>
-#include <wchar.h>
-
 #include <tamsel_c.h>
+#include <wchar.h>
 
 static int failures;
 

@@ -13,10 +13,18 @@ inline std::string DumpText(const wchar_t* text) {
     std::string out;
     for (; *text; ++text) {
         switch (*text) {
-            case L'\t': out += "\\t"; break;
-            case L'\r': out += "\\r"; break;
-            case L'\n': out += "\\n"; break;
-            case L'\v': out += "\\v"; break;
+            case L'\t':
+                out += "\\t";
+                break;
+            case L'\r':
+                out += "\\r";
+                break;
+            case L'\n':
+                out += "\\n";
+                break;
+            case L'\v':
+                out += "\\v";
+                break;
             default:
                 if (*text < 0x20 || *text > 0x7E)
                     out += "\\u" + std::to_string(static_cast<unsigned long>(*text));
@@ -36,8 +44,8 @@ inline std::string DumpDocument(const CTamsel& document) {
         for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
             const tag_IniKey line = section.pKeys->GetAt(j);
             if (line.szName[0] || line.pszValue)
-                out += " K(" + DumpText(line.szName) + "," + DumpText(line.pszValue) + "," +
-                       DumpText(line.pszComment) + ")";
+                out += " K(" + DumpText(line.szName) + "," + DumpText(line.pszValue) + "," + DumpText(line.pszComment) +
+                       ")";
             else
                 out += " R(" + DumpText(line.pszComment) + ")";
         }

@@ -54,8 +54,8 @@ TEST(Document, DestroyingReleasesEverything) {
 TEST(Document, ReplacedValuesOfEveryLengthReadBack) {
     CTamsel document;
     Fill(document, "[s]\r\nk=parsed value\r\n");
-    for (const wchar_t* value : {L"shorter", L"", L"a longer value than any before", L"same length value here!!",
-                                 L"x", L"parsed value"}) {
+    for (const wchar_t* value :
+         {L"shorter", L"", L"a longer value than any before", L"same length value here!!", L"x", L"parsed value"}) {
         ASSERT_EQ(document.SetString(L"s", L"k", value), StoreRefusal::None);
         wchar_t buffer[64];
         ASSERT_EQ(document.GetString(L"s", L"k", nullptr, buffer, 64), 1);

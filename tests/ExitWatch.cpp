@@ -91,7 +91,8 @@ int wmain(int count, wchar_t** arguments) {
         bool spinning = false;
         if (waited == WAIT_TIMEOUT) {
             spinning = SpinsInWaitOnAddressLock(process.hThread);
-            if (!spinning) waited = WaitForSingleObject(process.hProcess, kLongestRunMilliseconds - kLookAfterMilliseconds);
+            if (!spinning)
+                waited = WaitForSingleObject(process.hProcess, kLongestRunMilliseconds - kLookAfterMilliseconds);
         }
         DWORD status = 1;
         if (waited == WAIT_OBJECT_0) {
@@ -111,9 +112,10 @@ int wmain(int count, wchar_t** arguments) {
                          kLongestRunMilliseconds / 1000);
             return 1;
         }
-        std::printf("run %d of %d: the exiting thread spins in ntdll's wait-on-address lock, which a stopped "
-                    "thread held; stopped\n",
-                    run, kRuns);
+        std::printf(
+            "run %d of %d: the exiting thread spins in ntdll's wait-on-address lock, which a stopped "
+            "thread held; stopped\n",
+            run, kRuns);
         if (run == kRuns) return 1;
     }
 }

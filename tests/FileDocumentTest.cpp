@@ -421,7 +421,11 @@ TEST_F(FileDocumentTest, NoDescriptorStaysOpenAfterALoadOrSave) {
         {"a save over it", [&] { save(target); }},
         {"a save through a link", [&] { save(folder_ / "link.ini"); }},
         {"a load", [&] { load(target); }},
-        {"a load of a refused text", [&] { Store(folder_ / "bad.ini", "[s\r\n"); load(folder_ / "bad.ini"); }},
+        {"a load of a refused text",
+         [&] {
+             Store(folder_ / "bad.ini", "[s\r\n");
+             load(folder_ / "bad.ini");
+         }},
         {"a load of a missing file", [&] { load(folder_ / "missing.ini"); }},
         {"a load of a folder", [&] { load(folder_); }},
         {"a load of a FIFO", [&] { load(fifo); }},
@@ -932,9 +936,15 @@ TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
         std::vector<gid_t> saverGroups;
         SavedIds after;
     } cases[] = {
-        {"a member of the file's group saves another user's file", {kBob, kStaff, 0664}, {kStaff}, {kAlice, kStaff, 0664}},
+        {"a member of the file's group saves another user's file",
+         {kBob, kStaff, 0664},
+         {kStaff},
+         {kAlice, kStaff, 0664}},
         {"a user outside the group", {kBob, kStaff, 0666}, {}, {kAlice, kAlice, 0606}},
-        {"a member saves a set-group-ID file of another owner", {kBob, kStaff, 02666}, {kStaff}, {kAlice, kStaff, 0666}},
+        {"a member saves a set-group-ID file of another owner",
+         {kBob, kStaff, 02666},
+         {kStaff},
+         {kAlice, kStaff, 0666}},
         {"the owner, no longer in the file's group", {kAlice, kStaff, 0664}, {}, {kAlice, kAlice, 0604}},
     };
     for (const auto& test : cases) {
@@ -983,7 +993,8 @@ std::string AccessControlList(const std::vector<AclEntry>& entries) {
 }
 
 // Sets the attributes, or says why the file system takes them not.
-std::string SetAttributes(const stdfs::path& path, const std::vector<std::pair<const char*, std::string>>& attributes) {
+std::string SetAttributes(const stdfs::path& path,
+                          const std::vector<std::pair<const char*, std::string> >& attributes) {
     for (const auto& attribute : attributes)
         if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
             return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
@@ -1029,8 +1040,8 @@ TEST_F(FileDocumentTest, SaveKeepsTheAccessControlListAndExtendedAttributes) {
         if (!refused.empty()) GTEST_SKIP() << refused;
         ASSERT_EQ(Ids(IdsOf(target)), Ids({0, 0, 0660}));
 
-        EXPECT_EXIT(SaveAs({test.saver, test.saver, {}}, "[s]\r\nk=v\r\n", target.wstring()), ::testing::ExitedWithCode(0),
-                    "save=1 error=0");
+        EXPECT_EXIT(SaveAs({test.saver, test.saver, {}}, "[s]\r\nk=v\r\n", target.wstring()),
+                    ::testing::ExitedWithCode(0), "save=1 error=0");
         EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
         EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
         EXPECT_EQ(Attribute(target, "system.posix_acl_access"), test.list);
@@ -1049,12 +1060,12 @@ TEST_F(FileDocumentTest, SaveAddsNoAccessControlListTheFileLacked) {
     const stdfs::path target = folder_ / "settings.ini";
     Store(target, "[old]\r\n");
     stdfs::permissions(target, stdfs::perms(0640));
-    const std::string refused = SetAttributes(
-        folder_, {{"system.posix_acl_default", AccessControlList({{kAclUserObject, 7, kAclNoId},
-                                                                  {kAclUser, 6, kCarol},
-                                                                  {kAclGroupObject, 5, kAclNoId},
-                                                                  {kAclMask, 7, kAclNoId},
-                                                                  {kAclOther, 0, kAclNoId}})}});
+    const std::string refused =
+        SetAttributes(folder_, {{"system.posix_acl_default", AccessControlList({{kAclUserObject, 7, kAclNoId},
+                                                                                {kAclUser, 6, kCarol},
+                                                                                {kAclGroupObject, 5, kAclNoId},
+                                                                                {kAclMask, 7, kAclNoId},
+                                                                                {kAclOther, 0, kAclNoId}})}});
     if (!refused.empty()) GTEST_SKIP() << refused;
     ASSERT_EQ(Attribute(target, "system.posix_acl_access"), "<none>");
     void* handle = OpenText("[s]\r\nk=v\r\n");
@@ -1227,14 +1238,18 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
         const char* what;
         unsigned failingCall;
         int failure;
-        std::vector<std::pair<const char*, std::string>> attributes;
+        std::vector<std::pair<const char*, std::string> > attributes;
         bool saved;
         SavedIds after;
     } cases[] = {
         {"the quota is full when the owner is given", SYS_fchown, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
         {"the disk fails when the owner is given", SYS_fchown, EIO, {}, false, {kAlice, kAlice, 0640}},
         {"the owner may not be given", SYS_fchown, EPERM, {}, true, {0, 0, 0600}},
-        {"a user attribute finds the quota full", SYS_fsetxattr, EDQUOT, {{"user.origin", "x"}}, false,
+        {"a user attribute finds the quota full",
+         SYS_fsetxattr,
+         EDQUOT,
+         {{"user.origin", "x"}},
+         false,
          {kAlice, kAlice, 0640}},
         {"an access control list cannot be written",
          SYS_fsetxattr,
@@ -1366,7 +1381,7 @@ TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
     const stdfs::path target = folder_ / "settings.ini";
     const struct {
         const char* what;
-        std::vector<std::pair<const char*, std::string>> links;  // name, text
+        std::vector<std::pair<const char*, std::string> > links;  // name, text
         const char* path;
         int error;
     } cases[] = {
@@ -1523,8 +1538,8 @@ TEST_F(KilledSaves, LeaveAWholeFileAndNoTemporaryFiles) {
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION saver;
-        ASSERT_TRUE(CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &saver))
+        ASSERT_TRUE(
+            CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &saver))
             << "error " << GetLastError();
         const bool started = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
         if (started) std::this_thread::sleep_for(delay);

@@ -407,16 +407,16 @@ TEST_F(FileRWTest, FilesNamedNearlyAsTemporaryFilesSurvive) {
     };
     const size_t serialAt = name.size() - 12;
     const std::string nearNames[] = {
-        replaced(name.find('-', 8), 1, "_"),          // another separator
-        replaced(serialAt, 8, "ABCDEF01"),             // upper-case digits
-        replaced(serialAt, 1, "g"),                    // a digit that is no hexadecimal one
-        replaced(name.size() - 4, 4, ".tmp~"),         // another suffix
-        name + ".bak",                                 //
-        replaced(name.size() - 4, 4, ""),              // none
-        replaced(0, 1, ""),                            // another prefix
-        replaced(8, 16, "0123abcd"),                   // a mark of the old, shorter form
-        replaced(serialAt, 1, ""),                     // a part one digit short
-        replaced(serialAt, 0, "0"),                    // or long
+        replaced(name.find('-', 8), 1, "_"),    // another separator
+        replaced(serialAt, 8, "ABCDEF01"),      // upper-case digits
+        replaced(serialAt, 1, "g"),             // a digit that is no hexadecimal one
+        replaced(name.size() - 4, 4, ".tmp~"),  // another suffix
+        name + ".bak",                          //
+        replaced(name.size() - 4, 4, ""),       // none
+        replaced(0, 1, ""),                     // another prefix
+        replaced(8, 16, "0123abcd"),            // a mark of the old, shorter form
+        replaced(serialAt, 1, ""),              // a part one digit short
+        replaced(serialAt, 0, "0"),             // or long
         ".tamsel-" + name.substr(8, 16) + "--" + name.substr(25),
 #if !defined(_WIN32)
         // Where case tells names apart: on Windows these are the name above.

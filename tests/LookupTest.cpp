@@ -56,9 +56,14 @@ std::string RandomText(std::mt19937& random) {
     std::string text;
     for (int lines = static_cast<int>(random() % 40); lines > 0; --lines) {
         switch (random() % 5) {
-            case 0: text += "[" + pick(kSectionNames) + "]\n"; break;
-            case 1: text += random() % 2 ? "; comment\n" : "\n"; break;
-            default: text += pick(kKeyNames) + " = v" + std::to_string(random() % 100) + "\n";
+            case 0:
+                text += "[" + pick(kSectionNames) + "]\n";
+                break;
+            case 1:
+                text += random() % 2 ? "; comment\n" : "\n";
+                break;
+            default:
+                text += pick(kKeyNames) + " = v" + std::to_string(random() % 100) + "\n";
         }
     }
     return text;
@@ -162,9 +167,9 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
     CTamsel document;
     for (int i = 0; i < 3000; ++i) {
         const std::wstring name = L"k" + std::to_wstring(i % 1000);
-        ASSERT_EQ(document.SetString(L"s", (i < 1000 ? name : L"K" + name.substr(1)).c_str(),
-                                     std::to_wstring(i).c_str()),
-                  StoreRefusal::None);
+        ASSERT_EQ(
+            document.SetString(L"s", (i < 1000 ? name : L"K" + name.substr(1)).c_str(), std::to_wstring(i).c_str()),
+            StoreRefusal::None);
         ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), StoreRefusal::None);
     }
     const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(0).pKeys;

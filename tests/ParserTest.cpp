@@ -42,41 +42,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{std::string("a=1\0b=2", 7), "S(,~) K(a,1,~)"}, ParseCase{"   ", "S(,~) R(   )"},
                       ParseCase{"a=1\r\n   ", "S(,~) K(a,1,~) R(   )"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, ParserCases,
-    ::testing::Values(ParseCase{"\r\n[s]", "S(,~) R() S(s,~)"}, ParseCase{"[s]", "S(s,~)"},
-                      ParseCase{"  [s]  ", "S(s,  )"}, ParseCase{"[ s ]", "S( s ,~)"},
-                      ParseCase{"[s] ; c", "S(s, ; c)"}, ParseCase{"[s]x]y", "S(s,x]y)"},
-                      ParseCase{"[[s]]", "S([s,])"}, ParseCase{"[]", "S(,~)"},
-                      ParseCase{"a=1\r\n[]\r\nb=2", "S(,~) K(a,1,~) S(,~) K(b,2,~)"},
-                      ParseCase{"[s]\r\n[s]", "S(s,~) S(s,~)"},
-                      ParseCase{"[" + Repeat('x', 255) + "]", "S(" + Repeat('x', 255) + ",~)"},
-                      ParseCase{"[" + Repeat('x', 256) + "]", "rejected:"}, ParseCase{"[s", "rejected:"},
-                      ParseCase{"[s\r\n]", "rejected:"},
-                      ParseCase{"[s]\r\na=1\r\n[t\r\n", "rejected:S(s,~) K(a,1,~)"}));
+INSTANTIATE_TEST_SUITE_P(Headers, ParserCases,
+                         ::testing::Values(ParseCase{"\r\n[s]", "S(,~) R() S(s,~)"}, ParseCase{"[s]", "S(s,~)"},
+                                           ParseCase{"  [s]  ", "S(s,  )"}, ParseCase{"[ s ]", "S( s ,~)"},
+                                           ParseCase{"[s] ; c", "S(s, ; c)"}, ParseCase{"[s]x]y", "S(s,x]y)"},
+                                           ParseCase{"[[s]]", "S([s,])"}, ParseCase{"[]", "S(,~)"},
+                                           ParseCase{"a=1\r\n[]\r\nb=2", "S(,~) K(a,1,~) S(,~) K(b,2,~)"},
+                                           ParseCase{"[s]\r\n[s]", "S(s,~) S(s,~)"},
+                                           ParseCase{"[" + Repeat('x', 255) + "]", "S(" + Repeat('x', 255) + ",~)"},
+                                           ParseCase{"[" + Repeat('x', 256) + "]", "rejected:"},
+                                           ParseCase{"[s", "rejected:"}, ParseCase{"[s\r\n]", "rejected:"},
+                                           ParseCase{"[s]\r\na=1\r\n[t\r\n", "rejected:S(s,~) K(a,1,~)"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    RawLines, ParserCases,
-    ::testing::Values(ParseCase{"; c", "S(,~) R(; c)"}, ParseCase{"  ; c", "S(,~) R(  ; c)"},
-                      ParseCase{"=x", "S(,~) R(=x)"}, ParseCase{"  =x", "S(,~) R(  =x)"},
-                      ParseCase{"  \t  \r\n", "S(,~) R(  \\t  )"},
-                      ParseCase{"[s]\r\n; c\r\n\r\nk = v ; n\r\n", "S(s,~) R(; c) R() K(k,v, ; n)"}));
+INSTANTIATE_TEST_SUITE_P(RawLines, ParserCases,
+                         ::testing::Values(ParseCase{"; c", "S(,~) R(; c)"}, ParseCase{"  ; c", "S(,~) R(  ; c)"},
+                                           ParseCase{"=x", "S(,~) R(=x)"}, ParseCase{"  =x", "S(,~) R(  =x)"},
+                                           ParseCase{"  \t  \r\n", "S(,~) R(  \\t  )"},
+                                           ParseCase{"[s]\r\n; c\r\n\r\nk = v ; n\r\n",
+                                                     "S(s,~) R(; c) R() K(k,v, ; n)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     KeyLines, ParserCases,
-    ::testing::Values(
-        ParseCase{"  a = 1  ; c", "S(,~) K(a,1,  ; c)"}, ParseCase{"a = 1 \r\n", "S(,~) K(a,1, )"},
-        ParseCase{"k=v\t\r\n", "S(,~) K(k,v,\\t)"}, ParseCase{"a = 1 ; c ; d", "S(,~) K(a,1, ; c ; d)"},
-        ParseCase{"a b=1", "S(,~) K(a b,1,~)"}, ParseCase{"a\t=1", "S(,~) K(a,1,~)"},
-        ParseCase{"k\t \t= v", "S(,~) K(k,v,~)"}, ParseCase{"x]=1", "S(,~) K(x],1,~)"},
-        ParseCase{"a=", "S(,~) K(a,,~)"},
-        ParseCase{"a=;", "S(,~) K(a,,;)"}, ParseCase{"a= ;c", "S(,~) K(a,,;c)"},
-        ParseCase{"a==b", "S(,~) K(a,b,~)"}, ParseCase{"a = = b", "S(,~) K(a,b,~)"},
-        ParseCase{"a=b=c", "S(,~) K(a,b=c,~)"}, ParseCase{"A=1\r\na=2", "S(,~) K(A,1,~) K(a,2,~)"},
-        ParseCase{Repeat('x', 255) + "=1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
-        ParseCase{Repeat('x', 256) + "=1", "rejected:"},
-        ParseCase{Repeat('x', 255) + "   =1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
-        ParseCase{"\va=1", "S(,~) K(\\va,1,~)"}));
+    ::testing::Values(ParseCase{"  a = 1  ; c", "S(,~) K(a,1,  ; c)"}, ParseCase{"a = 1 \r\n", "S(,~) K(a,1, )"},
+                      ParseCase{"k=v\t\r\n", "S(,~) K(k,v,\\t)"}, ParseCase{"a = 1 ; c ; d", "S(,~) K(a,1, ; c ; d)"},
+                      ParseCase{"a b=1", "S(,~) K(a b,1,~)"}, ParseCase{"a\t=1", "S(,~) K(a,1,~)"},
+                      ParseCase{"k\t \t= v", "S(,~) K(k,v,~)"}, ParseCase{"x]=1", "S(,~) K(x],1,~)"},
+                      ParseCase{"a=", "S(,~) K(a,,~)"}, ParseCase{"a=;", "S(,~) K(a,,;)"},
+                      ParseCase{"a= ;c", "S(,~) K(a,,;c)"}, ParseCase{"a==b", "S(,~) K(a,b,~)"},
+                      ParseCase{"a = = b", "S(,~) K(a,b,~)"}, ParseCase{"a=b=c", "S(,~) K(a,b=c,~)"},
+                      ParseCase{"A=1\r\na=2", "S(,~) K(A,1,~) K(a,2,~)"},
+                      ParseCase{Repeat('x', 255) + "=1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
+                      ParseCase{Repeat('x', 256) + "=1", "rejected:"},
+                      ParseCase{Repeat('x', 255) + "   =1", "S(,~) K(" + Repeat('x', 255) + ",1,~)"},
+                      ParseCase{"\va=1", "S(,~) K(\\va,1,~)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     QuotedValues, ParserCases,
@@ -91,21 +89,18 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
     ByteOrderMark, ParserCases,
-    ::testing::Values(ParseCase{kBom, ""}, ParseCase{kBom + "[s]", "S(s,~)"},
-                      ParseCase{kBom + "[s]\r\nk=v\r\n", "S(s,~) K(k,v,~)"}, ParseCase{kBom + "k=v", "S(,~) K(k,v,~)"},
-                      ParseCase{kBom + "  [s] c", "S(s, c)"}, ParseCase{kBom + "; c", "S(,~) R(; c)"},
-                      ParseCase{kBom + "=x", "S(,~) R(=x)"}, ParseCase{kBom + "\r\n[s]", "S(,~) R() S(s,~)"},
-                      ParseCase{kBom + "\r\n", "S(,~) R()"}, ParseCase{kBom + "hello", "S(,~) R(hello)"},
-                      ParseCase{kBom + "[s", "rejected:"},
-                      ParseCase{kBom + kBom + "[s]", "S(,~) R(\\u65279[s])"},
-                      ParseCase{kBom + kBom + "=x", "S(,~) K(\\u65279,x,~)"},
-                      ParseCase{" " + kBom + "[s]", "S(,~) R( \\u65279[s])"},
-                      ParseCase{"\xEF\xBB[s]", "S(,~) R(\\u239\\u187[s])"},
-                      ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u65278,x,~)"},
-                      ParseCase{"k=" + kBom, "S(,~) K(k,\\u65279,~)"},
-                      ParseCase{"k=\xEF\xBB\xBF\xFF", "S(,~) K(k,\\u239\\u187\\u191\\u255,~)"},
-                      ParseCase{"[s]\r\n" + kBom + "[t]", "S(s,~) R(\\u65279[t])"},
-                      ParseCase{std::string("\xEF\xBB\xBF\0[s]", 5), ""}));
+    ::testing::Values(
+        ParseCase{kBom, ""}, ParseCase{kBom + "[s]", "S(s,~)"}, ParseCase{kBom + "[s]\r\nk=v\r\n", "S(s,~) K(k,v,~)"},
+        ParseCase{kBom + "k=v", "S(,~) K(k,v,~)"}, ParseCase{kBom + "  [s] c", "S(s, c)"},
+        ParseCase{kBom + "; c", "S(,~) R(; c)"}, ParseCase{kBom + "=x", "S(,~) R(=x)"},
+        ParseCase{kBom + "\r\n[s]", "S(,~) R() S(s,~)"}, ParseCase{kBom + "\r\n", "S(,~) R()"},
+        ParseCase{kBom + "hello", "S(,~) R(hello)"}, ParseCase{kBom + "[s", "rejected:"},
+        ParseCase{kBom + kBom + "[s]", "S(,~) R(\\u65279[s])"}, ParseCase{kBom + kBom + "=x", "S(,~) K(\\u65279,x,~)"},
+        ParseCase{" " + kBom + "[s]", "S(,~) R( \\u65279[s])"}, ParseCase{"\xEF\xBB[s]", "S(,~) R(\\u239\\u187[s])"},
+        ParseCase{"\xEF\xBB\xBE=x", "S(,~) K(\\u65278,x,~)"}, ParseCase{"k=" + kBom, "S(,~) K(k,\\u65279,~)"},
+        ParseCase{"k=\xEF\xBB\xBF\xFF", "S(,~) K(k,\\u239\\u187\\u191\\u255,~)"},
+        ParseCase{"[s]\r\n" + kBom + "[t]", "S(s,~) R(\\u65279[t])"},
+        ParseCase{std::string("\xEF\xBB\xBF\0[s]", 5), ""}));
 
 // Decided once from the whole text; names split where the grammar's bytes
 // say, before any conversion.
@@ -163,7 +158,8 @@ TEST(Parser, KeepsLinesWithoutEqualsAsText) {
         {"#" + Repeat('k', 300) + "=1", "rejected:", {}},
         {"[mysqld]\nskip-name-resolve\nport=3306", "S(mysqld,~) R(skip-name-resolve) K(port,3306,~)", {2}},
         {"[options]\ninstall_requires =\n    requests\n\tsix >= 1\n",
-         "S(options,~) K(install_requires,,~) R(    requests) K(six >,1,~)", {3}},
+         "S(options,~) K(install_requires,,~) R(    requests) K(six >,1,~)",
+         {3}},
         {"[s]\n  continued", "S(s,~) R(  continued)", {2}},
         {"key: value\nname: a=b", "S(,~) R(key: value) K(name: a,b,~)", {1}},
         {"!include /etc/my.cnf.d\n!includedir x", "S(,~) R(!include /etc/my.cnf.d) R(!includedir x)", {1, 2}},

@@ -1,11 +1,10 @@
-#include "src/document/StoreRefusal.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "src/api/LastErrorRecord.h"
 #include "src/document/Document.h"
+#include "src/document/StoreRefusal.h"
 #include "tests/CodePoints.h"
 #include "tests/StoreCases.h"
 #include "tests/WritableText.h"

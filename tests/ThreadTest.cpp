@@ -130,15 +130,33 @@ TEST_F(Threads, CloseRacesCallsOnTheSameHandle) {
                 int done = 0;
                 char utf8[8];
                 switch (call % 9) {
-                    case 0: done = Read(handle, L"s", L"k") == L"v"; break;
-                    case 1: done = ConfigSetStringValue(handle, L"s", key.c_str(), L"x"); break;
-                    case 2: done = ConfigGetLongValue(handle, L"s", L"n", 0) == 7; break;
-                    case 3: done = ConfigSetU64Value(handle, L"s", key.c_str(), 9); break;
-                    case 4: done = ConfigGetDwordValue(handle, L"s", L"n", 0) == 7; break;
-                    case 5: done = ConfigSaveIni(handle, file.c_str(), 0); break;
-                    case 6: done = tamsel_get_utf8(handle, "s", "k", utf8, sizeof utf8, nullptr); break;
-                    case 7: done = tamsel_set_utf8(handle, "s", "u", "\xC3\xA9"); break;
-                    case 8: done = tamsel_key_value_utf8(handle, 0, 0, utf8, sizeof utf8, nullptr); break;
+                    case 0:
+                        done = Read(handle, L"s", L"k") == L"v";
+                        break;
+                    case 1:
+                        done = ConfigSetStringValue(handle, L"s", key.c_str(), L"x");
+                        break;
+                    case 2:
+                        done = ConfigGetLongValue(handle, L"s", L"n", 0) == 7;
+                        break;
+                    case 3:
+                        done = ConfigSetU64Value(handle, L"s", key.c_str(), 9);
+                        break;
+                    case 4:
+                        done = ConfigGetDwordValue(handle, L"s", L"n", 0) == 7;
+                        break;
+                    case 5:
+                        done = ConfigSaveIni(handle, file.c_str(), 0);
+                        break;
+                    case 6:
+                        done = tamsel_get_utf8(handle, "s", "k", utf8, sizeof utf8, nullptr);
+                        break;
+                    case 7:
+                        done = tamsel_set_utf8(handle, "s", "u", "\xC3\xA9");
+                        break;
+                    case 8:
+                        done = tamsel_key_value_utf8(handle, 0, 0, utf8, sizeof utf8, nullptr);
+                        break;
                 }
                 if (done && closed) return "a call worked after the handle was found closed";
                 closed = closed || !done;

@@ -30,12 +30,18 @@ std::string Escape(const std::string& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\\') out += "\\\\";
-        else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-        else out += std::string("\\x") + kDigits[c >> 4] + kDigits[c & 15];
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
+        else
+            out += std::string("\\x") + kDigits[c >> 4] + kDigits[c & 15];
     }
     return out;
 }
@@ -135,12 +141,13 @@ protected:
         CTamsel loaded;
         if (Parse(loaded, firstBytes) != 1) return "the written text is refused: " + Escape(firstBytes);
         if (DumpDocument(loaded) != DumpDocument(document))
-            return "read back as " + DumpDocument(loaded) + "\n   instead of " + DumpDocument(document) +
-                   "\n   from " + Escape(firstBytes);
+            return "read back as " + DumpDocument(loaded) + "\n   instead of " + DumpDocument(document) + "\n   from " +
+                   Escape(firstBytes);
         if (loaded.m_bByteOrderMark != document.m_bByteOrderMark) return "the byte order mark changed";
         if (loaded.m_bLineFeedBreaks != document.m_bLineFeedBreaks) return "the line break changed";
         const std::string secondBytes = Written(loaded);
-        if (secondBytes != firstBytes) return "written again as " + Escape(secondBytes) + " after " + Escape(firstBytes);
+        if (secondBytes != firstBytes)
+            return "written again as " + Escape(secondBytes) + " after " + Escape(firstBytes);
         return "";
     }
 
@@ -166,32 +173,120 @@ std::string Repeat(const std::string& piece, size_t times) {
 TEST_F(RoundTrip, TrickyTexts) {
     const std::vector<std::string> texts = {
         // line ends of every kind, and none at the end
-        "", "\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n", "\r\n\r\n", "\n\r\n\r", "a=1", "a=1\r\n", "a=1\nb=2",
-        "a=1\rb=2\r", "a=1\n\rb=2", "a=1\r\rb=2", "a=1\r\n\n\rb=2", "a=1\r\n   ", "   ", "\t",
+        "",
+        "\r\n",
+        "\n",
+        "\r",
+        "\n\r",
+        "\r\r",
+        "\n\n",
+        "\r\n\r\n",
+        "\n\r\n\r",
+        "a=1",
+        "a=1\r\n",
+        "a=1\nb=2",
+        "a=1\rb=2\r",
+        "a=1\n\rb=2",
+        "a=1\r\rb=2",
+        "a=1\r\n\n\rb=2",
+        "a=1\r\n   ",
+        "   ",
+        "\t",
         // headers
-        "[s]", "[]", "[] t", "[]\r\n[]", "\r\n[s]", "  [s]  ", "[ s ]", "[s] ; c", "[s]x]y", "[[s]]", "[s]\r\n[s]",
-        "a=1\r\n[]\r\nb=2", "[]\r\na=1", "[] \r\na=1", "[]\r\n[s]\r\nk=v", "[" + std::string(255, 'x') + "]",
+        "[s]",
+        "[]",
+        "[] t",
+        "[]\r\n[]",
+        "\r\n[s]",
+        "  [s]  ",
+        "[ s ]",
+        "[s] ; c",
+        "[s]x]y",
+        "[[s]]",
+        "[s]\r\n[s]",
+        "a=1\r\n[]\r\nb=2",
+        "[]\r\na=1",
+        "[] \r\na=1",
+        "[]\r\n[s]\r\nk=v",
+        "[" + std::string(255, 'x') + "]",
         "[\xE9\x80\xFF] \xA0",
         // raw lines
-        "; c", "  ; c", "=x", "  =x", "  \t  \r\n", "[s]\r\n; c\r\n\r\nk = v ; n\r\n", ";", "=", "==", " = x",
+        "; c",
+        "  ; c",
+        "=x",
+        "  =x",
+        "  \t  \r\n",
+        "[s]\r\n; c\r\n\r\nk = v ; n\r\n",
+        ";",
+        "=",
+        "==",
+        " = x",
         // key lines
-        "  a = 1  ; c", "a = 1 ", "k=v\t", "a = 1 ; c ; d", "a b=1", "a\t=1", "k\t \t= v", "x]=1", "a=", "a=;",
-        "a= ;c", "a==b", "a = = b", "a=b=c", "A=1\r\na=2", std::string(255, 'x') + "=1",
-        std::string(255, 'x') + "   =1", "\va=1", "k=v\v", "\"=1", "\" \"=1", "k=[x]", "k=;;", "k= \t ;",
+        "  a = 1  ; c",
+        "a = 1 ",
+        "k=v\t",
+        "a = 1 ; c ; d",
+        "a b=1",
+        "a\t=1",
+        "k\t \t= v",
+        "x]=1",
+        "a=",
+        "a=;",
+        "a= ;c",
+        "a==b",
+        "a = = b",
+        "a=b=c",
+        "A=1\r\na=2",
+        std::string(255, 'x') + "=1",
+        std::string(255, 'x') + "   =1",
+        "\va=1",
+        "k=v\v",
+        "\"=1",
+        "\" \"=1",
+        "k=[x]",
+        "k=;;",
+        "k= \t ;",
         // quoted values
-        "a=b\"c\"", "a=\"b c\" ;d", "a = \"x\"", "a=\"\"", "a=\"\"x", "a=\"b;c\"", "a \"=1", "a\t\"=1",
-        "k = \"x  \" z", "k = \"x\"   ", "k=\"open", "k = \"\" ;c", "k=\"a\"\"b\"", "k = \"\t\" x", "k=\"\"\"",
-        "k= \" v \" ", "k=v\"", "k=\" ;\"",
+        "a=b\"c\"",
+        "a=\"b c\" ;d",
+        "a = \"x\"",
+        "a=\"\"",
+        "a=\"\"x",
+        "a=\"b;c\"",
+        "a \"=1",
+        "a\t\"=1",
+        "k = \"x  \" z",
+        "k = \"x\"   ",
+        "k=\"open",
+        "k = \"\" ;c",
+        "k=\"a\"\"b\"",
+        "k = \"\t\" x",
+        "k=\"\"\"",
+        "k= \" v \" ",
+        "k=v\"",
+        "k=\" ;\"",
         // bytes above ASCII, the byte order mark
-        "k=\x80\x81\x8D\x8F\x90\x9D\xFF", "\xC9t\xE9=latin", "k=\xEF\xBB\xBF", std::string(kBom),
-        std::string(kBom) + "[s]\r\nk=v\r\n", std::string(kBom) + "k=v", std::string(kBom) + "\r\n",
-        std::string(kBom) + kBom + "=x", std::string(kBom) + "; c", " " + std::string(kBom) + "k=1\r\n",
-        "\t" + std::string(kBom) + "\r\n", std::string(kBom) + kBom + "k=1", " " + std::string(kBom) + "[s]=1",
-        "  \xEF\xBB=1", "\r\n " + std::string(kBom) + "k=1",
+        "k=\x80\x81\x8D\x8F\x90\x9D\xFF",
+        "\xC9t\xE9=latin",
+        "k=\xEF\xBB\xBF",
+        std::string(kBom),
+        std::string(kBom) + "[s]\r\nk=v\r\n",
+        std::string(kBom) + "k=v",
+        std::string(kBom) + "\r\n",
+        std::string(kBom) + kBom + "=x",
+        std::string(kBom) + "; c",
+        " " + std::string(kBom) + "k=1\r\n",
+        "\t" + std::string(kBom) + "\r\n",
+        std::string(kBom) + kBom + "k=1",
+        " " + std::string(kBom) + "[s]=1",
+        "  \xEF\xBB=1",
+        "\r\n " + std::string(kBom) + "k=1",
         // a NUL ends the text
-        std::string("a=1\0b=2", 7), std::string("\0[s]", 4),
+        std::string("a=1\0b=2", 7),
+        std::string("\0[s]", 4),
         // a long line, many sections
-        "k=" + std::string(100000, 'v') + " ;c", Repeat("[s]\r\nk=v\r\n", 500),
+        "k=" + std::string(100000, 'v') + " ;c",
+        Repeat("[s]\r\nk=v\r\n", 500),
     };
     const size_t accepted = CheckAll(texts);
     EXPECT_GE(accepted, texts.size() - 2);
@@ -200,10 +295,46 @@ TEST_F(RoundTrip, TrickyTexts) {
 // Lines of every kind, two at a time, joined by every kind of line end.
 TEST_F(RoundTrip, GeneratedTexts) {
     const std::vector<std::string> lines = {
-        "", "   ", "\t", "; c", "  ; c", "=x", "  =x", "[s]", "[]", "  [s]  ", "[s] ; t", "[s]x]y", "[ s ]", "[S]",
-        "k=v", "k = v ; c", "  k = v  ", "k=", "k=;", "k= ;c", "k==v", "a=b=c", "k\t=\tv\t", "k = \"q v\" ; c",
-        "k=\"q\"", "k=\"\"", "k = \"x  \" z", "k=\"open", "k=\"b;c\"", "a \"=1", "\"=1", "k=\xE9\x80\xFF", "\vk=1",
-        "hello", "[open", "k: v", "  cont", "!include x", "n;c", std::string(300, 'x'),
+        "",
+        "   ",
+        "\t",
+        "; c",
+        "  ; c",
+        "=x",
+        "  =x",
+        "[s]",
+        "[]",
+        "  [s]  ",
+        "[s] ; t",
+        "[s]x]y",
+        "[ s ]",
+        "[S]",
+        "k=v",
+        "k = v ; c",
+        "  k = v  ",
+        "k=",
+        "k=;",
+        "k= ;c",
+        "k==v",
+        "a=b=c",
+        "k\t=\tv\t",
+        "k = \"q v\" ; c",
+        "k=\"q\"",
+        "k=\"\"",
+        "k = \"x  \" z",
+        "k=\"open",
+        "k=\"b;c\"",
+        "a \"=1",
+        "\"=1",
+        "k=\xE9\x80\xFF",
+        "\vk=1",
+        "hello",
+        "[open",
+        "k: v",
+        "  cont",
+        "!include x",
+        "n;c",
+        std::string(300, 'x'),
     };
     const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n", ""};
     std::vector<std::string> texts;
@@ -265,13 +396,11 @@ std::string RandomLine(Random& random) {
     const std::string blanks = " \t";
     switch (random.Below(4)) {
         case 0:
-            return random.Run(blanks, 2) + "[" + random.Run(nameCharacters + "[;= ", 8) + "]" +
-                   random.Run(anyText, 8);
+            return random.Run(blanks, 2) + "[" + random.Run(nameCharacters + "[;= ", 8) + "]" + random.Run(anyText, 8);
         case 1: {
             std::string separator = random.Run(" \t\"", 2) + "=" + random.Run(" \t=\"", 3);
-            return random.Run(blanks, 2) + random.From("abcXYZ_.\"]\xE9") + random.Run(nameCharacters, 6) +
-                   separator + random.Run("ab c=[]\xE9\x80\v", 8) + random.Run(" \t\"", 2) +
-                   random.Run(anyText, 8);
+            return random.Run(blanks, 2) + random.From("abcXYZ_.\"]\xE9") + random.Run(nameCharacters, 6) + separator +
+                   random.Run("ab c=[]\xE9\x80\v", 8) + random.Run(" \t\"", 2) + random.Run(anyText, 8);
         }
         case 2:
             return random.Run(blanks, 2) + random.From(";=") + random.Run(anyText, 10);
@@ -435,7 +564,9 @@ TEST(Writer, QuotedValueKeepsItsQuotesWhenChanged) {
     EXPECT_EQ(document.SetString(L"s", L"c", L"w"), StoreRefusal::None);
     EXPECT_EQ(document.SetString(L"s", L"d", L"other"), StoreRefusal::None);
     const std::string text = Written(document);
-    EXPECT_EQ(text, "[s]\r\na = \"new value\" ; note\r\nb = \"two words\"\r\nc = \"w  \"  z\r\nd = other ;\"not quoted\"\r\n");
+    EXPECT_EQ(
+        text,
+        "[s]\r\na = \"new value\" ; note\r\nb = \"two words\"\r\nc = \"w  \"  z\r\nd = other ;\"not quoted\"\r\n");
 
     const Parsed reread(text);
     EXPECT_EQ(Get(reread.document, L"s", L"a"), L"new value");
@@ -519,9 +650,14 @@ TEST(Writer, ParserRemembersTheByteOrderMark) {
         std::string text;
         int mark;
     } cases[] = {
-        {std::string(kBom), 1},         {std::string(kBom) + "[s]", 1}, {std::string(kBom) + kBom + "=x", 1},
-        {"", 0},                        {"[s]", 0},
-        {"\xEF\xBB=x", 0},            {"; " + std::string(kBom), 0},  {"k=" + std::string(kBom), 0},
+        {std::string(kBom), 1},
+        {std::string(kBom) + "[s]", 1},
+        {std::string(kBom) + kBom + "=x", 1},
+        {"", 0},
+        {"[s]", 0},
+        {"\xEF\xBB=x", 0},
+        {"; " + std::string(kBom), 0},
+        {"k=" + std::string(kBom), 0},
     };
     CTamsel reused;
     for (const auto& c : cases) {
@@ -567,7 +703,8 @@ TEST(Writer, StoredKeyNamedWithTheMarkIsNotReadAsTheMark) {
 }
 
 TEST(Writer, ByteOrderMarkIsKept) {
-    const std::string text = std::string(kBom) + "[r\xC3\xA9seau]\r\nh\xC3\xB4te = \xE2\x82\xAC ; \xC3\xA9t\xC3\xA9\r\n";
+    const std::string text =
+        std::string(kBom) + "[r\xC3\xA9seau]\r\nh\xC3\xB4te = \xE2\x82\xAC ; \xC3\xA9t\xC3\xA9\r\n";
     Parsed parsed(text);
     EXPECT_EQ(parsed.document.m_Sections.GetAt(0).szName, std::wstring(L"r\u00E9seau"));
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
@@ -587,8 +724,8 @@ TEST(Writer, ByteOrderMarkIsKept) {
 // survives a write and a read, and a Windows-1252 document keeps every byte.
 TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
     // U+1D11E is a pair of code units where wchar_t has 16 bits.
-    const std::wstring clef = sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)}
-                                                   : std::wstring(1, wchar_t(0x1D11E));
+    const std::wstring clef =
+        sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)} : std::wstring(1, wchar_t(0x1D11E));
     const std::wstring zurich = L"Z\u00FCrich \u2603" + clef;
     const std::string zurichUtf8 = "Z\xC3\xBCrich \xE2\x98\x83\xF0\x9D\x84\x9E";
     // A "?" for each code unit Windows-1252 cannot hold.
@@ -599,7 +736,8 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
         std::string written;
     } cases[] = {
         {std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, std::string(kBom) + "[s]\r\nk = " + zurichUtf8 + "\r\n"},
-        {"[g\xC3\xA9n\xC3\xA9ral]\n[s]\n", TextEncoding::Utf8, "[g\xC3\xA9n\xC3\xA9ral]\n[s]\nk = " + zurichUtf8 + "\n"},
+        {"[g\xC3\xA9n\xC3\xA9ral]\n[s]\n", TextEncoding::Utf8,
+         "[g\xC3\xA9n\xC3\xA9ral]\n[s]\nk = " + zurichUtf8 + "\n"},
         // Not UTF-8 (a lone 0xE9), or UTF-8 but with no mark or character to
         // say so: Windows-1252, "?" for what it cannot hold.
         {"[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, "[\xE9]\r\n[s]\r\nk = Z\xFCrich " + unheld + "\r\n"},

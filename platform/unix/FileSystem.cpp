@@ -4,9 +4,6 @@
 // while it writes leaves nothing behind.
 #include "platform/FileSystem.h"
 
-#include "platform/Charset.h"
-#include "platform/TemporaryName.h"
-
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -24,6 +21,9 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+
+#include "platform/Charset.h"
+#include "platform/TemporaryName.h"
 
 namespace tamsel {
 namespace fs {
@@ -368,8 +368,8 @@ int CopyAttributes(const char* path, int descriptor, bool groupKept, bool* hadAc
         *hadAccessControl = *hadAccessControl || accessControl;
         if (accessControl && !groupKept) ClearOwningGroupEntry(&value);
         if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) continue;
-        const bool labelRefused = std::strcmp(name, kSecurityLabel) == 0 &&
-                                  (errno == EACCES || errno == EPERM || errno == ENOTSUP);
+        const bool labelRefused =
+            std::strcmp(name, kSecurityLabel) == 0 && (errno == EACCES || errno == EPERM || errno == ENOTSUP);
         if (!labelRefused) return errno;
     }
     // A folder's default list gives one to every new file in it: not to the

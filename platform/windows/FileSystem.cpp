@@ -9,12 +9,12 @@
 // leave no file at all.
 #include "platform/FileSystem.h"
 
-#include "platform/TemporaryName.h"
-#include "platform/windows/SystemPath.h"
-
 #include <cwchar>
 #include <memory>
 #include <utility>
+
+#include "platform/TemporaryName.h"
+#include "platform/windows/SystemPath.h"
 
 namespace tamsel {
 namespace fs {
@@ -242,8 +242,8 @@ int CommitReplacement(const Replacement& replacement, int* folderSyncError) {
     int error = FlushFileBuffers(Win32Handle(replacement.file)) ? 0 : LastError();
     if (!CloseHandle(Win32Handle(replacement.file)) && !error) error = LastError();
     // WRITE_THROUGH: the move returns once it is on the disk.
-    if (!error && !MoveFileExW(replacement.tempPath, replacement.targetPath,
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!error &&
+        !MoveFileExW(replacement.tempPath, replacement.targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = LastError();
     if (error) DeleteFileW(replacement.tempPath);
     return error;

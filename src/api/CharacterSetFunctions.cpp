@@ -32,10 +32,14 @@ bool EncodingOf(int32_t charset, TextEncoding* encoding, bool utf16 = true) {
 
 int32_t CharsetOf(TextEncoding encoding) {
     switch (encoding) {
-        case TextEncoding::Windows1252: break;
-        case TextEncoding::Utf8: return TAMSEL_CHARSET_UTF8;
-        case TextEncoding::Utf16Le: return TAMSEL_CHARSET_UTF16LE;
-        case TextEncoding::Utf16Be: return TAMSEL_CHARSET_UTF16BE;
+        case TextEncoding::Windows1252:
+            break;
+        case TextEncoding::Utf8:
+            return TAMSEL_CHARSET_UTF8;
+        case TextEncoding::Utf16Le:
+            return TAMSEL_CHARSET_UTF16LE;
+        case TextEncoding::Utf16Be:
+            return TAMSEL_CHARSET_UTF16BE;
     }
     return TAMSEL_CHARSET_WINDOWS_1252;
 }

@@ -15,11 +15,11 @@ TamselLong ConfigGetKeyCount(void* handle, TamselLong section) {
 }
 
 int ConfigGetKeyName(void* handle, TamselLong section, TamselLong key, wchar_t* buffer, TamselU64 bufferChars) {
-    return WithDocument(
-        handle, [&](const CTamsel& document) { return document.KeyName(section, key, buffer, bufferChars); });
+    return WithDocument(handle,
+                        [&](const CTamsel& document) { return document.KeyName(section, key, buffer, bufferChars); });
 }
 
 int ConfigGetKeyValue(void* handle, TamselLong section, TamselLong key, wchar_t* buffer, TamselU64 bufferChars) {
-    return WithDocument(
-        handle, [&](const CTamsel& document) { return document.KeyValue(section, key, buffer, bufferChars); });
+    return WithDocument(handle,
+                        [&](const CTamsel& document) { return document.KeyValue(section, key, buffer, bufferChars); });
 }

@@ -31,28 +31,44 @@ int NoSuchHandle() {
 
 TamselLong ErrorCodeOf(ParseRefusal refusal) {
     switch (refusal) {
-        case ParseRefusal::None: break;
-        case ParseRefusal::HeaderNotClosed: return TAMSEL_ERROR_HEADER_NOT_CLOSED;
-        case ParseRefusal::SectionNameTooLong: return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
-        case ParseRefusal::KeyNameTooLong: return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
+        case ParseRefusal::None:
+            break;
+        case ParseRefusal::HeaderNotClosed:
+            return TAMSEL_ERROR_HEADER_NOT_CLOSED;
+        case ParseRefusal::SectionNameTooLong:
+            return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
+        case ParseRefusal::KeyNameTooLong:
+            return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
     }
     return TAMSEL_ERROR_NONE;
 }
 
 TamselLong ErrorCodeOf(StoreRefusal refusal) {
     switch (refusal) {
-        case StoreRefusal::None: break;
-        case StoreRefusal::SectionNameTooLong: return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
-        case StoreRefusal::SectionNameHoldsLineBreak: return TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK;
-        case StoreRefusal::SectionNameHoldsBracket: return TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET;
-        case StoreRefusal::KeyNameTooLong: return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
-        case StoreRefusal::KeyNameHoldsLineBreak: return TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK;
-        case StoreRefusal::KeyNameHoldsSeparator: return TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR;
-        case StoreRefusal::KeyNameStartsWithBracket: return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
-        case StoreRefusal::KeyNameHasOuterBlank: return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
-        case StoreRefusal::ValueHoldsLineBreak: return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
-        case StoreRefusal::ValueNotReadBack: return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
-        case StoreRefusal::NullArgument: return TAMSEL_ERROR_NULL_ARGUMENT;
+        case StoreRefusal::None:
+            break;
+        case StoreRefusal::SectionNameTooLong:
+            return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
+        case StoreRefusal::SectionNameHoldsLineBreak:
+            return TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK;
+        case StoreRefusal::SectionNameHoldsBracket:
+            return TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET;
+        case StoreRefusal::KeyNameTooLong:
+            return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
+        case StoreRefusal::KeyNameHoldsLineBreak:
+            return TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK;
+        case StoreRefusal::KeyNameHoldsSeparator:
+            return TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR;
+        case StoreRefusal::KeyNameStartsWithBracket:
+            return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
+        case StoreRefusal::KeyNameHasOuterBlank:
+            return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
+        case StoreRefusal::ValueHoldsLineBreak:
+            return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
+        case StoreRefusal::ValueNotReadBack:
+            return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
+        case StoreRefusal::NullArgument:
+            return TAMSEL_ERROR_NULL_ARGUMENT;
     }
     return TAMSEL_ERROR_NONE;
 }
@@ -66,11 +82,16 @@ TamselLong FileNotReadable(int systemError) { return WithSystemError(TAMSEL_ERRO
 
 TamselLong ErrorCodeOf(const LoadRefusal& refusal) {
     switch (refusal.file) {
-        case FileRefusal::None: break;
-        case FileRefusal::NullPath: return TAMSEL_ERROR_NULL_ARGUMENT;
-        case FileRefusal::PathTooLong: return TAMSEL_ERROR_PATH_TOO_LONG;
-        case FileRefusal::NotReadable: return FileNotReadable(refusal.systemError);
-        case FileRefusal::TooLarge: return TAMSEL_ERROR_FILE_TOO_LARGE;
+        case FileRefusal::None:
+            break;
+        case FileRefusal::NullPath:
+            return TAMSEL_ERROR_NULL_ARGUMENT;
+        case FileRefusal::PathTooLong:
+            return TAMSEL_ERROR_PATH_TOO_LONG;
+        case FileRefusal::NotReadable:
+            return FileNotReadable(refusal.systemError);
+        case FileRefusal::TooLarge:
+            return TAMSEL_ERROR_FILE_TOO_LARGE;
     }
     return ErrorCodeOf(refusal.text.reason);
 }

@@ -120,8 +120,8 @@ public:
     TamselLong FindSection(const wchar_t* name, tag_IniSection* found) const;
     // The same for the lines of the section at index section, whose key
     // array is keys.
-    TamselLong FindKey(TamselLong section, const CDynArray<tag_IniKey>& keys, const wchar_t* name,
-                       KeySearch search, tag_IniKey* found) const;
+    TamselLong FindKey(TamselLong section, const CDynArray<tag_IniKey>& keys, const wchar_t* name, KeySearch search,
+                       tag_IniKey* found) const;
 
     // Reads the whole file and parses it; keeps the path and parameter for a
     // later save, even when the text is then refused. Gives why the document

@@ -13,12 +13,12 @@ enum class StoreRefusal {
     SectionNameHoldsBracket,    // "]" would end the header early
     KeyNameTooLong,
     KeyNameHoldsLineBreak,
-    KeyNameHoldsSeparator,      // TAB, "=" or ";" would end the name early
-    KeyNameStartsWithBracket,   // the line would read as a header
-    KeyNameHasOuterBlank,       // the parser drops blanks around a name
+    KeyNameHoldsSeparator,     // TAB, "=" or ";" would end the name early
+    KeyNameStartsWithBracket,  // the line would read as a header
+    KeyNameHasOuterBlank,      // the parser drops blanks around a name
     ValueHoldsLineBreak,
     ValueNotReadBack,  // within its line's layout, which is kept
-    NullArgument,               // a null section, key or value
+    NullArgument,      // a null section, key or value
 };
 
 // The first rule that section, key and value (none of them null) break, in

@@ -20,9 +20,10 @@ wchar_t* StringArena::Take(size_t units) {
         blocks_.reserve(blocks_.size() + 1);
         wchar_t* block = new wchar_t[size];
         const Block added = {block, block + size};
-        blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), added,
-                                        [](const Block& a, const Block& b) { return std::less<wchar_t*>()(a.begin, b.begin); }),
-                       added);
+        blocks_.insert(
+            std::upper_bound(blocks_.begin(), blocks_.end(), added,
+                             [](const Block& a, const Block& b) { return std::less<wchar_t*>()(a.begin, b.begin); }),
+            added);
         next_ = block;
         limit_ = block + size;
         taken_ += size;
@@ -34,8 +35,9 @@ wchar_t* StringArena::Take(size_t units) {
 
 bool StringArena::Holds(const wchar_t* string) const {
     // The last block that begins at or before the string.
-    auto after = std::upper_bound(blocks_.begin(), blocks_.end(), string,
-                                  [](const wchar_t* s, const Block& block) { return std::less<const wchar_t*>()(s, block.begin); });
+    auto after = std::upper_bound(blocks_.begin(), blocks_.end(), string, [](const wchar_t* s, const Block& block) {
+        return std::less<const wchar_t*>()(s, block.begin);
+    });
     if (after == blocks_.begin()) return false;
     --after;
     return std::less<const wchar_t*>()(string, after->end);

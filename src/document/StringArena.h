@@ -31,7 +31,7 @@ private:
     std::vector<Block> blocks_;  // in the order of their addresses
     wchar_t* next_ = nullptr;    // the free part of the block taken last
     wchar_t* limit_ = nullptr;
-    size_t taken_ = 0;           // units of all blocks, which sets the next one's size
+    size_t taken_ = 0;  // units of all blocks, which sets the next one's size
 };
 
 #endif

@@ -59,7 +59,8 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
     tag_IniKey foundKey;
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
-    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue)) return StoreRefusal::ValueNotReadBack;
+    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue))
+        return StoreRefusal::ValueNotReadBack;
     // A value no longer than the one it replaces takes its place in the
     // same string: nothing is allocated, so nothing can fail.
     const size_t length = inValue.length;
@@ -72,7 +73,8 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
         LineLayout layout = {};
         // A layout kept in front of the parse's value goes in front of the
         // new one.
-        const bool apart = old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
+        const bool apart =
+            old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
         std::unique_ptr<wchar_t[]> copy;
         if (apart) {
             foundKey.pszValue = NewValueKeepingApart(foundKey, value);
@@ -112,8 +114,7 @@ bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, co
     // A value under an empty key name is never written.
     if (!line.szName[0]) return true;
     LineLayout layout = {};
-    if (LayoutOf(line, &layout))
-        return ReadsBackWithin(layout.gap, layout.gapLength, value, inValue, line.pszComment);
+    if (LayoutOf(line, &layout)) return ReadsBackWithin(layout.gap, layout.gapLength, value, inValue, line.pszComment);
     static const wchar_t kFixedSeparator[] = L" = ";
     return ReadsBackWithin(kFixedSeparator, 3, value, inValue, line.pszComment);
 }

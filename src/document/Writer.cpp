@@ -199,9 +199,8 @@ bool CTamsel::WriteText(TextSink& target) const {
                 out.Text(line.szName, nameLength);
                 if (kept)
                     out.Ascii(layout.gap, layout.gapLength);
-                else if (WasQuoted(line.pszComment) ||
-                         (line.pszValue[0] && !UsualOrNone(line.szName, nameLength) && LayoutOf(line, &layout) &&
-                          HoldsQuotationMark(layout)))
+                else if (WasQuoted(line.pszComment) || (line.pszValue[0] && !UsualOrNone(line.szName, nameLength) &&
+                                                        LayoutOf(line, &layout) && HoldsQuotationMark(layout)))
                     out.Literal(" = \"");
                 else
                     out.Literal(" = ");
