@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "src/document/Document.h"
-#include "src/document/TextSink.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
+#include "tests/WrittenText.h"
 
 namespace {
-
-std::string Written(const CTamsel& document) {
-    std::string text;
-    StringSink sink(text);
-    EXPECT_TRUE(document.WriteText(sink));
-    return text;
-}
 
 struct Kept {
     explicit Kept(const std::string& text) {

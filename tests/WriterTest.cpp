@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "src/api/Registry.h"
-#include "src/document/TextSink.h"
 #include "tests/CodePoints.h"
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
+#include "tests/WrittenText.h"
 
 namespace {
 
@@ -48,14 +48,6 @@ std::string Escape(const std::string& bytes) {
 
 int Parse(CTamsel& document, const std::string& text) {
     return document.ParseText(WritableText(text).data()).Accepted() ? 1 : 0;
-}
-
-// The bytes a save of the document writes.
-std::string Written(const CTamsel& document) {
-    std::string text;
-    StringSink sink(text);
-    EXPECT_TRUE(document.WriteText(sink));
-    return text;
 }
 
 // A document parsed from text, which must be accepted.
