@@ -38,7 +38,9 @@ void RequireUtf8Of(const std::wstring& wide, Copy copy) {
 // The bytes opened as bytes: the document a file of them gives (UTF-16 after
 // its mark), each of its names and values as UTF-8.
 void RequireSameThroughUtf8(const uint8_t* data, size_t size) {
-    std::vector<char> fileBytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size + 1);
+    // The bytes and a NUL after them, as a file's load gives them.
+    std::vector<char> fileBytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+    fileBytes.push_back('\0');
     CTamsel asFile;
     const bool accepted = asFile.ParseFileText(fileBytes.data(), size).Accepted();
     void* bytes = tamsel_open_bytes(data, size);
