@@ -18,6 +18,27 @@
 
 namespace {
 
+// What UTF-8 carries of a wide text: a surrogate outside a pair, which has
+// no UTF-8 form, comes out as "?".
+std::wstring CarriedByUtf8(const std::wstring& wide) {
+    std::wstring carried;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const uint32_t unit = static_cast<uint32_t>(wide[i]);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        const bool pairsWithNext = sizeof(wchar_t) == 2 && high && i + 1 < wide.size() &&
+                                   static_cast<uint32_t>(wide[i + 1]) >= 0xDC00 &&
+                                   static_cast<uint32_t>(wide[i + 1]) <= 0xDFFF;
+        if (pairsWithNext) {
+            carried += wide[i];
+            carried += wide[++i];
+        } else {
+            carried += (high || low || unit > 0x10FFFF) ? L'?' : wide[i];
+        }
+    }
+    return carried;
+}
+
 // A copy by a _utf8 function (given buffer, capacity and length) after a
 // size query, checked against the wide text the same position gives.
 template <class Copy>
@@ -32,7 +53,7 @@ void RequireUtf8Of(const std::wstring& wide, Copy copy) {
     FUZZ_REQUIRE(IsUtf8(utf8.data(), utf8.size(), &multiByte));
     std::wstring back(utf8.size() + 1, L'\0');
     back.resize(Utf8ToWide(&back[0], utf8.data(), utf8.size()));
-    FUZZ_REQUIRE(back == wide);
+    FUZZ_REQUIRE(back == CarriedByUtf8(wide));
 }
 
 // The bytes opened as bytes: the document a file of them gives (UTF-16 after
