@@ -166,7 +166,8 @@ TAMSEL_API const char* tamsel_error_message(int32_t code);
 
 /* ------------------------------------------------------------------------
  * The same documents through UTF-8 strings, whatever the document's own
- * character set: names and values come out as UTF-8, and go in as
+ * character set: names and values come out as UTF-8 (a lone surrogate, which
+ * a UTF-16 file may hold and UTF-8 cannot, comes out as "?"), and go in as
  * tamsel_set_string's would (the same store rules; a character that a
  * Windows-1252 document cannot hold is written as "?"). An argument that is
  * not well-formed UTF-8 is refused with TAMSEL_ERROR_NOT_UTF8, never guessed.
