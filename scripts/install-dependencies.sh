@@ -45,9 +45,10 @@ case " $* " in
         command -v rustc >/dev/null 2>&1 || needed="$needed rustc-web"
         ;;
 esac
-# The formatter and the linter of scripts/check-style.sh.
+# The formatter and the linter of scripts/check-style.sh, and git, which
+# lists the sources it checks.
 case " $* " in
-    *" style "*) needed="$needed clang-format clang-tidy" ;;
+    *" style "*) needed="$needed clang-format clang-tidy git" ;;
 esac
 missing=""
 for package in $needed; do
