@@ -17,9 +17,9 @@ for argument in "$@"; do
 done
 needed="cmake ninja-build g++"
 # GoogleTest and Google Benchmark (the release build has the benchmarks), the
-# Python example, and what the export and package checks call (nm, c++filt,
-# objdump, pkg-config).
-[ $# -eq 0 ] || needed="$needed googletest libgtest-dev libbenchmark-dev python3 binutils pkgconf"
+# Python example, what the export and package checks call (nm, c++filt,
+# objdump, pkg-config), and man, which renders the tool's manual page.
+[ $# -eq 0 ] || needed="$needed googletest libgtest-dev libbenchmark-dev python3 binutils pkgconf man-db"
 case " $* " in
     # clang, llvm and lld name, link and check the DLL as Microsoft's tools see it.
     *" windows "*) needed="$needed g++-mingw-w64-x86-64-posix wine64 clang llvm lld" ;;
