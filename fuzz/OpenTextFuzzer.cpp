@@ -118,15 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(ConfigKeepLayout(opened, 1) == 1);
     FUZZ_REQUIRE(ConfigSaveIni(opened, keptSave.c_str(), 0) == 1);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    FUZZ_REQUIRE(testfiles::Contents(keptSave) == bytes.substr(0, bytes.find('\0')));
+    const std::string textRead = bytes.substr(0, bytes.find('\0'));
+    const std::string kept = testfiles::Contents(keptSave);
+    // An unchanged save with the layout kept gives back the text read, but
+    // for one that a load of the file would take for UTF-16: that one's
+    // first line is guarded, so that the file reads back as 8-bit text.
+    TextEncoding utf16;
+    size_t units;
+    if (IsUtf16Text(textRead.data(), textRead.size(), &utf16, &units))
+        FUZZ_REQUIRE(!IsUtf16Text(kept.data(), kept.size(), &utf16, &units));
+    else
+        FUZZ_REQUIRE(kept == textRead);
     FUZZ_REQUIRE(ConfigKeepLayout(opened, 0) == 1);
 
     FUZZ_REQUIRE(ConfigSaveIni(opened, firstSave.c_str(), 0) == 1);
     // A file that begins with a UTF-16 byte order mark is read as UTF-16,
     // which an 8-bit text beginning with those bytes is not.
     const std::string first = testfiles::Contents(firstSave);
-    TextEncoding utf16;
-    size_t units;
     if (IsUtf16Text(first.data(), first.size(), &utf16, &units)) {
         FUZZ_REQUIRE(ConfigCloseIni(opened) == 1);
         return 0;

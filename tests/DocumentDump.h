@@ -53,4 +53,19 @@ inline std::string DumpDocument(const CTamsel& document) {
     return out;
 }
 
+// The key lines alone, each as [section]name=value: what reading finds,
+// whatever headers and raw lines stand around them.
+inline std::string DumpKeys(const CTamsel& document) {
+    std::string out;
+    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
+        const tag_IniSection section = document.m_Sections.GetAt(i);
+        for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
+            const tag_IniKey line = section.pKeys->GetAt(j);
+            if (line.szName[0])
+                out += " [" + DumpText(section.szName) + "]" + DumpText(line.szName) + "=" + DumpText(line.pszValue);
+        }
+    }
+    return out;
+}
+
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/document/Document.h"
+#include "tests/DocumentDump.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 #include "tests/WrittenText.h"
@@ -110,11 +111,75 @@ TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
           {section254.c_str(), L"n", L"x"}},
          "[" + std::string(254, 's') + "]\n" + std::string(250, 'k') + " \t = \ta longer value\nn \t = \tx\n"},
         {std::string(254, 'k') + "=v\n", {{L"", L"new", L"x"}}, std::string(254, 'k') + "=v\nnew=x\n"},
+        // Lines that meet once a line between them goes keep their breaks
+        // apart: an empty line that would join the lone CR or LF before it
+        // ends as that line does.
+        {"[s]\rk=1\rx=2\n\n[t]\n", {{L"s", L"x", nullptr}}, "[s]\rk=1\r\r[t]\n"},
+        {"[s]\nk=1\nx=2\r\r[t]\r", {{L"s", L"x", nullptr}}, "[s]\nk=1\n\n[t]\r"},
+        {"[s]\nk=1\r", {{L"s", L"", L"v"}}, "[s]\nk=1\r\r"},
+        {"[s]\rk=1\rx=2\n\r\n", {{L"s", L"x", nullptr}}, "[s]\rk=1\r\r"},
     };
     for (const auto& c : cases) {
         Kept kept(c.text);
         for (const Change& change : c.changes) Apply(kept.document, change);
         EXPECT_EQ(Written(kept.document), c.written) << c.text;
+    }
+}
+
+// A kept layout writes the bytes read, which may begin with a byte order
+// mark's once the lines before them go, or, in Windows-1252, at a size that
+// makes a file UTF-16: such a start is guarded as the fixed form guards it,
+// so that the file reads back as the text it holds.
+TEST(Layout, FirstBytesAreNeverReadAsAnotherMark) {
+    const struct {
+        std::string text;
+        std::vector<Change> changes;
+        std::string written;
+    } cases[] = {
+        // Read as Windows-1252 at an odd size.
+        {"\xFF\xFE;c\nk=1\n", {}, "\xFF\xFE;c\nk=1\n"},
+        {"\xFF\xFE;c\nk=1\n", {{L"", L"k", L"12"}}, "[]\n\xFF\xFE;c\nk=12\n"},
+        {"\xFE\xFFk=1\r\n", {{L"", L"\u00FE\u00FFk", L"12"}}, " \xFE\xFFk=12\r\n"},
+        {"\xFE\xFFk=1\r\n", {{L"", L"\u00FE\u00FFk", L"123"}}, "\xFE\xFFk=123\r\n"},
+        {"a=1\n\xFF\xFE"
+         "b=2\n",
+         {{L"", L"a", nullptr}},
+         " \xFF\xFE"
+         "b=2\n"},
+        // A UTF-8 mark's bytes before 8-bit text, or the mark's character
+        // first in a UTF-8 text.
+        {"a=1\n\xEF\xBB\xBF"
+         "b=\xE9\n",
+         {{L"", L"a", nullptr}},
+         " \xEF\xBB\xBF"
+         "b=\xE9\n"},
+        {"a=\xC3\xA9\n\xEF\xBB\xBF"
+         "b=2\n",
+         {{L"", L"a", nullptr}},
+         " \xEF\xBB\xBF"
+         "b=2\n"},
+        {"a=1\n\xEF\xBB\xBF; c\nb=\xE9\n", {{L"", L"a", nullptr}}, "[]\n\xEF\xBB\xBF; c\nb=\xE9\n"},
+        // Behind blanks or a header they are no mark.
+        {"a=1\n  \xFF\xFE"
+         "b=2\n",
+         {{L"", L"a", nullptr}},
+         "  \xFF\xFE"
+         "b=2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTamsel document;
+        std::vector<char> bytes = WritableText(c.text);
+        ASSERT_TRUE(document.ParseFileText(bytes.data(), c.text.size()).Accepted());
+        document.KeepLayout(true);
+        for (const Change& change : c.changes) Apply(document, change);
+        const std::string written = Written(document);
+        EXPECT_EQ(written, c.written);
+        CTamsel reread;
+        bytes = WritableText(written);
+        ASSERT_TRUE(reread.ParseFileText(bytes.data(), written.size()).Accepted());
+        EXPECT_EQ(reread.m_Encoding, document.m_Encoding);
+        EXPECT_EQ(DumpKeys(reread), DumpKeys(document));
     }
 }
 

@@ -220,6 +220,11 @@ private:
     // A section a store makes, last or, with first, above every header.
     void AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value, bool first);
     TextRefusal Refuse(ParseRefusal reason, TamselU64 line);
+    // WriteText, with the guard of a kept layout's first bytes on or off;
+    // whether text, written first, would be read as a byte order mark and
+    // must be guarded (src/document/Writer.cpp).
+    bool WriteLines(TextSink& target, bool guardKept) const;
+    bool StartsAsMark(const wchar_t* text, bool guardKept) const;
     TextRefusal Parse(char* text, const TextEncoding* utf16);
 
     // The layout a line or a header was read with; false for one a store

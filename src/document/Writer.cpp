@@ -67,15 +67,24 @@ public:
     // A line read without a break, the text's last, gets the document's
     // break once another line follows it.
     void StartLine() {
-        if (open_) Literal(lineBreak_, std::strlen(lineBreak_));
+        if (open_) {
+            Literal(lineBreak_, std::strlen(lineBreak_));
+            previousBreak_ = lineBreak_;
+        }
         open_ = false;
+        lineStart_ = used_;
     }
     // Ends the line with the document's line break, or the one given, and
     // writes it.
     void EndLine(const char* lineBreak = nullptr) {
         if (!lineBreak) lineBreak = lineBreak_;
+        // Lines that were apart in the text can meet once a line between
+        // them goes: an empty line's break would then read as one with the
+        // break before it, and the line would be gone. It ends as that line.
+        if (used_ == lineStart_ && BreaksJoin(previousBreak_, lineBreak)) lineBreak = previousBreak_;
         Literal(lineBreak, std::strlen(lineBreak));
         open_ = !*lineBreak;
+        if (*lineBreak) previousBreak_ = lineBreak;
         Flush();
     }
     void Flush() {
@@ -87,6 +96,11 @@ public:
 private:
     // Room for count more bytes. The buffer is kept for the whole save and
     // grows to the longest line; its bytes are never zeroed first.
+    // A lone CR then an LF read as CR LF, a lone LF then a lone CR as LF CR.
+    static bool BreaksJoin(const char* first, const char* second) {
+        return (std::strcmp(first, "\r") == 0 && second[0] == '\n') ||
+               (std::strcmp(first, "\n") == 0 && std::strcmp(second, "\r") == 0);
+    }
     void Reserve(size_t count) {
         if (capacity_ - used_ >= count) return;
         size_t capacity = capacity_ ? capacity_ : 256;
@@ -105,6 +119,8 @@ private:
     size_t used_;
     bool ok_;
     bool open_;
+    const char* previousBreak_ = "";  // the last break written
+    size_t lineStart_ = 0;            // where the line being gathered begins
 };
 
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
@@ -144,9 +160,34 @@ bool StartsWithByteOrderMark(const wchar_t* name, TextEncoding encoding) {
            (name[0] == 0xFE && name[1] == 0xFF);
 }
 
+// Counts the bytes a text would have.
+class SizeSink : public TextSink {
+public:
+    bool Put(const char*, size_t count) override {
+        size += count;
+        return true;
+    }
+    size_t size = 0;
+};
+
 }  // namespace
 
-bool CTamsel::WriteText(TextSink& target) const {
+bool CTamsel::WriteText(TextSink& target) const { return WriteLines(target, true); }
+
+bool CTamsel::StartsAsMark(const wchar_t* text, bool guardKept) const {
+    if (!StartsWithByteOrderMark(text, m_Encoding)) return false;
+    // The fixed form guards every such start. A kept layout writes the bytes
+    // read, as they were in a text that a load read as they are (or that
+    // came from memory), so it guards only where a load now reads otherwise:
+    // a UTF-16 mark's bytes make a file UTF-16 only at an even size.
+    if (!m_bKeepLayout) return true;
+    if (!guardKept) return false;
+    if (m_Encoding != TextEncoding::Windows1252 || text[0] == 0xEF) return true;
+    SizeSink unguarded;
+    return WriteLines(unguarded, false) && unguarded.size % 2 == 0;
+}
+
+bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
     Utf16Sink utf16(target, m_Encoding);
     TextSink& sink = IsUtf16(m_Encoding) ? static_cast<TextSink&>(utf16) : target;
     const bool keep = m_bKeepLayout != 0;
@@ -170,12 +211,11 @@ bool CTamsel::WriteText(TextSink& target) const {
         // back as itself, and one without lines (not read from a "[]") writes
         // nothing; every other section keeps its keys under its own.
         bool header = (keep && read) || !(bare && (lines > 0 ? i == 0 : !read));
-        // In the fixed form, a raw line that would begin the text with a byte
-        // order mark's bytes keeps them behind a "[]", which reads back as
-        // the same section. A kept layout writes the bytes read.
-        if (!keep && !header && lines > 0 && textStart) {
+        // A raw line that would begin the text with a byte order mark's bytes
+        // keeps them behind a "[]", which reads back as the same section.
+        if (!header && lines > 0 && textStart) {
             const tag_IniKey first = section.pKeys->GetAt(0);
-            header = !first.szName[0] && first.pszComment && StartsWithByteOrderMark(first.pszComment, m_Encoding);
+            header = !first.szName[0] && first.pszComment && StartsAsMark(first.pszComment, guardKept);
         }
         if (header) {
             out.StartLine();
@@ -195,7 +235,8 @@ bool CTamsel::WriteText(TextSink& target) const {
                 const size_t nameLength = wcslen(line.szName);
                 if (kept) out.Ascii(layout.lead, layout.leadLength);
                 // A blank, which the parser skips before a name.
-                if (textStart && !kept && StartsWithByteOrderMark(line.szName, m_Encoding)) out.Literal(" ");
+                if (textStart && (!kept || layout.leadLength == 0) && StartsAsMark(line.szName, guardKept))
+                    out.Literal(" ");
                 out.Text(line.szName, nameLength);
                 if (kept)
                     out.Ascii(layout.gap, layout.gapLength);

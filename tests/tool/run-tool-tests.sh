@@ -353,6 +353,14 @@ cases_set() {
     expect 2 '' "tamsel: a KEY without its VALUE\n$(usage_line 'set FILE SECTION KEY VALUE [KEY VALUE]... [--existing]')" \
         set multi.ini s a 9 b
     file_is multi.ini '[s]\na = 1\nb = 2\nc = 3\n'
+    # A file read as 8-bit text at an odd size, whose first bytes are those
+    # of a UTF-16 mark, is not saved at an even size that a read takes for
+    # UTF-16.
+    printf '\377\376;c\nk=1\n' >marked.ini
+    expect 0 '' '' set marked.ini '' k 12
+    expect 0 '12\n' '' get marked.ini '' k
+    file_is marked.ini '[]\n\377\376;c\nk=12\n'
+    rm marked.ini
     # --existing replaces values that are there, and nothing else.
     expect 0 '' '' set --existing multi.ini S A 4 c 5
     file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
