@@ -5,7 +5,10 @@
 // - listing 40,000 keys by position from the last to the first, against from
 //   the first to the last;
 // - deleting 10,000 keys from a section of 40,000, timed per deletion,
-//   against one deletion from the same section.
+//   against one deletion from the same section;
+// - with the layout kept, storing 20,000 new keys into a section of 20,000
+//   that a blank line and the next header follow, against one that ends the
+//   text.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -173,5 +176,33 @@ void DeleteKeys(benchmark::State& state) {
 // deletion: the rounds are counted, not left to the time taken.
 BENCHMARK(DeleteKeys)->ArgName("deletions")->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(DeleteKeys)->ArgName("deletions")->Arg(10000)->Iterations(5)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// Stores kMergedKeys new keys, with the layout kept, into a section of as
+// many, which the blank line and header of another section follow or not;
+// each new key goes before the lines that end the section. Timed per store.
+const int kMergedKeys = 20000;
+
+void MergeNewKeys(benchmark::State& state, bool sectionFollows) {
+    std::string text = "[s]\n";
+    for (int i = 0; i < kMergedKeys; ++i) text += "key" + std::to_string(i) + " = value\n";
+    if (sectionFollows) text += "\n[t]\nkey = value\n";
+    std::vector<std::wstring> names;
+    names.reserve(kMergedKeys);
+    for (int i = 0; i < kMergedKeys; ++i) names.push_back(L"new" + std::to_wstring(i));
+    for (auto _ : state) {
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        void* handle = ConfigOpenIni(buffer.data());
+        ConfigKeepLayout(handle, 1);
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::wstring& name : names)
+            benchmark::DoNotOptimize(ConfigSetStringValue(handle, L"s", name.c_str(), L"merged"));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ConfigCloseIni(handle);
+    }
+    state.SetItemsProcessed(state.iterations() * kMergedKeys);
+}
+BENCHMARK_CAPTURE(MergeNewKeys, section_ends_the_text, false)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(MergeNewKeys, section_followed, true)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -283,6 +283,35 @@ TEST_F(FailureInjection, StoringAtEveryGrowthOfTheIndex) {
     }
 }
 
+// With the layout kept, a new key goes before the blank and comment lines
+// that end its section: that takes no more allocations than a key after the
+// section's last line, whatever the section's size (the index of its lines
+// is not made anew), and running out of memory there changes nothing.
+TEST_F(FailureInjection, ANewKeyBeforeTheLinesEndingItsSectionTakesNoMoreMemory) {
+    for (int count : {10, 1000}) {
+        std::string text = "[s]\n";
+        for (int i = 0; i < count; ++i) text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        long allocations[2] = {};
+        for (bool linesFollow : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (linesFollow ? " keys, lines after them" : " keys"));
+            void* document = OpenText(linesFollow ? text + "\n; end of s\n[t]\nk0 = t\n" : text);
+            ASSERT_NE(document, nullptr);
+            ConfigKeepLayout(document, 1);
+            const std::string dump = Dump(document);
+            allocations[linesFollow] =
+                SweepAllocationFailures([&] { ConfigSetStringValue(document, L"s", L"new", L"v"); },
+                                        [&] {
+                                            EXPECT_EQ(Dump(document), dump);
+                                            EXPECT_EQ(Read(document, L"s", L"new"), L"<none>");
+                                        });
+            EXPECT_EQ(Read(document, L"s", L"new"), L"v");
+            EXPECT_EQ(Read(document, L"s", (L"k" + std::to_wstring(count - 1)).c_str()), std::to_wstring(count - 1));
+            EXPECT_EQ(ConfigCloseIni(document), 1);
+        }
+        EXPECT_EQ(allocations[1], allocations[0]);
+    }
+}
+
 // The C name reports running out of memory and leaves the section as it
 // was: its count, its lookups, and a retry that adds the key once.
 TEST_F(FailureInjection, TheCStoreThatRunsOutOfMemoryChangesNothing) {

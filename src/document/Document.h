@@ -197,10 +197,8 @@ private:
     static void UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong removed,
                             const tag_IniKey& line);
     void UnindexSection(TamselLong removed, const tag_IniSection& section);
-    // The index of a section's lines, whose key array is keys, and the index
-    // of the section names, made anew as they are to be once the record given
-    // is put at inserted.
-    static LineNames LineIndexWith(const CDynArray<tag_IniKey>& keys, TamselLong inserted, const tag_IniKey& line);
+    // The index of the section names, made anew as it is to be once the
+    // record given is put at inserted.
     NameIndex SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const;
 
     // The key line at position key among the key lines of the section at

@@ -138,18 +138,6 @@ void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) 
     RemoveFirstOfName(m_SectionNames, m_Sections, removed, section.szName);
 }
 
-LineNames CTamsel::LineIndexWith(const CDynArray<tag_IniKey>& keys, TamselLong inserted, const tag_IniKey& line) {
-    LineNames names;
-    const auto lineAt = [&](TamselLong after) {
-        return after == inserted ? line : keys.GetAt(after < inserted ? after : after - 1);
-    };
-    for (TamselLong after = 0; after <= keys.GetCount(); ++after) {
-        const tag_IniKey record = lineAt(after);
-        AddLine(names, record.szName[0] ? names.named.MakeRoom() : NameIndex::Room(), record, after, lineAt);
-    }
-    return names;
-}
-
 NameIndex CTamsel::SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const {
     NameIndex names;
     const auto sectionAt = [&](TamselLong after) {

@@ -1,6 +1,7 @@
 // Values read and stored as wide strings, by section name and key name; the
 // first match in document order wins (src/document/Lookup.cpp). Numbers are
 // read from the same text.
+#include <cassert>
 #include <cstring>
 #include <cwchar>
 #include <limits>
@@ -120,16 +121,19 @@ bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, co
 }
 
 void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {
+    // A new line goes after the section's last line with a name: only lines
+    // without one follow it, which the table of names does not hold, so the
+    // table stands and only the places kept for those lines move on.
+    assert(index == keys.GetCount() || !keys.GetAt(index).szName[0]);
     LineNames& names = m_LineNames[static_cast<size_t>(section)];
-    if (index == keys.GetCount()) {
-        NameIndex::Room room = ReserveLine(section);
+    NameIndex::Room room = ReserveLine(section);
+    if (index == keys.GetCount())
         AddRecord(keys, record, UsedNameUnits(record.szName));
-        IndexLine(names, keys, keys.GetCount() - 1, record, std::move(room));
-        return;
-    }
-    LineNames moved = LineIndexWith(keys, index, record);
-    InsertRecord(keys, index, record, UsedNameUnits(record.szName));
-    names = std::move(moved);
+    else
+        InsertRecord(keys, index, record, UsedNameUnits(record.szName));
+    if (names.firstUnnamed >= index) ++names.firstUnnamed;
+    if (names.firstUnnamedValue >= index) ++names.firstUnnamedValue;
+    IndexLine(names, keys, index, record, std::move(room));
 }
 
 // The section joins the document last, or first above every header where
