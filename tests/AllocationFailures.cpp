@@ -3,14 +3,22 @@
 // malloc and free inside would take a delete of a new for a mismatched pair.
 #include "tests/AllocationFailures.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 long g_live = 0;
+std::size_t g_liveBytes = 0;
 long g_countdown = 0;  // the allocation this many from now throws; 0: none
 bool g_failed = false;
+
+// Each block's size is kept in front of it, in room that keeps the block
+// aligned as new must.
+const std::size_t kSizeRoom = alignof(std::max_align_t);
 
 // Both forms of new and of delete share these, so that every block comes from
 // malloc and goes back to free, as AddressSanitizer expects of a pair.
@@ -19,15 +27,22 @@ void* Take(std::size_t size) {
         g_failed = true;
         throw std::bad_alloc();
     }
-    void* block = std::malloc(size ? size : 1);
+    if (size > SIZE_MAX - kSizeRoom) throw std::bad_alloc();
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(kSizeRoom + size));
     if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof size);
     ++g_live;
-    return block;
+    g_liveBytes += size;
+    return block + kSizeRoom;
 }
 
-void Give(void* block) {
-    if (!block) return;
+void Give(void* given) {
+    if (!given) return;
+    unsigned char* block = static_cast<unsigned char*>(given) - kSizeRoom;
+    std::size_t size;
+    std::memcpy(&size, block, sizeof size);
     --g_live;
+    g_liveBytes -= size;
     std::free(block);
 }
 
@@ -53,5 +68,7 @@ bool StopFailing() {
 }
 
 long LiveBlocks() { return g_live; }
+
+std::size_t LiveBytes() { return g_liveBytes; }
 
 }  // namespace allocation_failures

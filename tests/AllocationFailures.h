@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <new>
 #include <string>
 
@@ -16,8 +17,9 @@ namespace allocation_failures {
 void FailAllocationNumber(long number);
 // Plans no failure any more; whether the planned one was made.
 bool StopFailing();
-// Blocks handed out and not yet given back.
+// Blocks handed out and not yet given back, and their bytes.
 long LiveBlocks();
+std::size_t LiveBytes();
 
 // What the running test has reported so far: a new failure adds to it.
 inline int ReportedResults() {

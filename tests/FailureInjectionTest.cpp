@@ -312,6 +312,45 @@ TEST_F(FailureInjection, ANewKeyBeforeTheLinesEndingItsSectionTakesNoMoreMemory)
     }
 }
 
+// Storing into one key again and again, a value of one character and one of
+// 10,000 in turn, runs in the memory its first stores took: room a store no
+// longer uses is used again or given back. Lines whose layout lies in front
+// of their value (a name that leaves it no room beside it) and lines of the
+// usual layout, parsed or stored, in both forms.
+TEST_F(FailureInjection, StoringIntoOneKeyAgainAndAgainRunsInBoundedMemory) {
+    const std::wstring longName(255, L'k');
+    const struct {
+        const char* name;
+        std::string text;
+        const wchar_t* key;
+    } cases[] = {
+        {"a line whose layout lies apart", "[s]\n" + std::string(255, 'k') + " = v\n", longName.c_str()},
+        {"a line whose long lead lies apart", "[s]\n" + std::string(300, ' ') + "k = v\n", L"k"},
+        {"a line of the usual layout", "[s]\nk = v\n", L"k"},
+        {"a line a store made", "[s]\n", L"k"},
+    };
+    const std::wstring longValue(10000, L'v');
+    for (const auto& test : cases) {
+        for (const bool keepLayout : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (keepLayout ? ", the layout kept" : ""));
+            void* document = OpenText(test.text);
+            ASSERT_NE(document, nullptr);
+            ConfigKeepLayout(document, keepLayout ? 1 : 0);
+            const auto storeInTurn = [&](int stores) {
+                for (int i = 0; i < stores; ++i)
+                    ASSERT_EQ(ConfigSetStringValue(document, L"s", test.key, i % 2 ? L"1" : longValue.c_str()), 1);
+            };
+            const size_t before = allocation_failures::LiveBytes();
+            storeInTurn(100);
+            const size_t firstStores = allocation_failures::LiveBytes() - before;
+            storeInTurn(10000);
+            EXPECT_LE(allocation_failures::LiveBytes() - before, 2 * firstStores);
+            EXPECT_EQ(Read(document, L"s", test.key), L"1");
+            EXPECT_EQ(ConfigCloseIni(document), 1);
+        }
+    }
+}
+
 // The C name reports running out of memory and leaves the section as it
 // was: its count, its lookups, and a retry that adds the key once.
 TEST_F(FailureInjection, TheCStoreThatRunsOutOfMemoryChangesNothing) {

@@ -1,5 +1,6 @@
 #include "src/document/Layout.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -18,8 +19,10 @@ const wchar_t kApartCode = 7;
 const wchar_t kNoLayoutCode = 6;
 const size_t kLongestLeadInName = (0xFFFFu >> kBreakBits) - 1;
 
-// A length apart is written as two units of 16 bits, whatever wchar_t's width.
-const size_t kApartTail = 5;
+// A length apart is written as two units of 16 bits, whatever wchar_t's
+// width: the line break, then the lengths of the lead, the gap and the
+// value's room.
+const size_t kApartTail = 7;
 
 wchar_t Low(size_t n) { return static_cast<wchar_t>(n & 0xFFFF); }
 wchar_t High(size_t n) { return static_cast<wchar_t>((n >> 16) & 0xFFFF); }
@@ -99,16 +102,22 @@ size_t UsedNameUnits(const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
     return static_cast<size_t>(layout.gap + layout.gapLength - name);
 }
 
-size_t ApartUnits(size_t leadLength, size_t gapLength) { return leadLength + gapLength + kApartTail; }
+size_t ApartUnits(size_t leadLength, size_t gapLength, size_t valueRoom) {
+    return leadLength + gapLength + kApartTail + valueRoom;
+}
 
-wchar_t* PutApartTail(wchar_t* tail, LineBreak lineBreak, size_t leadLength, size_t gapLength) {
+wchar_t* PutApartTail(wchar_t* tail, LineBreak lineBreak, size_t leadLength, size_t gapLength, size_t valueRoom) {
     tail[0] = static_cast<wchar_t>(lineBreak);
     tail[1] = Low(leadLength);
     tail[2] = High(leadLength);
     tail[3] = Low(gapLength);
     tail[4] = High(gapLength);
+    tail[5] = Low(valueRoom);
+    tail[6] = High(valueRoom);
     return tail + kApartTail;
 }
+
+size_t ApartValueRoom(const wchar_t* value) { return Join(value[-2], value[-1]); }
 
 void FindApart(const wchar_t* value, LineLayout* layout) {
     const wchar_t* tail = value - kApartTail;
@@ -234,8 +243,13 @@ wchar_t* CTamsel::NewValueKeepingApart(const tag_IniKey& line, const wchar_t* va
     LineLayout layout = {};
     FindApart(line.pszValue, &layout);
     const size_t length = wcslen(value);
-    wchar_t* units = m_ParsedStrings.Take(ApartUnits(layout.leadLength, layout.gapLength) + length + 1);
-    wchar_t* copy = PutApart(units, layout.lineBreak, layout.lead, layout.leadLength, layout.gap, layout.gapLength);
+    // The old room stays in the parse's blocks until the document is
+    // cleared: at least twice as much each time keeps all of them within
+    // twice the largest value stored, and later values up to it in place.
+    const size_t room = std::max(length + 1, 2 * ApartValueRoom(line.pszValue));
+    wchar_t* units = m_ParsedStrings.Take(ApartUnits(layout.leadLength, layout.gapLength, room));
+    wchar_t* copy =
+        PutApart(units, layout.lineBreak, layout.lead, layout.leadLength, layout.gap, layout.gapLength, room);
     wmemcpy(copy, value, length + 1);
     return copy;
 }

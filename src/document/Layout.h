@@ -82,18 +82,22 @@ LayoutPlace FindLayout(const wchar_t (&name)[TAMSEL_NAME_CHARS], LineLayout* lay
 size_t UsedNameUnits(const wchar_t (&name)[TAMSEL_NAME_CHARS]);
 
 // A key line's layout kept apart, in front of its value: the units to take
-// for it and the value, where the value goes among them, and reading it back.
-// Lead and gap are ASCII bytes or wide characters.
-wchar_t* PutApartTail(wchar_t* tail, LineBreak lineBreak, size_t leadLength, size_t gapLength);
-size_t ApartUnits(size_t leadLength, size_t gapLength);
+// for it and a value's room of valueRoom units (its terminator among them),
+// where the value goes among them, and reading it back. Lead and gap are
+// ASCII bytes or wide characters.
+wchar_t* PutApartTail(wchar_t* tail, LineBreak lineBreak, size_t leadLength, size_t gapLength, size_t valueRoom);
+size_t ApartUnits(size_t leadLength, size_t gapLength, size_t valueRoom);
 template <class Unit>
 wchar_t* PutApart(wchar_t* units, LineBreak lineBreak, const Unit* lead, size_t leadLength, const Unit* gap,
-                  size_t gapLength) {
+                  size_t gapLength, size_t valueRoom) {
     for (size_t i = 0; i < leadLength; ++i) *units++ = static_cast<wchar_t>(lead[i]);
     for (size_t i = 0; i < gapLength; ++i) *units++ = static_cast<wchar_t>(gap[i]);
-    return PutApartTail(units, lineBreak, leadLength, gapLength);
+    return PutApartTail(units, lineBreak, leadLength, gapLength, valueRoom);
 }
 void FindApart(const wchar_t* value, LineLayout* layout);
+// The room of a value whose layout lies in front of it: a value that fits
+// there, with its terminator, takes the old one's place.
+size_t ApartValueRoom(const wchar_t* value);
 
 // A header's layout kept apart.
 struct HeaderLayout {

@@ -232,9 +232,9 @@ TextRefusal CTamsel::Parse(char* text, const TextEncoding* utf16) {
                                               scan.nameEnd, gapLength, &apart);
                 if (apart) {
                     // The layout goes in front of the value, in the same string block.
-                    wchar_t* units = m_ParsedStrings.Take(ApartUnits(leadLength, gapLength) +
-                                                          static_cast<size_t>(valueEnd - valueBegin) + 1);
-                    record.pszValue = PutApart(units, lineBreak, line, leadLength, scan.nameEnd, gapLength);
+                    const size_t valueRoom = static_cast<size_t>(valueEnd - valueBegin) + 1;
+                    wchar_t* units = m_ParsedStrings.Take(ApartUnits(leadLength, gapLength, valueRoom));
+                    record.pszValue = PutApart(units, lineBreak, line, leadLength, scan.nameEnd, gapLength, valueRoom);
                     convert.Into(record.pszValue, valueBegin, valueEnd);
                 } else {
                     record.pszValue = convert.New(valueBegin, valueEnd);

@@ -62,13 +62,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
     if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue))
         return StoreRefusal::ValueNotReadBack;
-    // A value no longer than the one it replaces takes its place in the
-    // same string: nothing is allocated, so nothing can fail.
     const size_t length = inValue.length;
-    if (index >= 0 && foundKey.pszValue && length <= wcslen(foundKey.pszValue)) {
-        std::wmemcpy(foundKey.pszValue, value, length + 1);
-        return StoreRefusal::None;
-    }
     if (index >= 0) {
         const wchar_t* old = foundKey.pszValue;
         LineLayout layout = {};
@@ -76,6 +70,13 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
         // new one.
         const bool apart =
             old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
+        // A value that fits the string of the one it replaces takes its
+        // place there: nothing is allocated, so nothing can fail.
+        const size_t room = !old ? 0 : apart ? ApartValueRoom(old) : wcslen(old) + 1;
+        if (length < room) {
+            std::wmemcpy(foundKey.pszValue, value, length + 1);
+            return StoreRefusal::None;
+        }
         std::unique_ptr<wchar_t[]> copy;
         if (apart) {
             foundKey.pszValue = NewValueKeepingApart(foundKey, value);
