@@ -366,6 +366,12 @@ cases_set() {
     file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
     expect 1 '' 'tamsel: multi.ini: no key "d" in section "s"\n' set multi.ini s a 6 d 6 --existing
     expect 1 '' 'tamsel: multi.ini: no section "t"\n' set --existing multi.ini t a 6
+    # Reading finds the first section of a name: a key of a later one is missing.
+    printf '[s]\na = 1\n[S]\nb = 2\n' >repeated.ini
+    expect 1 '' 'tamsel: repeated.ini: no key "b" in section "s"\n' set --existing repeated.ini s a 3 b 3
+    expect 0 '' '' set --existing repeated.ini S A 4
+    file_is repeated.ini '[s]\na = 4\n[S]\nb = 2\n'
+    rm repeated.ini
     expect 1 '' "tamsel: cannot read missing.ini: $no_such_file\n" set --existing missing.ini s a 6
     file_is multi.ini '[s]\na = 4\nb = 2\nc = 5\n'
     rm multi.ini

@@ -43,18 +43,23 @@ public:
 
     // The value's bytes; false when reading finds none.
     bool ValueOf(const Change& change, std::string* value) {
-        std::wstring section, key;
-        if (!document_.TextOf(change.section, &section) || !document_.TextOf(change.key, &key)) return false;
-        const auto found = sections_.find(FoldedName(section));
-        if (found == sections_.end()) return false;
-        const std::map<std::wstring, std::wstring>& keys = KeysOf(found->second);
-        const auto line = keys.find(FoldedName(key));
-        if (line == keys.end()) return false;
-        *value = document_.Bytes(line->second);
-        return true;
+        const std::wstring* found = Find(change);
+        if (found) *value = document_.Bytes(*found);
+        return found != nullptr;
     }
+    bool Finds(const Change& change) { return Find(change) != nullptr; }
 
 private:
+    const std::wstring* Find(const Change& change) {
+        std::wstring section, key;
+        if (!document_.TextOf(change.section, &section) || !document_.TextOf(change.key, &key)) return nullptr;
+        const auto found = sections_.find(FoldedName(section));
+        if (found == sections_.end()) return nullptr;
+        const std::map<std::wstring, std::wstring>& keys = KeysOf(found->second);
+        const auto line = keys.find(FoldedName(key));
+        return line == keys.end() ? nullptr : &line->second;
+    }
+
     const std::map<std::wstring, std::wstring>& KeysOf(TamselLong section) {
         auto known = keys_.find(section);
         if (known != keys_.end()) return known->second;
@@ -70,6 +75,13 @@ private:
 };
 
 }  // namespace
+
+const Change* FirstMissing(const HostDocument& document, const std::vector<Change>& changes) {
+    ReadBack found(document);
+    for (const Change& change : changes)
+        if (!found.Finds(change)) return &change;
+    return nullptr;
+}
 
 bool StoreChanges(HostDocument* document, const Argument& file, const std::vector<Change>& changes, bool nameEach) {
     std::vector<Text> texts;

@@ -17,6 +17,10 @@ struct Change {
     std::string value;
 };
 
+// The first change whose key reading does not find in the document, or
+// null: one walk over the document, whatever the count of changes.
+const Change* FirstMissing(const HostDocument& document, const std::vector<Change>& changes);
+
 // Stores every change into the document of file, in order. The bytes are
 // taken as text of the document's character set; when one is not (bytes
 // that are not UTF-8, for a UTF-8 document), a document of ASCII alone

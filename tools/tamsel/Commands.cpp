@@ -54,13 +54,10 @@ int RunSet(const Invocation& call) {
     HostDocument document;
     if (!document.Read(file, existing ? IfMissing::Fail : IfMissing::StartEmpty)) return kFailure;
     document.KeepLayout();
-    for (size_t at = 2; existing && at < call.operands.size(); at += 2) {
-        std::wstring section, key, value;
-        if (!document.TextOf(call.operands[1], &section) || !document.TextOf(call.operands[at], &key) ||
-            !document.ValueOf(section, key, &value)) {
-            ReportMissing(document, file, call.operands[1], &call.operands[at]);
-            return kFailure;
-        }
+    if (const Change* missing = existing ? FirstMissing(document, changes) : nullptr) {
+        ReportMissing(document, file, call.operands[1],
+                      &call.operands[2 + 2 * static_cast<size_t>(missing - changes.data())]);
+        return kFailure;
     }
     if (!StoreChanges(&document, file, changes, changes.size() > 1)) return kFailure;
     return document.Save(file) ? kSuccess : kFailure;
