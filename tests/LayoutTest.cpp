@@ -126,6 +126,156 @@ TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
     }
 }
 
+// Every key that a read of the saved text finds, the changed document finds
+// with the same value, and storing that value again changes no byte of the
+// save: its index followed every line that moved.
+void ExpectFindsWhatAReadFinds(CTamsel& document) {
+    const std::string written = Written(document);
+    CTamsel reread;
+    ASSERT_TRUE(reread.ParseText(WritableText(written).data()).Accepted()) << written;
+    EXPECT_EQ(DumpKeys(document), DumpKeys(reread));
+    const TamselU64 kValueChars = 64;
+    wchar_t section[TAMSEL_NAME_CHARS], key[TAMSEL_NAME_CHARS], expected[kValueChars], found[kValueChars];
+    for (TamselLong i = 0; i < reread.SectionCount(); ++i) {
+        ASSERT_EQ(reread.SectionName(i, section, TAMSEL_NAME_CHARS), 1);
+        for (TamselLong j = 0; j < reread.KeyCount(i); ++j) {
+            ASSERT_EQ(reread.KeyName(i, j, key, TAMSEL_NAME_CHARS), 1);
+            SCOPED_TRACE("[" + DumpText(section) + "]" + DumpText(key));
+            // A key of a later section of the same name is found by neither.
+            const int read = reread.GetString(section, key, nullptr, expected, kValueChars);
+            ASSERT_EQ(document.GetString(section, key, nullptr, found, kValueChars), read);
+            if (!read) continue;
+            EXPECT_STREQ(found, expected);
+            EXPECT_EQ(document.SetString(section, key, expected), StoreRefusal::None);
+        }
+    }
+    EXPECT_EQ(Written(document), written);
+}
+
+// New keys go in among raw lines, and a key of the section "" makes the
+// nameless section above every header: what stood there before is found
+// where it now is.
+TEST(Layout, InsertedLinesLeaveEveryKeyFound) {
+    const std::string k255(255, 'k');
+    const std::wstring key255(k255.begin(), k255.end());
+    const struct {
+        std::string text;
+        std::vector<Change> changes;
+        std::string written;
+    } cases[] = {
+        // Before the comment that ends a section.
+        {"[s]\na=1\n; c\n", {{L"s", L"n", L"2"}}, "[s]\na=1\nn=2\n; c\n"},
+        {"[s]\na=1\nb=2\n; c\n\n[t]\nx=1\n# c\n",
+         {{L"s", L"n", L"3"}, {L"t", L"y", L"2"}, {L"S", L"m", L"4"}},
+         "[s]\na=1\nb=2\nn=3\nm=4\n; c\n\n[t]\nx=1\ny=2\n# c\n"},
+        {"[s]\n; head\n  a = 1\n; between\nb=2\n; tail\n",
+         {{L"s", L"n", L"3"}},
+         "[s]\n; head\n  a = 1\n; between\nb=2\nn=3\n; tail\n"},
+        {"a=1\n; c\n[s]\n", {{L"", L"n", L"2"}}, "a=1\nn=2\n; c\n[s]\n"},
+        {"[s]\na=1\n[S]\nb=2\n; c\n", {{L"S", L"n", L"2"}}, "[s]\na=1\nn=2\n[S]\nb=2\n; c\n"},
+        // A deletion and a store between them.
+        {"[s]\na=1\nb=2\n; c\n",
+         {{L"s", L"a", nullptr}, {L"s", L"n", L"3"}, {L"s", L"b", nullptr}, {L"s", L"m", L"4"}},
+         "[s]\nn=3\nm=4\n; c\n"},
+        // The nameless section first, above every header.
+        {"[s]\nk=v\n[t]\nj=w\n",
+         {{L"", L"top", L"1"}, {L"", L"next", L"2"}, {L"s", L"n", L"3"}, {L"t", L"m", L"4"}},
+         "top = 1\nnext = 2\n[s]\nk=v\nn=3\n[t]\nj=w\nm=4\n"},
+        {"; opening\n\n[s]\nk=v\n[S]\nj=w\n[t]\n",
+         {{L"", L"top", L"1"}, {L"t", L"n", L"2"}},
+         "; opening\ntop = 1\n\n[s]\nk=v\n[S]\nj=w\n[t]\nn = 2\n"},
+        {"[s]\nk=v\n", {{L"s", nullptr, nullptr}, {L"", L"top", L"1"}, {L"s", L"k", L"2"}}, "top = 1\n[s]\nk = 2\n"},
+        // Names with no room beside them for their layout.
+        {"[s]\na=1\n; c\n", {{L"s", key255.c_str(), L"v"}}, "[s]\na=1\n" + k255 + " = v\n; c\n"},
+        {"[s]\n  a  :=  1\n; c\n", {{L"s", key255.c_str(), L"v"}}, "[s]\n  a  :=  1\n" + k255 + " = v\n; c\n"},
+        {"[s]\n",
+         {{L"t", key255.c_str(), L"v"}, {L"", key255.c_str(), L"w"}},
+         k255 + " = w\n[s]\n[t]\n" + k255 + " = v\n"},
+        {"[s]\n" + k255 + "=v\n; c\n",
+         {{L"s", key255.c_str(), L"a longer value"}, {L"s", L"n", L"w"}},
+         "[s]\n" + k255 + "=a longer value\nn=w\n; c\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Kept kept(c.text);
+        for (const Change& change : c.changes) Apply(kept.document, change);
+        EXPECT_EQ(Written(kept.document), c.written);
+        ExpectFindsWhatAReadFinds(kept.document);
+    }
+}
+
+// A value stored under an empty key name is never written, but stays found
+// while lines come and go before it. It goes into the first raw line of its
+// section, or else into a line of its own.
+TEST(Layout, AValueUnderAnEmptyNameStaysFound) {
+    const struct {
+        std::string text;
+        const wchar_t* section;
+        std::vector<Change> changes;  // one of them stores "unnamed" under ""
+        std::string written;
+    } cases[] = {
+        // In a line of its own, or in the raw line that takes it.
+        {"[s]\na=1\n",
+         L"s",
+         {{L"s", L"", L"unnamed"}, {L"s", L"b", L"2"}, {L"s", L"c", L"3"}},
+         "[s]\na=1\nb=2\nc=3\n\n"},
+        {"[s]\na=1\n; c\n", L"s", {{L"s", L"", L"unnamed"}, {L"s", L"b", L"2"}}, "[s]\na=1\nb=2\n; c\n"},
+        {"[s]\na=1\n; c\n", L"s", {{L"s", L"b", L"2"}, {L"s", L"", L"unnamed"}}, "[s]\na=1\nb=2\n; c\n"},
+        {"a=1\n[s]\n", L"", {{L"", L"", L"unnamed"}, {L"", L"b", L"2"}}, "a=1\nb=2\n\n[s]\n"},
+        {"[s]\na=1\nb=2\n; c\n",
+         L"s",
+         {{L"s", L"", L"unnamed"}, {L"s", L"a", nullptr}, {L"s", L"n", L"3"}},
+         "[s]\nb=2\nn=3\n; c\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Kept kept(c.text);
+        for (const Change& change : c.changes) Apply(kept.document, change);
+        wchar_t buffer[16];
+        ASSERT_EQ(kept.document.GetString(c.section, L"", nullptr, buffer, 16), 1);
+        EXPECT_STREQ(buffer, L"unnamed");
+        EXPECT_EQ(Written(kept.document), c.written);
+        // Stored again, it replaces itself.
+        ASSERT_EQ(kept.document.SetString(c.section, L"", L"again"), StoreRefusal::None);
+        EXPECT_EQ(Written(kept.document), c.written);
+        ASSERT_EQ(kept.document.GetString(c.section, L"", nullptr, buffer, 16), 1);
+        EXPECT_STREQ(buffer, L"again");
+        ExpectFindsWhatAReadFinds(kept.document);
+    }
+}
+
+// A name and its layout that fill the name field to its last unit, and one
+// unit more, which puts the layout apart: unchanged, changed or followed by
+// a new key, each line is written with its own bytes; a new key with such a
+// name takes its neighbour's layout while it fits, else the fixed form.
+TEST(Layout, ANameFieldFilledToItsEnd) {
+    // The name, its terminator, the code, the blanks and separators, a
+    // terminator: 248 + 1 + 1 + 2 + 3 + 1 units; a header's 253 + 1 + 1 + 1.
+    for (const size_t nameLength : {size_t{247}, size_t{248}, size_t{249}}) {
+        SCOPED_TRACE(nameLength);
+        const bool fits = nameLength <= 248;
+        const std::string name(nameLength, 'k'), header(nameLength + 5, 's');
+        const std::wstring wideName(name.begin(), name.end()), wideHeader(header.begin(), header.end());
+        const std::string lines = "  " + name + " = v\r\n[" + header + "]\n\tk =1\n";
+        {
+            Kept kept(lines);
+            EXPECT_EQ(Written(kept.document), lines);
+            ExpectFindsWhatAReadFinds(kept.document);
+        }
+        Kept kept(lines);
+        ASSERT_EQ(kept.document.SetString(L"", wideName.c_str(), L"a longer value"), StoreRefusal::None);
+        ASSERT_EQ(kept.document.SetString(L"", L"n", L"w"), StoreRefusal::None);
+        ASSERT_EQ(kept.document.SetString(wideHeader.c_str(), L"k", L"2"), StoreRefusal::None);
+        EXPECT_EQ(Written(kept.document), "  " + name + " = a longer value\r\n  n = w\r\n[" + header + "]\n\tk =2\n");
+        ExpectFindsWhatAReadFinds(kept.document);
+
+        Kept neighbour("  a = 1\n");
+        ASSERT_EQ(neighbour.document.SetString(L"", wideName.c_str(), L"v"), StoreRefusal::None);
+        EXPECT_EQ(Written(neighbour.document), "  a = 1\n" + std::string(fits ? "  " : "") + name + " = v\n");
+        ExpectFindsWhatAReadFinds(neighbour.document);
+    }
+}
+
 // A kept layout writes the bytes read, which may begin with a byte order
 // mark's once the lines before them go, or, in Windows-1252, at a size that
 // makes a file UTF-16: such a start is guarded as the fixed form guards it,
