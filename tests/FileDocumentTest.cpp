@@ -710,12 +710,13 @@ const uid_t kNobody = 65534;
 
 // Who saves in a child process of root's: the user, group and supplementary
 // groups it takes on (as setpriv --reuid --regid --groups would; no account
-// needs to exist), and a system call that fails for it, if any.
+// needs to exist), and the system calls that fail for it with failure, if
+// any.
 struct Saver {
     uid_t user;
     gid_t group;
     std::vector<gid_t> groups;
-    unsigned failingCall = 0;
+    std::vector<unsigned> failingCalls = {};
     int failure = 0;
 };
 
@@ -727,7 +728,7 @@ struct Saver {
          setuid(saver.user) != 0))
         _exit(2);
     void* handle = OpenText(text);
-    if (saver.failingCall && !syscall_faults::FailSystemCall(saver.failingCall, saver.failure)) _exit(3);
+    if (!saver.failingCalls.empty() && !syscall_faults::FailSystemCalls(saver.failingCalls, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
     fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
@@ -1230,29 +1231,33 @@ TEST_F(FileDocumentTest, FileSwappedDuringTheSaveLendsItNoAttributes) {
 // Only EPERM from giving the new file its owner means the owner cannot be
 // kept; any other error fails the save, and the old file stays as it was.
 // So does an attribute that cannot be copied, but for a label the system
-// refuses the saver.
+// refuses the saver. A file system that keeps no extended attributes, or no
+// access control lists (ENOTSUP, which is EOPNOTSUPP, as FUSE file systems
+// may answer), has none to copy, nor one to take off the new file.
 TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAccess) {
     if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
     const stdfs::path target = folder_ / "settings.ini";
+    const std::vector<unsigned> listing = {SYS_listxattr, SYS_llistxattr, SYS_flistxattr};
+    const std::vector<unsigned> removal = {SYS_removexattr, SYS_lremovexattr, SYS_fremovexattr};
     const struct {
         const char* what;
-        unsigned failingCall;
+        std::vector<unsigned> failingCalls;
         int failure;
         std::vector<std::pair<const char*, std::string> > attributes;
         bool saved;
         SavedIds after;
     } cases[] = {
-        {"the quota is full when the owner is given", SYS_fchown, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
-        {"the disk fails when the owner is given", SYS_fchown, EIO, {}, false, {kAlice, kAlice, 0640}},
-        {"the owner may not be given", SYS_fchown, EPERM, {}, true, {0, 0, 0600}},
+        {"the quota is full when the owner is given", {SYS_fchown}, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
+        {"the disk fails when the owner is given", {SYS_fchown}, EIO, {}, false, {kAlice, kAlice, 0640}},
+        {"the owner may not be given", {SYS_fchown}, EPERM, {}, true, {0, 0, 0600}},
         {"a user attribute finds the quota full",
-         SYS_fsetxattr,
+         {SYS_fsetxattr},
          EDQUOT,
          {{"user.origin", "x"}},
          false,
          {kAlice, kAlice, 0640}},
         {"an access control list cannot be written",
-         SYS_fsetxattr,
+         {SYS_fsetxattr},
          EIO,
          {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
                                                          {kAclUser, 6, kCarol},
@@ -1261,8 +1266,20 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
                                                          {kAclOther, 0, kAclNoId}})}},
          false,
          {kAlice, kAlice, 0640}},
-        {"the label is refused", SYS_fsetxattr, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
-        {"no attribute to copy", SYS_fsetxattr, EIO, {}, true, {kAlice, kAlice, 0640}},
+        {"the label is refused", {SYS_fsetxattr}, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
+        {"no attribute to copy", {SYS_fsetxattr}, EIO, {}, true, {kAlice, kAlice, 0640}},
+        {"the file system keeps no extended attributes", listing, ENOTSUP, {}, true, {kAlice, kAlice, 0640}},
+        {"the kernel has no extended attributes", listing, ENOSYS, {}, true, {kAlice, kAlice, 0640}},
+        {"the attributes cannot be listed", listing, EIO, {}, false, {kAlice, kAlice, 0640}},
+        // Some file systems answer so where there is no list to take off.
+        {"the new file has no access control list", removal, ENODATA, {}, true, {kAlice, kAlice, 0640}},
+        {"the file system keeps no access control lists", removal, ENOTSUP, {}, true, {kAlice, kAlice, 0640}},
+        {"the new file's list, from the folder's default, cannot be taken off",
+         removal,
+         EIO,
+         {},
+         false,
+         {kAlice, kAlice, 0640}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -1273,7 +1290,7 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
         if (!refused.empty()) GTEST_SKIP() << refused;
         const std::string outcome =
             test.saved ? "save=1 error=0" : "save=0 error=" + std::to_string(test.failure) + "\n";
-        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCall, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
+        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCalls, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
                     ::testing::ExitedWithCode(0), outcome);
         EXPECT_EQ(Contents(target), test.saved ? "[s]\r\nk = v\r\n" : "[old]\r\n");
         EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
