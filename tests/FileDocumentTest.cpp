@@ -1467,6 +1467,93 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
 }
 
+// Runs in a child process: with root as its root folder (a chroot, where no
+// /proc is mounted) and from as its current folder, root saves path and
+// reports "save=<result> error=<error> synced=<0 or 1>": whether the folder
+// `folder` was synced.
+[[noreturn]] void SaveInAChroot(const stdfs::path& root, const char* from, const std::string& path,
+                                const std::string& folder) {
+    struct stat synced;
+    if (chroot(root.c_str()) != 0 || chdir(from) != 0 || access("/proc", F_OK) == 0 ||
+        stat(folder.c_str(), &synced) != 0)
+        _exit(2);
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    std::atomic<bool> seen(false);
+    // The watching thread shares the saver's descriptors.
+    const bool watched = syscall_faults::WatchSystemCalls({SYS_fsync, SYS_fdatasync}, [&](const seccomp_data& call) {
+        struct stat status;
+        if (fstat(static_cast<int>(call.args[0]), &status) == 0 && status.st_dev == synced.st_dev &&
+            status.st_ino == synced.st_ino)
+            seen = true;
+    });
+    if (!watched) _exit(3);
+    const int result = ConfigSaveIni(handle, std::wstring(path.begin(), path.end()).c_str(), 0);
+    fprintf(stderr, "save=%d error=%d synced=%d\n", result, DocumentFor(handle)->m_nFileError, seen ? 1 : 0);
+    _exit(0);
+}
+
+// Where no /proc is mounted (a chroot, a container without it) the system
+// names no open files, and a save walks the path by the names of its
+// folders: it follows each link on the way, ".." steps back over a folder
+// that is no link, and the file replaced is the one the system would open.
+// It keeps the old file's mode and attributes, removes what killed saves
+// left beside it and syncs its folder, which for a file in the root folder
+// is the root folder.
+TEST_F(FileDocumentTest, SaveWhereNoProcIsMountedWalksThePathByName) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes a chroot";
+    const struct {
+        const char* what;
+        const char* from;    // the current folder
+        const char* path;    // saved
+        const char* target;  // the file it leads to, in the root folder
+        bool old;            // which exists
+    } cases[] = {
+        {"a new file in the root folder", "/data", "/x.ini", "x.ini", false},
+        {"a file in the root folder", "/data", "/x.ini", "x.ini", true},
+        {"a file in the current folder", "/", "x.ini", "x.ini", true},
+        {"a link to a file", "/links", "cfg.ini", "data/cfg.ini", true},
+        {"an absolute link to a folder, then ..", "/", "/links/sub/../cfg.ini", "data/cfg.ini", true},
+        {"a relative link to a folder, then ..", "/links", "data/../x.ini", "x.ini", true},
+        {"up from the current folder", "/data/sub", "../cfg.ini", "data/cfg.ini", true},
+        {"two folders up from the current folder", "/data/sub", "../../x.ini", "x.ini", true},
+        {"up above the root folder", "/data", "/../../data/cfg.ini", "data/cfg.ini", true},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+    const stdfs::path root = folder_ / "root";
+    const auto twoDaysAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
+    const std::vector<std::pair<const char*, const char*> > links = {
+        {"links/cfg.ini", "../data/cfg.ini"}, {"links/sub", "/data/sub"}, {"links/data", "../data"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        stdfs::remove_all(root);
+        stdfs::create_directories(root / "data" / "sub");
+        stdfs::create_directory(root / "links");
+        for (const auto& link : links) stdfs::create_symlink(link.second, root / link.first);
+        const stdfs::path target = root / test.target;
+        if (test.old) {
+            Store(target, "[old]\r\n");
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            const std::string refused = SetAttributes(target, {{"user.origin", "imported"}});
+            if (!refused.empty()) GTEST_SKIP() << refused;
+        }
+        const stdfs::path left = target.parent_path() / TemporaryName({0, 1, 2});
+        Store(left, "left");
+        stdfs::last_write_time(left, twoDaysAgo);
+
+        const std::string folder = "/" + stdfs::path(test.target).parent_path().string();
+        EXPECT_EXIT(SaveInAChroot(root, test.from, test.path, folder), ::testing::ExitedWithCode(0),
+                    "save=1 error=0 synced=1\n");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(IdsOf(target).mode, test.old ? 0640 : 0666 & ~mask);
+        if (test.old) {
+            EXPECT_EQ(Attribute(target, "user.origin"), "imported");
+        }
+        for (const std::string& name : Entries(target.parent_path())) EXPECT_FALSE(IsTemporaryName(name)) << name;
+        for (const auto& link : links) EXPECT_TRUE(stdfs::is_symlink(root / link.first)) << link.first;
+    }
+}
+
 #endif
 
 // ---------------------------------------------------------------------------

@@ -325,13 +325,6 @@ TEST_F(FileRWTest, NameAsLongAsTheSystemAllowsIsSaved) {
     }
 }
 
-// A temporary file's name as a narrow string.
-std::string TemporaryName(const tamsel::fs::TemporaryNameParts& parts) {
-    tamsel::fs::NativeChar name[tamsel::fs::kTemporaryNameChars + 1];
-    tamsel::fs::MakeTemporaryName(parts, name);
-    return stdfs::path(name).string();
-}
-
 // No system hands out this process id: Linux stops below 2^22, Windows far
 // below too.
 const uint32_t kEndedProcess = 0x7FFFFFF0u;
