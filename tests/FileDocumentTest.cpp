@@ -63,6 +63,11 @@ using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::ProcessId;
 using testfiles::Store;
+#if !defined(_WIN32)
+using testfiles::Attribute;
+using testfiles::OpenDescriptors;
+using testfiles::SetAttributes;
+#endif
 
 // A document of about `bytes` bytes of text, in sections of short keys whose
 // values start with value.
@@ -383,16 +388,6 @@ TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
     const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(L"/proc/self/mem", 0), nullptr);
     EXPECT_EQ(OpenDocumentCount(), open);
-}
-
-// The descriptors this process has open.
-size_t OpenDescriptors() {
-    size_t count = 0;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
 }
 
 // No load or save leaves a file or folder open, whether it succeeds, is
@@ -961,13 +956,6 @@ TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
     }
 }
 
-// An extended attribute's value, or "<none>".
-std::string Attribute(const stdfs::path& path, const char* name) {
-    char value[1024];
-    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
-    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
-}
-
 // An access control list in the kernel's form, as system.posix_acl_access
 // holds it: a version, then a tag, permissions and id per entry, ordered by
 // tag and id, all little-endian.
@@ -991,15 +979,6 @@ std::string AccessControlList(const std::vector<AclEntry>& entries) {
         put(entry.id, 4);
     }
     return bytes;
-}
-
-// Sets the attributes, or says why the file system takes them not.
-std::string SetAttributes(const stdfs::path& path,
-                          const std::vector<std::pair<const char*, std::string> >& attributes) {
-    for (const auto& attribute : attributes)
-        if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
-            return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
-    return "";
 }
 
 const uid_t kCarol = 1003;
