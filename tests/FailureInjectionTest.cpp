@@ -24,6 +24,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// With TAMSEL_TEST_NAMED_TEMPORARIES=1 the saves write named new files.
+#include "tests/SystemCallFaults.h"
 #endif
 
 namespace {
@@ -458,17 +461,30 @@ TEST_F(FailureInjection, TheCFunctionsReportRunningOutOfMemory) {
 }
 
 // std::bad_alloc reaches the caller of CTamsel::SaveFile and of ConfigSaveIni
-// alike, as every exported function lets it pass.
+// alike, as every exported function lets it pass. The save leaves no new
+// file behind and holds no file or folder open, also when it runs out of
+// memory while it copies the old file's extended attributes.
 TEST_F(FailureInjection, SavingRunsOutOfMemory) {
+#if !defined(_WIN32)
+    // Long enough that copying their names and values takes memory.
+    const std::vector<std::pair<const char*, std::string> > attributes = {
+        {"user.tamsel-test.origin", "imported from the settings of an older release"},
+        {"user.tamsel-test.notes", std::string(300, 'n')}};
+#endif
     const struct {
         const char* name;
         bool replacesAFile;
-        bool exported;  // through ConfigSaveIni, else CTamsel::SaveFile
+        bool exported;    // through ConfigSaveIni, else CTamsel::SaveFile
+        bool attributes;  // the replaced file has extended attributes
     } cases[] = {
-        {"ConfigSaveIni replacing a file", true, true},
-        {"ConfigSaveIni making a new file", false, true},
-        {"CTamsel::SaveFile replacing a file", true, false},
-        {"CTamsel::SaveFile making a new file", false, false},
+        {"ConfigSaveIni replacing a file", true, true, false},
+        {"ConfigSaveIni making a new file", false, true, false},
+        {"CTamsel::SaveFile replacing a file", true, false, false},
+        {"CTamsel::SaveFile making a new file", false, false, false},
+#if !defined(_WIN32)
+        // Last: a file system that keeps no attributes skips it.
+        {"ConfigSaveIni replacing a file with extended attributes", true, true, true},
+#endif
     };
     // Large: some failures come after bytes reached the new file.
     void* document = OpenText(kSample + LargeText());
@@ -482,6 +498,20 @@ TEST_F(FailureInjection, SavingRunsOutOfMemory) {
         SCOPED_TRACE(test.name);
         stdfs::remove(target);
         if (test.replacesAFile) Store(target, old);
+#if !defined(_WIN32)
+        const auto expectAttributes = [&] {
+            for (const auto& attribute : attributes)
+                EXPECT_EQ(testfiles::Attribute(target, attribute.first), attribute.second) << attribute.first;
+        };
+        if (test.attributes) {
+            const std::string refused = testfiles::SetAttributes(target, attributes);
+            if (!refused.empty()) {
+                EXPECT_EQ(ConfigCloseIni(document), 1);
+                GTEST_SKIP() << refused;
+            }
+        }
+        const size_t descriptors = testfiles::OpenDescriptors();
+#endif
         const std::vector<std::string> entries = Entries(folder_);
         int result = 0;
         const long failures = SweepAllocationFailures(
@@ -496,12 +526,19 @@ TEST_F(FailureInjection, SavingRunsOutOfMemory) {
                 }
                 EXPECT_EQ(Dump(document), dump);
                 ExpectOpenHandles(before);
+#if !defined(_WIN32)
+                EXPECT_EQ(testfiles::OpenDescriptors(), descriptors);
+                if (test.attributes) expectAttributes();
+#endif
             });
         if (failures >= 0) {
             // The file component's buffer, the paths, the line buffer and its growth.
             EXPECT_GE(failures, 4);
             EXPECT_EQ(result, 1);
             EXPECT_EQ(Parsed(Contents(target)), dump);
+#if !defined(_WIN32)
+            if (test.attributes) expectAttributes();
+#endif
         }
     }
     EXPECT_EQ(ConfigCloseIni(document), 1);

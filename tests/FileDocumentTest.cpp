@@ -63,6 +63,11 @@ using testfiles::Contents;
 using testfiles::Entries;
 using testfiles::ProcessId;
 using testfiles::Store;
+#if !defined(_WIN32)
+using testfiles::Attribute;
+using testfiles::OpenDescriptors;
+using testfiles::SetAttributes;
+#endif
 
 // A document of about `bytes` bytes of text, in sections of short keys whose
 // values start with value.
@@ -385,16 +390,6 @@ TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
     EXPECT_EQ(OpenDocumentCount(), open);
 }
 
-// The descriptors this process has open.
-size_t OpenDescriptors() {
-    size_t count = 0;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 // No load or save leaves a file or folder open, whether it succeeds, is
 // refused, fails midway or is abandoned.
 TEST_F(FileDocumentTest, NoDescriptorStaysOpenAfterALoadOrSave) {
@@ -710,12 +705,13 @@ const uid_t kNobody = 65534;
 
 // Who saves in a child process of root's: the user, group and supplementary
 // groups it takes on (as setpriv --reuid --regid --groups would; no account
-// needs to exist), and a system call that fails for it, if any.
+// needs to exist), and the system calls that fail for it with failure, if
+// any.
 struct Saver {
     uid_t user;
     gid_t group;
     std::vector<gid_t> groups;
-    unsigned failingCall = 0;
+    std::vector<unsigned> failingCalls = {};
     int failure = 0;
 };
 
@@ -727,7 +723,7 @@ struct Saver {
          setuid(saver.user) != 0))
         _exit(2);
     void* handle = OpenText(text);
-    if (saver.failingCall && !syscall_faults::FailSystemCall(saver.failingCall, saver.failure)) _exit(3);
+    if (!saver.failingCalls.empty() && !syscall_faults::FailSystemCalls(saver.failingCalls, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
     fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
     _exit(0);
@@ -960,13 +956,6 @@ TEST_F(FileDocumentTest, SaveKeepsTheGroupWhereTheSaverMaySetIt) {
     }
 }
 
-// An extended attribute's value, or "<none>".
-std::string Attribute(const stdfs::path& path, const char* name) {
-    char value[1024];
-    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
-    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
-}
-
 // An access control list in the kernel's form, as system.posix_acl_access
 // holds it: a version, then a tag, permissions and id per entry, ordered by
 // tag and id, all little-endian.
@@ -990,15 +979,6 @@ std::string AccessControlList(const std::vector<AclEntry>& entries) {
         put(entry.id, 4);
     }
     return bytes;
-}
-
-// Sets the attributes, or says why the file system takes them not.
-std::string SetAttributes(const stdfs::path& path,
-                          const std::vector<std::pair<const char*, std::string> >& attributes) {
-    for (const auto& attribute : attributes)
-        if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
-            return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
-    return "";
 }
 
 const uid_t kCarol = 1003;
@@ -1230,29 +1210,33 @@ TEST_F(FileDocumentTest, FileSwappedDuringTheSaveLendsItNoAttributes) {
 // Only EPERM from giving the new file its owner means the owner cannot be
 // kept; any other error fails the save, and the old file stays as it was.
 // So does an attribute that cannot be copied, but for a label the system
-// refuses the saver.
+// refuses the saver. A file system that keeps no extended attributes, or no
+// access control lists (ENOTSUP, which is EOPNOTSUPP, as FUSE file systems
+// may answer), has none to copy, nor one to take off the new file.
 TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAccess) {
     if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
     const stdfs::path target = folder_ / "settings.ini";
+    const std::vector<unsigned> listing = {SYS_listxattr, SYS_llistxattr, SYS_flistxattr};
+    const std::vector<unsigned> removal = {SYS_removexattr, SYS_lremovexattr, SYS_fremovexattr};
     const struct {
         const char* what;
-        unsigned failingCall;
+        std::vector<unsigned> failingCalls;
         int failure;
         std::vector<std::pair<const char*, std::string> > attributes;
         bool saved;
         SavedIds after;
     } cases[] = {
-        {"the quota is full when the owner is given", SYS_fchown, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
-        {"the disk fails when the owner is given", SYS_fchown, EIO, {}, false, {kAlice, kAlice, 0640}},
-        {"the owner may not be given", SYS_fchown, EPERM, {}, true, {0, 0, 0600}},
+        {"the quota is full when the owner is given", {SYS_fchown}, EDQUOT, {}, false, {kAlice, kAlice, 0640}},
+        {"the disk fails when the owner is given", {SYS_fchown}, EIO, {}, false, {kAlice, kAlice, 0640}},
+        {"the owner may not be given", {SYS_fchown}, EPERM, {}, true, {0, 0, 0600}},
         {"a user attribute finds the quota full",
-         SYS_fsetxattr,
+         {SYS_fsetxattr},
          EDQUOT,
          {{"user.origin", "x"}},
          false,
          {kAlice, kAlice, 0640}},
         {"an access control list cannot be written",
-         SYS_fsetxattr,
+         {SYS_fsetxattr},
          EIO,
          {{"system.posix_acl_access", AccessControlList({{kAclUserObject, 6, kAclNoId},
                                                          {kAclUser, 6, kCarol},
@@ -1261,8 +1245,20 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
                                                          {kAclOther, 0, kAclNoId}})}},
          false,
          {kAlice, kAlice, 0640}},
-        {"the label is refused", SYS_fsetxattr, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
-        {"no attribute to copy", SYS_fsetxattr, EIO, {}, true, {kAlice, kAlice, 0640}},
+        {"the label is refused", {SYS_fsetxattr}, EACCES, {{"security.selinux", kLabel}}, true, {kAlice, kAlice, 0640}},
+        {"no attribute to copy", {SYS_fsetxattr}, EIO, {}, true, {kAlice, kAlice, 0640}},
+        {"the file system keeps no extended attributes", listing, ENOTSUP, {}, true, {kAlice, kAlice, 0640}},
+        {"the kernel has no extended attributes", listing, ENOSYS, {}, true, {kAlice, kAlice, 0640}},
+        {"the attributes cannot be listed", listing, EIO, {}, false, {kAlice, kAlice, 0640}},
+        // Some file systems answer so where there is no list to take off.
+        {"the new file has no access control list", removal, ENODATA, {}, true, {kAlice, kAlice, 0640}},
+        {"the file system keeps no access control lists", removal, ENOTSUP, {}, true, {kAlice, kAlice, 0640}},
+        {"the new file's list, from the folder's default, cannot be taken off",
+         removal,
+         EIO,
+         {},
+         false,
+         {kAlice, kAlice, 0640}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -1273,7 +1269,7 @@ TEST_F(FileDocumentTest, SaveThatCannotKeepOwnerOrAttributesFailsElseNarrowsAcce
         if (!refused.empty()) GTEST_SKIP() << refused;
         const std::string outcome =
             test.saved ? "save=1 error=0" : "save=0 error=" + std::to_string(test.failure) + "\n";
-        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCall, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
+        EXPECT_EXIT(SaveAs({0, 0, {}, test.failingCalls, test.failure}, "[s]\r\nk=v\r\n", target.wstring()),
                     ::testing::ExitedWithCode(0), outcome);
         EXPECT_EQ(Contents(target), test.saved ? "[s]\r\nk = v\r\n" : "[old]\r\n");
         EXPECT_EQ(Ids(IdsOf(target)), Ids(test.after));
@@ -1448,6 +1444,93 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
     stdfs::permissions(folder, stdfs::perms(0755));
     EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+}
+
+// Runs in a child process: with root as its root folder (a chroot, where no
+// /proc is mounted) and from as its current folder, root saves path and
+// reports "save=<result> error=<error> synced=<0 or 1>": whether the folder
+// `folder` was synced.
+[[noreturn]] void SaveInAChroot(const stdfs::path& root, const char* from, const std::string& path,
+                                const std::string& folder) {
+    struct stat synced;
+    if (chroot(root.c_str()) != 0 || chdir(from) != 0 || access("/proc", F_OK) == 0 ||
+        stat(folder.c_str(), &synced) != 0)
+        _exit(2);
+    void* handle = OpenText("[s]\r\nk=v\r\n");
+    std::atomic<bool> seen(false);
+    // The watching thread shares the saver's descriptors.
+    const bool watched = syscall_faults::WatchSystemCalls({SYS_fsync, SYS_fdatasync}, [&](const seccomp_data& call) {
+        struct stat status;
+        if (fstat(static_cast<int>(call.args[0]), &status) == 0 && status.st_dev == synced.st_dev &&
+            status.st_ino == synced.st_ino)
+            seen = true;
+    });
+    if (!watched) _exit(3);
+    const int result = ConfigSaveIni(handle, std::wstring(path.begin(), path.end()).c_str(), 0);
+    fprintf(stderr, "save=%d error=%d synced=%d\n", result, DocumentFor(handle)->m_nFileError, seen ? 1 : 0);
+    _exit(0);
+}
+
+// Where no /proc is mounted (a chroot, a container without it) the system
+// names no open files, and a save walks the path by the names of its
+// folders: it follows each link on the way, ".." steps back over a folder
+// that is no link, and the file replaced is the one the system would open.
+// It keeps the old file's mode and attributes, removes what killed saves
+// left beside it and syncs its folder, which for a file in the root folder
+// is the root folder.
+TEST_F(FileDocumentTest, SaveWhereNoProcIsMountedWalksThePathByName) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes a chroot";
+    const struct {
+        const char* what;
+        const char* from;    // the current folder
+        const char* path;    // saved
+        const char* target;  // the file it leads to, in the root folder
+        bool old;            // which exists
+    } cases[] = {
+        {"a new file in the root folder", "/data", "/x.ini", "x.ini", false},
+        {"a file in the root folder", "/data", "/x.ini", "x.ini", true},
+        {"a file in the current folder", "/", "x.ini", "x.ini", true},
+        {"a link to a file", "/links", "cfg.ini", "data/cfg.ini", true},
+        {"an absolute link to a folder, then ..", "/", "/links/sub/../cfg.ini", "data/cfg.ini", true},
+        {"a relative link to a folder, then ..", "/links", "data/../x.ini", "x.ini", true},
+        {"up from the current folder", "/data/sub", "../cfg.ini", "data/cfg.ini", true},
+        {"two folders up from the current folder", "/data/sub", "../../x.ini", "x.ini", true},
+        {"up above the root folder", "/data", "/../../data/cfg.ini", "data/cfg.ini", true},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+    const stdfs::path root = folder_ / "root";
+    const auto twoDaysAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
+    const std::vector<std::pair<const char*, const char*> > links = {
+        {"links/cfg.ini", "../data/cfg.ini"}, {"links/sub", "/data/sub"}, {"links/data", "../data"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        stdfs::remove_all(root);
+        stdfs::create_directories(root / "data" / "sub");
+        stdfs::create_directory(root / "links");
+        for (const auto& link : links) stdfs::create_symlink(link.second, root / link.first);
+        const stdfs::path target = root / test.target;
+        if (test.old) {
+            Store(target, "[old]\r\n");
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            const std::string refused = SetAttributes(target, {{"user.origin", "imported"}});
+            if (!refused.empty()) GTEST_SKIP() << refused;
+        }
+        const stdfs::path left = target.parent_path() / TemporaryName({0, 1, 2});
+        Store(left, "left");
+        stdfs::last_write_time(left, twoDaysAgo);
+
+        const std::string folder = "/" + stdfs::path(test.target).parent_path().string();
+        EXPECT_EXIT(SaveInAChroot(root, test.from, test.path, folder), ::testing::ExitedWithCode(0),
+                    "save=1 error=0 synced=1\n");
+        EXPECT_EQ(Contents(target), "[s]\r\nk = v\r\n");
+        EXPECT_EQ(IdsOf(target).mode, test.old ? 0640 : 0666 & ~mask);
+        if (test.old) {
+            EXPECT_EQ(Attribute(target, "user.origin"), "imported");
+        }
+        for (const std::string& name : Entries(target.parent_path())) EXPECT_FALSE(IsTemporaryName(name)) << name;
+        for (const auto& link : links) EXPECT_TRUE(stdfs::is_symlink(root / link.first)) << link.first;
+    }
 }
 
 #endif

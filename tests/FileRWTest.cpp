@@ -325,13 +325,6 @@ TEST_F(FileRWTest, NameAsLongAsTheSystemAllowsIsSaved) {
     }
 }
 
-// A temporary file's name as a narrow string.
-std::string TemporaryName(const tamsel::fs::TemporaryNameParts& parts) {
-    tamsel::fs::NativeChar name[tamsel::fs::kTemporaryNameChars + 1];
-    tamsel::fs::MakeTemporaryName(parts, name);
-    return stdfs::path(name).string();
-}
-
 // No system hands out this process id: Linux stops below 2^22, Windows far
 // below too.
 const uint32_t kEndedProcess = 0x7FFFFFF0u;
@@ -363,6 +356,12 @@ TEST_F(FileRWTest, SaveRemovesTemporaryFilesOfKilledSavesOnly) {
         {"a link named as a temporary file", {space, kEndedProcess, 7}, kLink, true, false},
         {"a file of two links", {space, kEndedProcess, 8}, kHardLinked, true, false},
         {"another user's file", {space, kEndedProcess, 9}, kOtherUsers, true, false},
+        // kill(2) takes 0 and the negative values that ids beyond a pid_t
+        // become for process groups, which tell nothing of one writer.
+        {"a file whose writer's id is 0", {space, 0, 10}, kFile, false, false},
+        {"a file whose writer's id is beyond a pid_t", {space, 0x80000000u, 11}, kFile, false, false},
+        {"a file whose writer's id is the largest there is", {space, 0xFFFFFFFFu, 12}, kFile, false, false},
+        {"a file whose writer's id is the largest pid_t", {space, 0x7FFFFFFFu, 13}, kFile, false, true},
 #endif
     };
     const stdfs::path target = folder_ / "settings.ini";

@@ -1,6 +1,6 @@
-// Why the calling thread's last open or store failed, through the exported
-// functions: the parser's reason and line, the file's trouble with the
-// system's error, the store rule broken, and 0 after a success.
+// Why the calling thread's last open, store or save failed, through the
+// exported functions: the parser's reason and line, the file's trouble with
+// the system's error, the store rule broken, and 0 after a success.
 #include <Tamsel.h>
 #include <gtest/gtest.h>
 
@@ -89,6 +89,33 @@ TEST(LastError, AFileThatCannotBeOpenedSaysWhy) {
     }
     EXPECT_EQ(TAMSEL_ERROR_REASON(cases[0].code), TAMSEL_ERROR_FILE_NOT_READABLE);
     EXPECT_EQ(TAMSEL_ERROR_SYSTEM(cases[0].code), kNoSuchFile);
+}
+
+// Each save tells its own outcome, whatever the one before met: a save
+// refused before it reaches the system (a path too long, an empty one) tells
+// no system's error, and one that succeeds no error at all.
+TEST(LastError, ASaveSaysWhyItFailedAndNothingOfAnEarlierOne) {
+    testfiles::ScratchFolder scratch("tamsel-last-error-save");
+    const std::wstring folder = scratch.path().wstring();
+    const std::wstring missing = folder + L"/missing/file.ini";
+    const TamselLong kMissing = TAMSEL_ERROR_FILE_NOT_WRITTEN | kNoSuchFolder << 8;
+    const struct {
+        const char* what;
+        std::wstring path;
+        TamselLong code;
+    } cases[] = {
+        {"a missing folder", missing, kMissing},
+        {"a path too long", folder + L"/" + std::wstring(TAMSEL_PATH_CHARS, L'p'), TAMSEL_ERROR_FILE_NOT_WRITTEN},
+        {"a missing folder again", missing, kMissing},
+        {"an empty path", L"", TAMSEL_ERROR_FILE_NOT_WRITTEN},
+        {"a folder", folder, TAMSEL_ERROR_FILE_NOT_WRITTEN | kIsAFolder << 8},
+        {"a file that can be written", folder + L"/saved.ini", TAMSEL_ERROR_NONE},
+    };
+    Document document("[s]\r\nk=v\r\n");
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConfigSaveIni(document.handle(), c.path.c_str(), 0), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.what;
+        ExpectReason(c.code, 0, c.what);
+    }
 }
 
 // Each null argument sets its own reason, after a success that cleared it.

@@ -26,21 +26,27 @@
 
 namespace syscall_faults {
 
-template <size_t kCount>
-bool Install(sock_filter (&filter)[kCount]) {
-    const sock_fprog program = {static_cast<unsigned short>(kCount), filter};
+inline bool Install(sock_filter* filter, size_t count) {
+    const sock_fprog program = {static_cast<unsigned short>(count), filter};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Every call of the system call `number` fails with error.
-inline bool FailSystemCall(unsigned number, int error) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    return Install(filter);
+template <size_t kCount>
+bool Install(sock_filter (&filter)[kCount]) {
+    return Install(filter, kCount);
+}
+
+// Every call of the system calls `numbers` fails with error: all the calls
+// that do one thing (listxattr, llistxattr and flistxattr, say), so that a
+// test holds whichever of them the library makes.
+inline bool FailSystemCalls(const std::vector<unsigned>& numbers, int error) {
+    const unsigned count = static_cast<unsigned>(numbers.size());
+    std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (unsigned i = 0; i < count; ++i)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, numbers[i], static_cast<unsigned char>(count - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)));
+    return Install(filter.data(), filter.size());
 }
 
 // openat refuses O_TMPFILE, as some file systems (NFS) do, so that saves

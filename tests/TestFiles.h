@@ -9,12 +9,17 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
 #include <process.h>
 #else
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace testfiles {
@@ -69,6 +74,36 @@ public:
 private:
     stdfs::path path_;
 };
+
+#if !defined(_WIN32)
+
+// The descriptors this process has open.
+inline size_t OpenDescriptors() {
+    size_t count = 0;
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// An extended attribute's value, or "<none>".
+inline std::string Attribute(const stdfs::path& path, const char* name) {
+    char value[1024];
+    const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<size_t>(size));
+}
+
+// Sets the attributes, or says why the file system takes them not.
+inline std::string SetAttributes(const stdfs::path& path,
+                                 const std::vector<std::pair<const char*, std::string> >& attributes) {
+    for (const auto& attribute : attributes)
+        if (lsetxattr(path.c_str(), attribute.first, attribute.second.data(), attribute.second.size(), 0) != 0)
+            return std::string("cannot set ") + attribute.first + " here: " + strerror(errno);
+    return "";
+}
+
+#endif
 
 }  // namespace testfiles
 
