@@ -3,6 +3,7 @@
  * refusal of what is not UTF-8, and the message of every error code. Exits
  * with 0 when all gave what they should, else with 1 after naming each check
  * that failed. */
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <tamsel_c.h>
@@ -176,6 +177,19 @@ static void SizeQuery(void) {
     tamsel_close(document);
 }
 
+/* A length no copy could be made of, as a negative length cast to size_t
+ * gives, is refused before a byte is read. */
+static void AbsurdLengths(void) {
+    static const char text[] = "[s]\nk=v\n";
+    const size_t lengths[] = {SIZE_MAX, SIZE_MAX - 1, (size_t)-4096, SIZE_MAX / 2 + 1};
+    size_t i;
+    for (i = 0; i < sizeof lengths / sizeof lengths[0]; ++i)
+        Check(tamsel_open_bytes(text, lengths[i]) == NULL && LastErrorIs(TAMSEL_ERROR_OUT_OF_MEMORY),
+              "refuse a length no copy could be made of");
+    Check(tamsel_open_bytes(NULL, SIZE_MAX) == NULL && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
+          "refuse null bytes of any length");
+}
+
 static void Refusals(void) {
     static const char text[] = "[s]\nk = v\n[b";
     char long_path[300];
@@ -280,6 +294,7 @@ int main(void) {
     Utf8Document();
     Utf16Document();
     SizeQuery();
+    AbsurdLengths();
     Refusals();
     Messages();
     if (failures == 0) printf("every UTF-8 call gave what it should\n");
