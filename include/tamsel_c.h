@@ -188,7 +188,8 @@ TAMSEL_API const char* tamsel_error_message(int32_t code);
 /* Opens a document from a copy of length bytes (the caller's bytes are not
  * written), read as a file's bytes are: UTF-16 after its byte order mark, and
  * saved so; else 8-bit text that a NUL byte ends. Null bytes with length 0 are
- * an empty document. */
+ * an empty document. A length above PTRDIFF_MAX, which no object has, is
+ * refused with TAMSEL_ERROR_OUT_OF_MEMORY before a byte is read. */
 TAMSEL_API void* tamsel_open_bytes(const void* bytes, size_t length);
 TAMSEL_API void* tamsel_open_file_utf8(const char* path, uint64_t fileParam);
 /* As tamsel_save, and with its last error: a null path saves to the path the

@@ -4,11 +4,13 @@
 // (WriterTest.cpp checks that over every text of its round trips).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "src/document/Document.h"
+#include "tests/CodePoints.h"
 #include "tests/DocumentDump.h"
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
@@ -552,6 +554,145 @@ TEST_F(Utf16File, EndsAtANulUnit) {
     testfiles::Store(Path(), "\xFF\xFEk=v");
     ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
     EXPECT_EQ(document.m_Encoding, TextEncoding::Windows1252);
+}
+
+// A unit with a zero byte (U+0100 is 00 01 little-endian, 01 00 big-endian)
+// is no NUL unit: the text and the file's later lines go on after it, and a
+// NUL unit ends the text in either byte order.
+TEST_F(Utf16File, ReadsOnPastUnitsWithAZeroByte) {
+    const std::u16string units = u"\u0100\x01\u0A00\u0D00\u3D00\u5B00\uFF00\u00FF";
+    const std::wstring read = L"\u0100\x01\u0A00\u0D00\u3D00\u5B00\uFF00\u00FF";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string bytes = Utf16(u"k=" + units + u"\r\n[\u0100]\r\nafter=1\r\n", bigEndian);
+        testfiles::Store(Path(), bytes);
+        CTamsel document;
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        wchar_t buffer[16];
+        ASSERT_EQ(document.GetString(L"", L"k", nullptr, buffer, 16), 1);
+        EXPECT_EQ(std::wstring(buffer), read);
+        ASSERT_EQ(document.GetString(L"\u0100", L"after", nullptr, buffer, 16), 1);
+        EXPECT_STREQ(buffer, L"1");
+        document.KeepLayout(true);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()), bytes);
+
+        testfiles::Store(Path(),
+                         Utf16(u"k=v\n", bigEndian) + std::string("\0\0", 2) + Utf16(u"j=w\n", bigEndian).substr(2));
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        EXPECT_EQ(document.GetString(L"", L"j", nullptr, buffer, 16), 0);
+        EXPECT_EQ(document.GetString(L"", L"k", nullptr, buffer, 16), 1);
+    }
+}
+
+// Units at the edges of the surrogate ranges, pairs whose low bits all
+// count, and lone surrogates beside pairs and each other: each is read as
+// its character (a lone surrogate as itself) and written back unit for unit
+// by an unchanged save, by the fixed form and by a store.
+TEST_F(Utf16File, KeepsEveryUnitAtTheSurrogateEdges) {
+    const struct {
+        std::u16string units;
+        std::wstring read;
+    } cases[] = {
+        {u"\uD7FF", CodePoint(0xD7FF)},
+        {u"\xD800", CodePoint(0xD800)},
+        {u"\xDBFF", CodePoint(0xDBFF)},
+        {u"\xDC00", CodePoint(0xDC00)},
+        {u"\xDFFF", CodePoint(0xDFFF)},
+        {u"\uE000", CodePoint(0xE000)},
+        {u"\uFFFF", CodePoint(0xFFFF)},
+        {u"\U00010000", CodePoint(0x10000)},
+        {u"\U0010FFFF", CodePoint(0x10FFFF)},
+        {u"\U000103FF", CodePoint(0x103FF)},
+        {u"\U0010FC00", CodePoint(0x10FC00)},
+        {u"\U0001F601", CodePoint(0x1F601)},
+        {u"\U0001F601\U0001F60F", CodePoint(0x1F601) + CodePoint(0x1F60F)},
+        {u"\xD800\U0001F601", CodePoint(0xD800) + CodePoint(0x1F601)},
+        {u"\U0001F601\xDFFF", CodePoint(0x1F601) + CodePoint(0xDFFF)},
+        {u"\xDC00\xD800", CodePoint(0xDC00) + CodePoint(0xD800)},
+        {u"\xDBFF\uE000\xDBFF\uD7FF", CodePoint(0xDBFF) + CodePoint(0xE000) + CodePoint(0xDBFF) + CodePoint(0xD7FF)},
+    };
+    // Key a, b, ... for each case.
+    std::u16string text = u"[s]\r\n", fixed = text, stored;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::u16string key(1, static_cast<char16_t>(u'a' + i));
+        text += key + u"=" + cases[i].units + u"\r\n";
+        fixed += key + u" = " + cases[i].units + u"\r\n";
+        stored += u"n" + key + u" = " + cases[i].units + u"\r\n";
+    }
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        testfiles::Store(Path(), Utf16(text, bigEndian));
+        CTamsel document;
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const std::wstring key(1, static_cast<wchar_t>(L'a' + i));
+            wchar_t buffer[16];
+            ASSERT_EQ(document.GetString(L"s", key.c_str(), nullptr, buffer, 16), 1);
+            EXPECT_EQ(std::wstring(buffer), cases[i].read);
+        }
+        document.KeepLayout(true);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()), Utf16(text, bigEndian));
+        document.KeepLayout(false);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()), Utf16(fixed, bigEndian));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            ASSERT_EQ(document.SetString(L"s", (L"n" + std::wstring(1, static_cast<wchar_t>(L'a' + i))).c_str(),
+                                         cases[i].read.c_str()),
+                      StoreRefusal::None);
+        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        EXPECT_EQ(testfiles::Contents(Path()), Utf16(fixed + stored, bigEndian));
+    }
+}
+
+// A high surrogate as the file's very last unit, after a line break or in a
+// text without one, at an even and an odd count of units: kept as a lone
+// unit and written back as it was. tamsel_open_bytes reads bytes as a load
+// reads a file's, from a copy with no room past them beyond the NUL's byte,
+// so that a sanitizer sees a unit read past the end; an odd count of bytes
+// is no UTF-16 and is read as 8-bit text.
+TEST_F(Utf16File, EndsOnAHighSurrogate) {
+    const struct {
+        std::u16string text;
+        const wchar_t* key;  // whose value is the surrogate, if any
+    } cases[] = {
+        {u"k=\xD800", L"k"},        {u"ke=\xDBFF", L"ke"},           {u"k=v\r\n\xD800", nullptr},
+        {u"k=v\r\nj=\xDBFF", L"j"}, {u"k=v\n\xDBFF\xDBFF", nullptr}, {u"\xD800", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.text.size() << " units, " << (bigEndian ? "big" : "little"));
+            const std::string bytes = Utf16(c.text, bigEndian);
+            testfiles::Store(Path(), bytes);
+            CTamsel document;
+            ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+            if (c.key) {
+                wchar_t buffer[4];
+                ASSERT_EQ(document.GetString(L"", c.key, nullptr, buffer, 4), 1);
+                EXPECT_EQ(std::wstring(buffer), std::wstring(1, static_cast<wchar_t>(c.text.back())));
+            }
+            document.KeepLayout(true);
+            ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+            EXPECT_EQ(testfiles::Contents(Path()), bytes);
+
+            void* const handle = tamsel_open_bytes(bytes.data(), bytes.size());
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(tamsel_charset(handle), bigEndian ? TAMSEL_CHARSET_UTF16BE : TAMSEL_CHARSET_UTF16LE);
+            ASSERT_EQ(tamsel_keep_layout(handle, 1), 1);
+            std::string written(bytes.size() + 1, '\0');
+            uint64_t length = 0;
+            EXPECT_EQ(tamsel_text(handle, &written[0], written.size(), &length), 1);
+            EXPECT_EQ(written.substr(0, length), bytes);
+            tamsel_close(handle);
+
+            void* const odd = tamsel_open_bytes((bytes + "x").data(), bytes.size() + 1);
+            ASSERT_NE(odd, nullptr);
+            EXPECT_EQ(tamsel_charset(odd), TAMSEL_CHARSET_WINDOWS_1252);
+            tamsel_close(odd);
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
 /* A C99 host of the UTF-8 functions of tamsel_c.h: documents of each
- * character set read and changed through UTF-8 strings, the size query, the
+ * character set read and changed through UTF-8 strings, the size query and
+ * the copy into buffers of every size that matters, the path limit, the
  * refusal of what is not UTF-8, and the message of every error code. Exits
  * with 0 when all gave what they should, else with 1 after naming each check
  * that failed. */
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <tamsel_c.h>
 #include <wchar.h>
+#if defined(_WIN32)
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 static int failures;
 
@@ -176,6 +185,259 @@ static void SizeQuery(void) {
     tamsel_close(document);
 }
 
+/* The texts a document gives as UTF-8: a value by its names, and a section
+ * name, a key name and a value by position. */
+enum Text { VALUE, SECTION_NAME, KEY_NAME, KEY_VALUE };
+
+struct Place {
+    const char* section;
+    const char* key;
+    int32_t sectionIndex, keyIndex;
+};
+
+static int Give(void* document, enum Text text, struct Place place, char* buffer, size_t capacity, size_t* length) {
+    switch (text) {
+        case VALUE:
+            return tamsel_get_utf8(document, place.section, place.key, buffer, capacity, length);
+        case SECTION_NAME:
+            return tamsel_section_name_utf8(document, place.sectionIndex, buffer, capacity, length);
+        case KEY_NAME:
+            return tamsel_key_name_utf8(document, place.sectionIndex, place.keyIndex, buffer, capacity, length);
+        case KEY_VALUE:
+            break;
+    }
+    return tamsel_key_value_utf8(document, place.sectionIndex, place.keyIndex, buffer, capacity, length);
+}
+
+static int IsFilled(const char* buffer, size_t count) {
+    size_t i;
+    for (i = 0; i < count; ++i)
+        if (buffer[i] != '#') return 0;
+    return 1;
+}
+
+/* The text at place is expected, by the rule of copying out: the size asked
+ * with a null buffer or a capacity of 0, and a buffer of exactly the text's
+ * length (no room for the NUL), get the length and the refusal, the buffer
+ * as it was; a byte more takes the text. The buffers are the heap's, of
+ * exactly their capacity, so that a sanitizer sees a byte written past one. */
+static int CopiesOut(void* document, enum Text text, struct Place place, const char* expected) {
+    const size_t count = strlen(expected);
+    /* malloc(0) may give null, which is then a null buffer. */
+    char* const exact = malloc(count);
+    char* const room = malloc(count + 1);
+    size_t length = 99;
+    int passed = room != NULL;
+    if (exact) memset(exact, '#', count);
+    passed &= Give(document, text, place, NULL, 0, &length) == 0 && length == count &&
+              LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL);
+    length = 99;
+    passed &= Give(document, text, place, NULL, count + 1, &length) == 0 && length == count &&
+              LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL);
+    length = 99;
+    passed &= Give(document, text, place, exact, 0, &length) == 0 && length == count &&
+              LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL) && (!exact || IsFilled(exact, count));
+    length = 99;
+    passed &= Give(document, text, place, exact, count, &length) == 0 && length == count &&
+              LastErrorIs(TAMSEL_ERROR_BUFFER_TOO_SMALL) && (!exact || IsFilled(exact, count));
+    length = 99;
+    passed &= room && Give(document, text, place, room, count + 1, &length) == 1 && length == count &&
+              LastErrorIs(TAMSEL_ERROR_NONE) && memcmp(room, expected, count + 1) == 0;
+    free(exact);
+    free(room);
+    return passed;
+}
+
+/* Texts whose UTF-8 fills the most room a unit can take (characters beyond
+ * the first 64 Ki, four bytes each), texts of none, and names as long as
+ * they can be and values about the sizes of the library's own buffers, each
+ * asked for by every way the rule of copying out has. */
+static void CopyingOut(void) {
+    /* "[😀😁]", "🎉=😀😁🎉", "e=", "m=aé日😀" */
+    static const char utf8[] =
+        "[\xF0\x9F\x98\x80\xF0\x9F\x98\x81]\n\xF0\x9F\x8E\x89=\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x8E\x89\n"
+        "e=\nm=a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\n";
+    const char section[] = "\xF0\x9F\x98\x80\xF0\x9F\x98\x81", key[] = "\xF0\x9F\x8E\x89";
+    /* UTF-16: "k=😀", "l=" and a lone surrogate, which comes out as "?". */
+    static const char utf16[] = "\xFF\xFEk\0=\0\x3D\xD8\x00\xDE\n\0l\0=\0\x00\xD8";
+    static char many[520], text[3000];
+    const int longest = 255;
+    /* Values about a value's first buffer of 256 units and its doublings. */
+    const int sizes[] = {255, 256, 257, 511, 512, 513};
+    char name[8];
+    struct Place place = {NULL, NULL, 0, 0};
+    size_t i;
+    int position;
+    void* document = tamsel_open_bytes(utf8, sizeof utf8 - 1);
+    Check(tamsel_charset(document) == TAMSEL_CHARSET_UTF8, "read UTF-8 of four bytes a character");
+    place.section = section;
+    Check(CopiesOut(document, SECTION_NAME, place, section), "copy out a section name beyond 64 Ki");
+    Check(CopiesOut(document, KEY_NAME, place, key), "copy out a key name beyond 64 Ki");
+    place.key = key;
+    Check(CopiesOut(document, VALUE, place, "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x8E\x89") &&
+              CopiesOut(document, KEY_VALUE, place, "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x8E\x89"),
+          "copy out a value beyond 64 Ki");
+    place.key = "e";
+    place.keyIndex = 1;
+    Check(CopiesOut(document, VALUE, place, "") && CopiesOut(document, KEY_VALUE, place, ""),
+          "copy out an empty value");
+    place.key = "m";
+    place.keyIndex = 2;
+    Check(CopiesOut(document, VALUE, place, "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"),
+          "copy out a value of each length of UTF-8");
+    tamsel_close(document);
+
+    document = tamsel_open_bytes(utf16, sizeof utf16 - 1);
+    place.section = "";
+    place.key = "k";
+    place.keyIndex = 0;
+    Check(CopiesOut(document, VALUE, place, "\xF0\x9F\x98\x80") &&
+              CopiesOut(document, KEY_VALUE, place, "\xF0\x9F\x98\x80"),
+          "copy out a UTF-16 surrogate pair");
+    place.key = "l";
+    place.keyIndex = 1;
+    Check(CopiesOut(document, VALUE, place, "?"), "copy out a lone surrogate");
+    Check(CopiesOut(document, SECTION_NAME, place, ""), "copy out the name of the section without one");
+    tamsel_close(document);
+
+    memset(many, 'n', sizeof many - 1);
+    position = snprintf(text, sizeof text, "[%.*s]\n%.*s=x\n", longest, many, longest, many);
+    for (i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
+        position += snprintf(text + position, sizeof text - (size_t)position, "v%d=%.*s\n", sizes[i], sizes[i], many);
+    document = tamsel_open_bytes(text, (size_t)position);
+    many[longest] = '\0';
+    place.section = many;
+    place.keyIndex = 0;
+    Check(CopiesOut(document, SECTION_NAME, place, many) && CopiesOut(document, KEY_NAME, place, many),
+          "copy out names of 255 characters");
+    for (i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+        char value[sizeof many];
+        memset(value, 'n', (size_t)sizes[i]);
+        value[sizes[i]] = '\0';
+        snprintf(name, sizeof name, "v%d", sizes[i]);
+        place.key = name;
+        place.keyIndex = (int32_t)i + 1;
+        Check(CopiesOut(document, VALUE, place, value) && CopiesOut(document, KEY_VALUE, place, value),
+              "copy out values about the sizes of the library's buffers");
+    }
+    tamsel_close(document);
+}
+
+/* Whenever the text does not exist, for whatever reason, *length is 0. */
+static void MissingTextsHaveNoLength(void) {
+    static const char text[] = "[s]\nk=v\n";
+    const struct {
+        enum Text text;
+        struct Place place;
+        int32_t error;
+    } cases[] = {
+        {VALUE, {"s", "missing", 0, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {VALUE, {"missing", "k", 0, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {VALUE, {"s", "\xC3", 0, 0}, TAMSEL_ERROR_NOT_UTF8},
+        {VALUE, {NULL, "k", 0, 0}, TAMSEL_ERROR_NULL_ARGUMENT},
+        {SECTION_NAME, {NULL, NULL, 1, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {SECTION_NAME, {NULL, NULL, -1, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_NAME, {NULL, NULL, 0, 1}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_NAME, {NULL, NULL, 0, -1}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_NAME, {NULL, NULL, 1, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_NAME, {NULL, NULL, -1, 0}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_VALUE, {NULL, NULL, 0, 1}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_VALUE, {NULL, NULL, 0, -1}, TAMSEL_ERROR_NOT_FOUND},
+        {KEY_VALUE, {NULL, NULL, 1, 0}, TAMSEL_ERROR_NOT_FOUND},
+    };
+    const size_t count = sizeof cases / sizeof cases[0];
+    char buffer[8];
+    size_t i, length;
+    void* document = tamsel_open_bytes(text, sizeof text - 1);
+    for (i = 0; i < count; ++i) {
+        length = 77;
+        Check(Give(document, cases[i].text, cases[i].place, buffer, sizeof buffer, &length) == 0 && length == 0 &&
+                  LastErrorIs(cases[i].error),
+              "give no length for a text that does not exist");
+        length = 77;
+        Check(Give(document, cases[i].text, cases[i].place, NULL, 0, &length) == 0 && length == 0 &&
+                  LastErrorIs(cases[i].error),
+              "give no length to a size query for a text that does not exist");
+    }
+    tamsel_close(document);
+    for (i = 0; i < count; ++i) {
+        const struct Place place = {"s", "k", 0, 0};
+        length = 77;
+        Check(Give(document, cases[i].text, place, NULL, 0, &length) == 0 && length == 0 &&
+                  LastErrorIs(TAMSEL_ERROR_NO_SUCH_HANDLE),
+              "give no length from a closed document");
+    }
+}
+
+/* A path of 259 characters, the most there may be, fits however many bytes
+ * of UTF-8 they take; one character more does not, to open or to save to.
+ * Its file name is as long as Linux takes: 127 "é" (254 bytes), and an "x". */
+static void PathLimit(void) {
+    static const char text[] = "[s]\nk=v\n";
+    enum { PATH_CHARS = 259, NAME_CHARS = 127, FOLDER_CHARS = PATH_CHARS - 1 - NAME_CHARS };
+    char folder[FOLDER_CHARS + 1], fits[400], tooLong[400];
+    size_t i;
+    void* document;
+    void* reopened;
+    memset(folder, 'f', FOLDER_CHARS);
+    memcpy(folder, "tamsel-utf8-path-", 17);
+    folder[FOLDER_CHARS] = '\0';
+    strcpy(fits, folder);
+    strcat(fits, "/");
+    for (i = 0; i < NAME_CHARS; ++i) strcat(fits, "\xC3\xA9");
+    strcpy(tooLong, fits);
+    strcat(tooLong, "x");
+#if defined(_WIN32)
+    _mkdir(folder);
+#else
+    mkdir(folder, 0700);
+#endif
+    document = tamsel_open_bytes(text, sizeof text - 1);
+    Check(tamsel_save_utf8(document, fits, 0) == 1 && LastErrorIs(TAMSEL_ERROR_NONE),
+          "save to a path of 259 characters in 386 bytes");
+    reopened = tamsel_open_file_utf8(fits, 0);
+    Check(reopened != NULL && LastErrorIs(TAMSEL_ERROR_NONE) && Reads(reopened, "s", "k", "v"),
+          "open a path of 259 characters in 386 bytes");
+    tamsel_close(reopened);
+    /* Cut to the limit, the path too long would name the file saved. */
+    Check(tamsel_set_utf8(document, "s", "k", "changed") == 1, "change the document");
+    Check(tamsel_save_utf8(document, tooLong, 0) == 0 && LastErrorIs(TAMSEL_ERROR_PATH_TOO_LONG),
+          "refuse to save to a path of 260 characters");
+    Check(tamsel_open_file_utf8(tooLong, 0) == NULL && LastErrorIs(TAMSEL_ERROR_PATH_TOO_LONG),
+          "refuse to open a path of 260 characters");
+    reopened = tamsel_open_file_utf8(fits, 0);
+    Check(Reads(reopened, "s", "k", "v"), "write nothing for a path refused");
+    tamsel_close(reopened);
+    tamsel_close(document);
+#if defined(_WIN32)
+    {
+        wchar_t wide[PATH_CHARS + 1];
+        for (i = 0; i < FOLDER_CHARS; ++i) wide[i] = (wchar_t)folder[i];
+        wide[FOLDER_CHARS] = L'/';
+        for (i = FOLDER_CHARS + 1; i < PATH_CHARS; ++i) wide[i] = L'\u00E9';
+        wide[PATH_CHARS] = L'\0';
+        _wremove(wide);
+    }
+    _rmdir(folder);
+#else
+    remove(fits);
+    rmdir(folder);
+#endif
+}
+
+/* A length no copy could be made of, as a negative length cast to size_t
+ * gives, is refused before a byte is read. */
+static void AbsurdLengths(void) {
+    static const char text[] = "[s]\nk=v\n";
+    const size_t lengths[] = {SIZE_MAX, SIZE_MAX - 1, (size_t)-4096, SIZE_MAX / 2 + 1};
+    size_t i;
+    for (i = 0; i < sizeof lengths / sizeof lengths[0]; ++i)
+        Check(tamsel_open_bytes(text, lengths[i]) == NULL && LastErrorIs(TAMSEL_ERROR_OUT_OF_MEMORY),
+              "refuse a length no copy could be made of");
+    Check(tamsel_open_bytes(NULL, SIZE_MAX) == NULL && LastErrorIs(TAMSEL_ERROR_NULL_ARGUMENT),
+          "refuse null bytes of any length");
+}
+
 static void Refusals(void) {
     static const char text[] = "[s]\nk = v\n[b";
     char long_path[300];
@@ -280,6 +542,10 @@ int main(void) {
     Utf8Document();
     Utf16Document();
     SizeQuery();
+    CopyingOut();
+    MissingTextsHaveNoLength();
+    PathLimit();
+    AbsurdLengths();
     Refusals();
     Messages();
     if (failures == 0) printf("every UTF-8 call gave what it should\n");

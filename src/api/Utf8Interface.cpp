@@ -83,8 +83,10 @@ void* tamsel_open_bytes(const void* bytes, size_t length) {
             RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);
             return nullptr;
         }
-        // No room for the terminator: more than memory could hold anyway.
-        if (length == SIZE_MAX) {
+        // No object is larger than PTRDIFF_MAX bytes, so no copy of such a
+        // length (a negative one cast, say) is asked of the allocator, which
+        // may end the process rather than fail.
+        if (length > static_cast<size_t>(PTRDIFF_MAX)) {
             RecordLastError(TAMSEL_ERROR_OUT_OF_MEMORY);
             return nullptr;
         }
