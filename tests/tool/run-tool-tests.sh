@@ -875,6 +875,12 @@ cases_lock() {
     changes_refused "$not_a_lock"
     file_is service.ini.lock 'pipenv lock data\n'
     file_is service.ini.tamsel-lock "someone's own file\n"
+    # Nor is a file that begins as a change's signature but holds more or less.
+    for theirs in 'tamsel change lock\nmore text' 'tamsel change lock\n\n' 'tamsel change lock'; do
+        printf "$theirs" >service.ini.tamsel-lock
+        changes_refused "$not_a_lock"
+        file_is service.ini.tamsel-lock "$theirs"
+    done
     rm service.ini.tamsel-lock
     # Nor does a FIFO, a link or a folder there make a change wait or follow it.
     if command -v mkfifo >/dev/null; then
