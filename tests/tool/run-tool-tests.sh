@@ -929,6 +929,40 @@ cases_lock() {
         expect 1 '' "tamsel: cannot lock $long_name: $long_lock $in_the_way\n" set "$long_name" s k v
         file_is "$long_lock" "someone's own file\n"
         rm "$long_lock"
+        # Names about the length where the cut begins (243 bytes, which the
+        # suffix makes 255), with a character of each length across the cut:
+        # "A CHARACTER KEPT" names "a" A times, CHARACTER and ".ini", whose
+        # lock is "a" A times, KEPT and the suffix ("-" stands for nothing).
+        # The cut counts the bytes of the name alone, also behind a folder.
+        mkdir "$(printf '\342\202\254d')"
+        for folder in '' "$(printf '\342\202\254d/')"; do
+            while read -r a character kept; do
+                [ "$character" = - ] && character=
+                [ "$kept" = - ] && kept=
+                name=$folder$(printf "$(repeat a "$a")$character.ini")
+                lock=$folder$(printf "$(repeat a "$a")$kept.tamsel-lock")
+                printf '[s]\n' >"$name"
+                printf "someone's own file\n" >"$lock"
+                expect 1 '' "tamsel: cannot lock $name: $lock $in_the_way\n" set "$name" s k v
+                file_is "$lock" "someone's own file\n"
+                file_is "$name" '[s]\n'
+                rm "$name" "$lock"
+            done <<'EOF'
+239 - .ini
+240 - .in
+241 - .i
+241 \303\251 \303\251
+242 \303\251 -
+240 \342\202\254 \342\202\254
+241 \342\202\254 -
+242 \342\202\254 -
+239 \360\237\230\200 \360\237\230\200
+240 \360\237\230\200 -
+241 \360\237\230\200 -
+242 \360\237\230\200 -
+EOF
+        done
+        rmdir "$(printf '\342\202\254d')"
     fi
     # A folder is refused before any lock: nothing in it is made or removed.
     mkdir d
