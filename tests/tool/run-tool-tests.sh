@@ -1006,6 +1006,30 @@ EOF
         rm shared.ini.tamsel-lock
     fi
 
+    if [ "$windows" = no ]; then
+        # A change whose signature does not fit on the disk (its files may
+        # grow by no byte, and a write past that fails rather than stop the
+        # tool) stops there, and takes its lock away: a lock half made would
+        # stop every change after it. Standard error goes through a pipe,
+        # which the limit leaves alone.
+        no_room() {
+            { (trap '' XFSZ && ulimit -f 0 && exec "$@") 2>&1 1>&3 3>&-; echo $? >"$scratch/no-room-status"; } 3>&1 | cat >&2
+            return "$(cat "$scratch/no-room-status")"
+        }
+        cp service.ini "$scratch/service.ini"
+        runner=no_room
+        expect 1 '' 'tamsel: cannot lock service.ini with service.ini.tamsel-lock: File too large; the file is as it was\n' \
+            set service.ini server host x
+        expect 1 '' 'tamsel: cannot lock service.ini with service.ini.tamsel-lock: File too large; the file is as it was\n' \
+            fmt service.ini --in-place
+        runner=
+        case_args="(no room)"
+        cmp -s service.ini "$scratch/service.ini" || fail "service.ini was changed"
+        only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+        expect 0 '' '' set service.ini server host y
+        expect 0 'y\n' '' get service.ini server host
+    fi
+
     if [ "$windows" = no ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
         # Another user's files in a shared sticky folder, as in /tmp.
         chmod 755 "$scratch"
