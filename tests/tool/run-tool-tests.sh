@@ -1055,6 +1055,17 @@ EOF
         file_is sticky/app.ini '[s]\nk = 3\n'
         case_args="(sticky folder)"
         [ "$(ls -A sticky | tr '\n' ' ')" = 'app.ini ' ] || fail "sticky holds $(ls -A sticky)"
+        # A lock its user cannot read (one another user's change is making,
+        # say) may be a change's: waited for, then named with the reason.
+        printf 'tamsel change lock\n' >sticky/app.ini.tamsel-lock
+        chmod 600 sticky/app.ini.tamsel-lock
+        runner="timeout 30 setpriv --reuid=65534 --regid=65534 --clear-groups"
+        expect 1 '' \
+            "tamsel: cannot lock sticky/app.ini with sticky/app.ini.tamsel-lock: Permission denied; the file is as it was\n" \
+            set sticky/app.ini s k 4
+        runner=
+        file_is sticky/app.ini '[s]\nk = 3\n'
+        file_is sticky/app.ini.tamsel-lock 'tamsel change lock\n'
         rm -r sticky
         chmod 700 "$scratch"
     fi
