@@ -62,15 +62,25 @@ TEST(Charset, EmptyTextGivesEmptyText) {
     EXPECT_EQ(byte[0], '\0');
 }
 
-// The encoding a document reads a value of these bytes in.
-TextEncoding EncodingOfValue(const std::string& bytes) {
+// A text holding a value of these bytes, as a document reads it: in which
+// encoding, and the value read back.
+struct ReadBack {
+    TextEncoding encoding;
+    std::wstring value;
+};
+
+ReadBack ReadValue(const std::string& bytes) {
     CTamsel document;
     EXPECT_TRUE(document.ParseText(WritableText("k=" + bytes + "\r\n").data()).Accepted());
-    return document.m_Encoding;
+    wchar_t value[16] = L"";
+    EXPECT_EQ(document.GetString(L"", L"k", nullptr, value, 16), 1);
+    return ReadBack{document.m_Encoding, value};
 }
 
 // Both sides of every length boundary, and of the surrogates, in both
-// directions; a document whose text holds one of them is read as UTF-8.
+// directions, and every byte that begins a sequence with the ends of the
+// range its second byte has (which E0, ED, F0 and F4 narrow); a document
+// whose text holds one of them is read as UTF-8, the character as itself.
 TEST(Charset, Utf8AtEveryLengthBoundary) {
     const struct {
         uint32_t code;
@@ -79,8 +89,15 @@ TEST(Charset, Utf8AtEveryLengthBoundary) {
         {0x0001, "\x01"},
         {0x007F, "\x7F"},
         {0x0080, "\xC2\x80"},
+        {0x00BF, "\xC2\xBF"},
+        {0x00C0, "\xC3\x80"},
+        {0x07C0, "\xDF\x80"},
         {0x07FF, "\xDF\xBF"},
         {0x0800, "\xE0\xA0\x80"},
+        {0x0FFF, "\xE0\xBF\xBF"},
+        {0x1000, "\xE1\x80\x80"},
+        {0xCFFF, "\xEC\xBF\xBF"},
+        {0xD000, "\xED\x80\x80"},
         {0xD7FF, "\xED\x9F\xBF"},
         {0xE000, "\xEE\x80\x80"},
         {0xFEFF, "\xEF\xBB\xBF"},
@@ -88,6 +105,14 @@ TEST(Charset, Utf8AtEveryLengthBoundary) {
         {0xFFFF, "\xEF\xBF\xBF"},
         {0x10000, "\xF0\x90\x80\x80"},
         {0x1D11E, "\xF0\x9D\x84\x9E"},
+        {0x3FFFF, "\xF0\xBF\xBF\xBF"},
+        {0x40000, "\xF1\x80\x80\x80"},
+        {0x7FFFF, "\xF1\xBF\xBF\xBF"},
+        {0x80000, "\xF2\x80\x80\x80"},
+        {0xBFFFF, "\xF2\xBF\xBF\xBF"},
+        {0xC0000, "\xF3\x80\x80\x80"},
+        {0xFFFFF, "\xF3\xBF\xBF\xBF"},
+        {0x100000, "\xF4\x80\x80\x80"},
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const auto& c : cases) {
@@ -100,7 +125,7 @@ TEST(Charset, Utf8AtEveryLengthBoundary) {
         EXPECT_EQ(multiByte, c.bytes.size() > 1);
 
         const std::wstring wide = CodePoint(c.code);
-        wchar_t units[4];
+        wchar_t units[5];  // a unit a byte at the most, and the NUL
         EXPECT_EQ(Utf8ToWide(units, c.bytes.data(), c.bytes.size()), wide.size());
         EXPECT_EQ(std::wstring(units), wide);
         char bytes[kMaxBytesPerUnit * 2 + 1];
@@ -109,7 +134,9 @@ TEST(Charset, Utf8AtEveryLengthBoundary) {
         EXPECT_EQ(std::string(bytes), c.bytes);
         EXPECT_TRUE(exact);
         if (c.bytes.size() > 1) {
-            EXPECT_EQ(EncodingOfValue(c.bytes), TextEncoding::Utf8);
+            const ReadBack read = ReadValue(c.bytes);
+            EXPECT_EQ(read.encoding, TextEncoding::Utf8);
+            EXPECT_EQ(read.value, wide);
         }
     }
 }
@@ -122,6 +149,8 @@ TEST(Charset, RefusesWhatIsNotUtf8) {
         std::string bytes;
     } cases[] = {
         {"overlong 2 bytes", "\xC0\x80"},
+        {"overlong 2 bytes, lead C0 and the last continuation byte", "\xC0\xBF"},
+        {"overlong 2 bytes, lead C1", "\xC1\x80"},
         {"overlong 2 bytes, the largest", "\xC1\xBF"},
         {"overlong 3 bytes", "\xE0\x80\x80"},
         {"overlong 3 bytes, the largest", "\xE0\x9F\xBF"},
@@ -131,12 +160,19 @@ TEST(Charset, RefusesWhatIsNotUtf8) {
         {"last low surrogate", "\xED\xBF\xBF"},
         {"a pair of surrogates", "\xED\xA0\xBD\xED\xB8\x80"},
         {"past U+10FFFF", "\xF4\x90\x80\x80"},
+        {"past U+10FFFF, the last continuation bytes", "\xF4\xBF\xBF\xBF"},
         {"lead F5", "\xF5\x80\x80\x80"},
         {"lead F6", "\xF6\x80\x80\x80"},
         {"lead F7", "\xF7\xBF\xBF\xBF"},
         {"lead F8", "\xF8\x88\x80\x80\x80"},
         {"lead F8, three continuation bytes", "\xF8\x90\x80\x80"},
+        {"lead F9, three continuation bytes", "\xF9\x80\x80\x80"},
+        {"lead FA, three continuation bytes", "\xFA\x80\x80\x80"},
         {"lead FB, three continuation bytes", "\xFB\x80\x80\x80"},
+        {"lead FC, five continuation bytes", "\xFC\x84\x80\x80\x80\x80"},
+        {"lead FD, three continuation bytes", "\xFD\x80\x80\x80"},
+        {"lead FE, three continuation bytes", "\xFE\x80\x80\x80"},
+        {"lead FF, three continuation bytes", "\xFF\x80\x80\x80"},
         {"lead FF", "\xFF"},
         {"continuation byte alone", "\x80"},
         {"last continuation byte alone", "\xBF"},
@@ -157,7 +193,11 @@ TEST(Charset, RefusesWhatIsNotUtf8) {
         // Past an ASCII run that is read eight bytes at a time.
         const std::string inText = "abcdefgh" + c.bytes + "ijklmnop";
         EXPECT_FALSE(IsUtf8(inText.data(), inText.size(), &multiByte));
-        EXPECT_EQ(EncodingOfValue(c.bytes), TextEncoding::Windows1252);
+        const ReadBack read = ReadValue(c.bytes);
+        EXPECT_EQ(read.encoding, TextEncoding::Windows1252);
+        std::wstring bytes(c.bytes.size() + 1, L'\0');
+        bytes.resize(Char2Unicode(&bytes[0], c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(read.value, bytes);
     }
 }
 

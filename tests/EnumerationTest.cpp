@@ -105,14 +105,21 @@ TEST(Enumeration, ReadsByPositionInAnyOrder) {
          {name(1, 3, L"b4"), deleteKey(L"b1"), name(1, 2, L"b4"), name(1, 3, L""), count(1, 3), name(1, 0, L"b2"),
           count(1, 3), deleteKey(L"b3"), name(1, 1, L"b4"), count(1, 2)}},
         {"after an earlier section was deleted",
-         {name(1, 1, L"b2"), count(1, 4), deleteSection(L"a"), name(0, 1, L"b2"), name(1, 0, L""), count(1, 0),
+         {name(1, 1, L"b2"), count(1, 4), deleteSection(L"a"), name(0, 1, L"b2"), name(1, 0, L"c1"), count(2, 0),
           count(0, 4), name(0, 3, L"b4")}},
+        // The position counted or read last now holds another section.
+        {"after the section counted moved up",
+         {count(1, 4), deleteSection(L"a"), count(1, 3), count(0, 4), count(1, 3), name(1, 1, L"c2"), count(2, 0)}},
+        {"after the section read moved up",
+         {name(1, 3, L"b4"), deleteSection(L"a"), name(1, 2, L"c3"), name(1, 3, L""), count(1, 3)}},
+        {"after the section counted was deleted",
+         {count(0, 3), name(0, 2, L"a3"), deleteSection(L"a"), count(0, 4), name(0, 3, L"b4"), count(1, 3)}},
         {"after the key last read was deleted",
          {count(1, 4), name(1, 1, L"b2"), deleteKey(L"b2"), name(1, 1, L"b3"), value(1, 1, L"3"), name(1, 0, L"b1")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Document document("[a]\na1=1\n; c\na2=2\na3=3\n[b]\nb1=1\n\nb2=2\n; c\nb3=3\nb4=4\n");
+        Document document("[a]\na1=1\n; c\na2=2\na3=3\n[b]\nb1=1\n\nb2=2\n; c\nb3=3\nb4=4\n[c]\nc1=1\nc2=2\nc3=3\n");
         void* handle = document.handle();
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));

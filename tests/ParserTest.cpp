@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <tamsel_c.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/DocumentDump.h"
+#include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 
 namespace {
@@ -131,6 +133,56 @@ TEST(Parser, ReadsATextAsUtf8OrWindows1252) {
         EXPECT_EQ(Parse(c.text, document), c.records) << c.text;
         EXPECT_EQ(document.m_Encoding, c.encoding) << c.text;
         EXPECT_EQ(document.m_bAsciiOnly, c.asciiOnly) << c.text;
+    }
+}
+
+// The bytes of a UTF-16 byte order mark are no mark in a text given to
+// ConfigOpenIni(char*), whatever its size, nor in a file of an odd size: the
+// text is 8-bit, Windows-1252. A save writes it so that it reads back as
+// itself: in the fixed form, and with the layout kept where the file would
+// otherwise be of an even size, the first name behind a blank and a first
+// raw line behind a "[]".
+TEST(Parser, ReadsTheBytesOfAUtf16MarkAs8BitTextWhereTheyAreNoMark) {
+    const struct {
+        std::string text;
+        const wchar_t* key;
+        std::string fixed;
+        std::string kept;
+    } cases[] = {
+        // Of an odd size, then of an even one.
+        {"\xFE\xFFk=1\r\n", L"\u00FE\u00FFk", " \xFE\xFFk = 1\r\n", "\xFE\xFFk=1\r\n"},
+        {"\xFE\xFFk=1\n", L"\u00FE\u00FFk", " \xFE\xFFk = 1\n", " \xFE\xFFk=1\n"},
+        {"\xFF\xFEk=1\n", L"\u00FF\u00FEk", " \xFF\xFEk = 1\n", " \xFF\xFEk=1\n"},
+        {"\xFE\xFF;c\nk=1\n", L"k", "[]\n\xFE\xFF;c\nk = 1\n", "\xFE\xFF;c\nk=1\n"},
+        {"\xFE\xFF;cc\nk=1\n", L"k", "[]\n\xFE\xFF;cc\nk = 1\n", "[]\n\xFE\xFF;cc\nk=1\n"},
+    };
+    testfiles::ScratchFolder scratch("tamsel-mark-bytes");
+    const std::wstring read = (scratch.path() / "read.ini").wstring(), saved = (scratch.path() / "saved.ini").wstring();
+    const auto expectText = [](void* handle, const wchar_t* key) {
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(tamsel_charset(handle), TAMSEL_CHARSET_WINDOWS_1252);
+        wchar_t value[8] = L"";
+        EXPECT_EQ(ConfigGetStringValue(handle, L"", key, nullptr, value, 8), 1);
+        EXPECT_STREQ(value, L"1");
+    };
+    for (const auto& c : cases) {
+        for (const bool fromFile : {false, true}) {
+            // A file of an even size is UTF-16.
+            if (fromFile && c.text.size() % 2 == 0) continue;
+            SCOPED_TRACE(c.text + (fromFile ? " from a file" : " from memory"));
+            testfiles::Store(read, c.text);
+            void* handle = fromFile ? ConfigOpenIni(read.c_str(), 0) : OpenText(c.text);
+            expectText(handle, c.key);
+            for (const int keep : {0, 1}) {
+                ConfigKeepLayout(handle, keep);
+                ASSERT_EQ(ConfigSaveIni(handle, saved.c_str(), 0), 1);
+                EXPECT_EQ(testfiles::Contents(saved), keep ? c.kept : c.fixed) << "kept: " << keep;
+                void* reread = ConfigOpenIni(saved.c_str(), 0);
+                expectText(reread, c.key);
+                ConfigCloseIni(reread);
+            }
+            ConfigCloseIni(handle);
+        }
     }
 }
 

@@ -875,6 +875,12 @@ cases_lock() {
     changes_refused "$not_a_lock"
     file_is service.ini.lock 'pipenv lock data\n'
     file_is service.ini.tamsel-lock "someone's own file\n"
+    # Nor is a file that begins as a change's signature but holds more or less.
+    for theirs in 'tamsel change lock\nmore text' 'tamsel change lock\n\n' 'tamsel change lock'; do
+        printf "$theirs" >service.ini.tamsel-lock
+        changes_refused "$not_a_lock"
+        file_is service.ini.tamsel-lock "$theirs"
+    done
     rm service.ini.tamsel-lock
     # Nor does a FIFO, a link or a folder there make a change wait or follow it.
     if command -v mkfifo >/dev/null; then
@@ -923,6 +929,40 @@ cases_lock() {
         expect 1 '' "tamsel: cannot lock $long_name: $long_lock $in_the_way\n" set "$long_name" s k v
         file_is "$long_lock" "someone's own file\n"
         rm "$long_lock"
+        # Names about the length where the cut begins (243 bytes, which the
+        # suffix makes 255), with a character of each length across the cut:
+        # "A CHARACTER KEPT" names "a" A times, CHARACTER and ".ini", whose
+        # lock is "a" A times, KEPT and the suffix ("-" stands for nothing).
+        # The cut counts the bytes of the name alone, also behind a folder.
+        mkdir "$(printf '\342\202\254d')"
+        for folder in '' "$(printf '\342\202\254d/')"; do
+            while read -r a character kept; do
+                [ "$character" = - ] && character=
+                [ "$kept" = - ] && kept=
+                name=$folder$(printf "$(repeat a "$a")$character.ini")
+                lock=$folder$(printf "$(repeat a "$a")$kept.tamsel-lock")
+                printf '[s]\n' >"$name"
+                printf "someone's own file\n" >"$lock"
+                expect 1 '' "tamsel: cannot lock $name: $lock $in_the_way\n" set "$name" s k v
+                file_is "$lock" "someone's own file\n"
+                file_is "$name" '[s]\n'
+                rm "$name" "$lock"
+            done <<'EOF'
+239 - .ini
+240 - .in
+241 - .i
+241 \303\251 \303\251
+242 \303\251 -
+240 \342\202\254 \342\202\254
+241 \342\202\254 -
+242 \342\202\254 -
+239 \360\237\230\200 \360\237\230\200
+240 \360\237\230\200 -
+241 \360\237\230\200 -
+242 \360\237\230\200 -
+EOF
+        done
+        rmdir "$(printf '\342\202\254d')"
     fi
     # A folder is refused before any lock: nothing in it is made or removed.
     mkdir d
@@ -966,6 +1006,30 @@ cases_lock() {
         rm shared.ini.tamsel-lock
     fi
 
+    if [ "$windows" = no ]; then
+        # A change whose signature does not fit on the disk (its files may
+        # grow by no byte, and a write past that fails rather than stop the
+        # tool) stops there, and takes its lock away: a lock half made would
+        # stop every change after it. Standard error goes through a pipe,
+        # which the limit leaves alone.
+        no_room() {
+            { (trap '' XFSZ && ulimit -f 0 && exec "$@") 2>&1 1>&3 3>&-; echo $? >"$scratch/no-room-status"; } 3>&1 | cat >&2
+            return "$(cat "$scratch/no-room-status")"
+        }
+        cp service.ini "$scratch/service.ini"
+        runner=no_room
+        expect 1 '' 'tamsel: cannot lock service.ini with service.ini.tamsel-lock: File too large; the file is as it was\n' \
+            set service.ini server host x
+        expect 1 '' 'tamsel: cannot lock service.ini with service.ini.tamsel-lock: File too large; the file is as it was\n' \
+            fmt service.ini --in-place
+        runner=
+        case_args="(no room)"
+        cmp -s service.ini "$scratch/service.ini" || fail "service.ini was changed"
+        only_files bad-key.ini other.ini service.ini service.ini.lock shared.ini victim.txt
+        expect 0 '' '' set service.ini server host y
+        expect 0 'y\n' '' get service.ini server host
+    fi
+
     if [ "$windows" = no ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
         # Another user's files in a shared sticky folder, as in /tmp.
         chmod 755 "$scratch"
@@ -991,6 +1055,17 @@ cases_lock() {
         file_is sticky/app.ini '[s]\nk = 3\n'
         case_args="(sticky folder)"
         [ "$(ls -A sticky | tr '\n' ' ')" = 'app.ini ' ] || fail "sticky holds $(ls -A sticky)"
+        # A lock its user cannot read (one another user's change is making,
+        # say) may be a change's: waited for, then named with the reason.
+        printf 'tamsel change lock\n' >sticky/app.ini.tamsel-lock
+        chmod 600 sticky/app.ini.tamsel-lock
+        runner="timeout 30 setpriv --reuid=65534 --regid=65534 --clear-groups"
+        expect 1 '' \
+            "tamsel: cannot lock sticky/app.ini with sticky/app.ini.tamsel-lock: Permission denied; the file is as it was\n" \
+            set sticky/app.ini s k 4
+        runner=
+        file_is sticky/app.ini '[s]\nk = 3\n'
+        file_is sticky/app.ini.tamsel-lock 'tamsel change lock\n'
         rm -r sticky
         chmod 700 "$scratch"
     fi
