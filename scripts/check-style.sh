@@ -9,7 +9,8 @@
 # TAMSEL_BUILD_DIR chooses the build (default build/linux-release); it is
 # configured when it has no compile_commands.json yet, not built. TAMSEL_JOBS
 # clang-tidy runs at once (default 4). Exits with 1 when either check found
-# something, listing it.
+# something, listing it. Each source's check takes seconds: one that has not
+# ended within a minute (clang-format) or three (clang-tidy) hangs, and fails.
 set -eu
 cd "$(dirname "$0")/.."
 format=no
@@ -30,7 +31,13 @@ status=0
 if [ $format = yes ]; then
     git ls-files '*.c' '*.cpp' '*.h' '*.hpp' >"$work/sources"
     while read -r source; do
-        clang-format --dry-run --Werror "$source" >/dev/null 2>&1 || echo "$source"
+        formatted=0
+        timeout -k 5 60 clang-format --dry-run --Werror "$source" >/dev/null 2>&1 || formatted=$?
+        case $formatted in
+            0) ;;
+            124 | 137) echo "$source (clang-format did not end within 60 seconds)" ;;
+            *) echo "$source" ;;
+        esac
     done <"$work/sources" >"$work/unformatted"
     if [ -s "$work/unformatted" ]; then
         sed 's/^/  /' "$work/unformatted"
@@ -55,8 +62,14 @@ if [ $tidy = yes ]; then
     ran=0
     # The project's headers are checked too, none of the system's.
     headers="^$root/(include|src|platform|tools|tests|bench|fuzz|examples)/"
-    xargs -P "${TAMSEL_JOBS:-4}" -n 1 clang-tidy -p "$work" --quiet --header-filter="$headers" <"$work/compiled" \
-        >"$work/tidy" 2>"$work/tidy-errors" || ran=$?
+    # A check stopped at its limit is said at once (on descriptor 3, the
+    # script's standard error), findings or not.
+    # shellcheck disable=SC2016
+    xargs -P "${TAMSEL_JOBS:-4}" -n 1 sh -c 'timeout -k 5 180 clang-tidy -p "$0" --quiet --header-filter="$1" "$2" || {
+            status=$?
+            case $status in 124 | 137) echo "clang-tidy did not end within 180 seconds on $2" >&3 ;; esac
+            exit $status
+        }' "$work" "$headers" <"$work/compiled" 3>&2 >"$work/tidy" 2>"$work/tidy-errors" || ran=$?
     # A header's finding comes once for every source that includes it. One
     # placed in a system header (a test's own definition of a system
     # function) is not the project's to mend.

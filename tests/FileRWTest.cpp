@@ -19,6 +19,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 #else
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -638,38 +639,89 @@ TEST_F(FileRWTest, SymbolicLinkStaysALink) {
     }
 }
 
-// A process id that names no process here, from 2 up: the ids a new PID
-// namespace hands out first.
-pid_t UnusedProcessId() {
-    for (pid_t id = 2; id < 10000; ++id)
-        if (kill(id, 0) != 0 && errno == ESRCH) return id;
-    return 0;
+// Ids from 2 up that name no process here, the first `count` of them at most.
+std::vector<pid_t> UnusedProcessIds(size_t count) {
+    std::vector<pid_t> ids;
+    for (pid_t id = 2; id < 10000 && ids.size() < count; ++id)
+        if (kill(id, 0) != 0 && errno == ESRCH) ids.push_back(id);
+    return ids;
+}
+
+// Makes id the next one that the caller's PID namespace hands out, where the
+// system lets it (root, a kernel with checkpoint and restore).
+bool AimNextProcessId(pid_t id) {
+    char text[16];
+    const int length = snprintf(text, sizeof text, "%d", id - 1);
+    const int file = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    const bool aimed = write(file, text, static_cast<size_t>(length)) == length;
+    close(file);
+    return aimed;
+}
+
+// The status a child ended with, 2 if it did not exit by itself.
+int ExitStatusOf(pid_t child) {
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// What the writer in the other namespace tells the test once its new file
+// is written: whether it is, and the writer's id as that namespace numbers it.
+struct WriterReport {
+    char outcome;  // 'w' written, 'x' not
+    pid_t process;
+};
+
+// The writer: writes a save, reports, waits for a byte on `go`, then
+// ends the save and writes its result to `ready`.
+[[noreturn]] void WriteTheirSave(const stdfs::path& target, int ready, int go) {
+    alarm(60);
+    CFileRW file;
+    const WriterReport report = {OpenToWrite(file, target) && file.WriteFile("new", 3, nullptr) ? 'w' : 'x', getpid()};
+    char byte = 0;
+    if (write(ready, &report, sizeof report) != static_cast<ssize_t>(sizeof report) || read(go, &byte, 1) != 1)
+        _exit(2);
+    byte = file.CloseFile() ? '1' : '0';
+    _exit(write(ready, &byte, 1) == 1 ? 0 : 2);
 }
 
 // The child's part in the test below: in a new PID namespace (as
-// unshare --pid --fork makes), becomes the process whose id there is
-// `writer` and, with O_TMPFILE refused so that its new file has a name,
-// writes a save, tells `ready`, waits for a byte on `go`, then ends the save
-// and writes its result to `ready`.
-[[noreturn]] void SaveInAnotherPidNamespace(const stdfs::path& target, pid_t writer, int ready, int go) {
+// unshare --pid --fork makes), with O_TMPFILE refused so that its new file
+// has a name, a writer saves (WriteTheirSave). Where the system lets it, the
+// writer's id there is one of `unused`, which name no process here, so that
+// only the process space in the file's name tells a save here that its
+// writer still runs; elsewhere the writer keeps the id it gets, which names
+// no process here or another one, and a save here must leave its file all
+// the same. Every process sets its own alarm, which fork does not pass on,
+// so that a broken step ends the child rather than hanging it.
+[[noreturn]] void SaveInAnotherPidNamespace(const stdfs::path& target, const std::vector<pid_t>& unused, int ready,
+                                            int go) {
     alarm(60);
     if (!syscall_faults::RefuseNamelessFiles() || unshare(CLONE_NEWPID) != 0) _exit(2);
     const pid_t first = fork();
-    if (first != 0) _exit(first > 0 && waitpid(first, nullptr, 0) == first ? 0 : 2);
-    // This is process 1 of the namespace; its children are numbered from 2.
-    for (;;) {
-        const pid_t child = fork();
-        if (child < 0) _exit(2);
-        if (child == 0) break;
-        waitpid(child, nullptr, 0);
-        if (child == writer) _exit(0);
+    if (first != 0) _exit(ExitStatusOf(first));
+    // This is process 1 of the namespace, which ignores every signal that it
+    // has no handler for, its alarm's too.
+    signal(SIGALRM, [](int) { _exit(2); });
+    alarm(60);
+    // A sanitizer's thread may take the aimed id before the writer does: that
+    // writer ends at once, and the next attempt aims at the next unused id, a
+    // few times round.
+    const int kMissed = 3;
+    for (size_t attempt = 0; attempt < 4 * unused.size(); ++attempt) {
+        const pid_t aim = unused[attempt % unused.size()];
+        if (!AimNextProcessId(aim)) break;
+        const pid_t writer = fork();
+        if (writer == 0) {
+            if (getpid() != aim) _exit(kMissed);
+            WriteTheirSave(target, ready, go);
+        }
+        const int status = ExitStatusOf(writer);
+        if (status != kMissed) _exit(status);
     }
-    if (getpid() != writer) _exit(0);
-    CFileRW file;
-    char byte = OpenToWrite(file, target) && file.WriteFile("new", 3, nullptr) ? 'w' : 'x';
-    if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) _exit(2);
-    byte = file.CloseFile() ? '1' : '0';
-    _exit(write(ready, &byte, 1) == 1 ? 0 : 2);
+    const pid_t writer = fork();
+    if (writer == 0) WriteTheirSave(target, ready, go);
+    _exit(ExitStatusOf(writer));
 }
 
 // A save in another PID namespace (another container) under the same host
@@ -678,30 +730,31 @@ pid_t UnusedProcessId() {
 // other save ends well.
 TEST_F(FileRWTest, SaveInAnotherPidNamespaceKeepsItsTemporaryFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root makes PID namespaces";
-    const pid_t writer = UnusedProcessId();
-    ASSERT_NE(writer, 0);
+    const std::vector<pid_t> unused = UnusedProcessIds(4);
     int toParent[2];
     int toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveInAnotherPidNamespace(folder_ / "theirs.ini", writer, toParent[1], toChild[0]);
+    if (child == 0) SaveInAnotherPidNamespace(folder_ / "theirs.ini", unused, toParent[1], toChild[0]);
     close(toParent[1]);
     close(toChild[0]);
-    char byte = 0;
-    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'w');
+    WriterReport report = {};
+    ASSERT_EQ(read(toParent[0], &report, sizeof report), static_cast<ssize_t>(sizeof report))
+        << "the other namespace's writer did not start";
+    EXPECT_EQ(report.outcome, 'w');
     const std::vector<std::string> writing = Entries(folder_);
     ASSERT_EQ(writing.size(), 1u);
     tamsel::fs::TemporaryNameParts parts;
     ASSERT_TRUE(tamsel::fs::ParseTemporaryName(writing[0].c_str(), &parts)) << writing[0];
-    EXPECT_EQ(parts.process, static_cast<uint32_t>(writer));
+    EXPECT_EQ(parts.process, static_cast<uint32_t>(report.process));
     EXPECT_NE(parts.space, tamsel::fs::ProcessSpaceMark());
 
     EXPECT_EQ(Save(folder_ / "ours.ini", "ours"), 1);
     EXPECT_EQ(Entries(folder_), (std::vector<std::string>{writing[0], "ours.ini"}));
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
+    char byte = 0;
     EXPECT_EQ(read(toParent[0], &byte, 1), 1);
     EXPECT_EQ(byte, '1') << "the other namespace's save failed";
     int status = 0;
