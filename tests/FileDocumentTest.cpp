@@ -1458,10 +1458,12 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
         _exit(2);
     void* handle = OpenText("[s]\r\nk=v\r\n");
     std::atomic<bool> seen(false);
-    // The watching thread shares the saver's descriptors.
+    // The watching thread shares the saver's descriptors. It asks the system
+    // directly: ThreadSanitizer would take the library call for a use of the
+    // descriptor racing with the saver's, which is stopped in its call.
     const bool watched = syscall_faults::WatchSystemCalls({SYS_fsync, SYS_fdatasync}, [&](const seccomp_data& call) {
         struct stat status;
-        if (fstat(static_cast<int>(call.args[0]), &status) == 0 && status.st_dev == synced.st_dev &&
+        if (syscall(SYS_fstat, static_cast<int>(call.args[0]), &status) == 0 && status.st_dev == synced.st_dev &&
             status.st_ino == synced.st_ino)
             seen = true;
     });
