@@ -258,7 +258,8 @@ TEST(Layout, ANameFieldFilledToItsEnd) {
         const bool fits = nameLength <= 248;
         const std::string name(nameLength, 'k'), header(nameLength + 5, 's');
         const std::wstring wideName(name.begin(), name.end()), wideHeader(header.begin(), header.end());
-        const std::string lines = "  " + name + " = v\r\n[" + header + "]\n\tk =1\n";
+        std::string lines = "  ";
+        lines.append(name).append(" = v\r\n[").append(header).append("]\n\tk =1\n");
         {
             Kept kept(lines);
             EXPECT_EQ(Written(kept.document), lines);
@@ -268,7 +269,9 @@ TEST(Layout, ANameFieldFilledToItsEnd) {
         ASSERT_EQ(kept.document.SetString(L"", wideName.c_str(), L"a longer value"), StoreRefusal::None);
         ASSERT_EQ(kept.document.SetString(L"", L"n", L"w"), StoreRefusal::None);
         ASSERT_EQ(kept.document.SetString(wideHeader.c_str(), L"k", L"2"), StoreRefusal::None);
-        EXPECT_EQ(Written(kept.document), "  " + name + " = a longer value\r\n  n = w\r\n[" + header + "]\n\tk =2\n");
+        std::string changed = "  ";
+        changed.append(name).append(" = a longer value\r\n  n = w\r\n[").append(header).append("]\n\tk =2\n");
+        EXPECT_EQ(Written(kept.document), changed);
         ExpectFindsWhatAReadFinds(kept.document);
 
         Kept neighbour("  a = 1\n");
