@@ -36,16 +36,23 @@ bool Install(sock_filter (&filter)[kCount]) {
     return Install(filter, kCount);
 }
 
-// Every call of the system calls `numbers` fails with error: all the calls
-// that do one thing (listxattr, llistxattr and flistxattr, say), so that a
-// test holds whichever of them the library makes.
-inline bool FailSystemCalls(const std::vector<unsigned>& numbers, int error) {
+// A filter that answers the system calls `numbers` with action and lets
+// every other call go.
+inline std::vector<sock_filter> FilterOf(const std::vector<unsigned>& numbers, unsigned action) {
     const unsigned count = static_cast<unsigned>(numbers.size());
     std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
     for (unsigned i = 0; i < count; ++i)
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, numbers[i], static_cast<unsigned char>(count - i), 0));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
+    return filter;
+}
+
+// Every call of the system calls `numbers` fails with error: all the calls
+// that do one thing (listxattr, llistxattr and flistxattr, say), so that a
+// test holds whichever of them the library makes.
+inline bool FailSystemCalls(const std::vector<unsigned>& numbers, int error) {
+    std::vector<sock_filter> filter = FilterOf(numbers, SECCOMP_RET_ERRNO | static_cast<unsigned>(error));
     return Install(filter.data(), filter.size());
 }
 
@@ -69,12 +76,7 @@ inline bool RefuseNamelessFiles() {
 // sees the state just before each step, as another process could see it.
 // That thread is made before the filter, which so leaves it free.
 inline bool WatchSystemCalls(const std::vector<unsigned>& numbers, std::function<void(const seccomp_data&)> seen) {
-    const unsigned count = static_cast<unsigned>(numbers.size());
-    std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (unsigned i = 0; i < count; ++i)
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, numbers[i], static_cast<unsigned char>(count - i), 0));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    std::vector<sock_filter> filter = FilterOf(numbers, SECCOMP_RET_USER_NOTIF);
     const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
     std::promise<int> listener;
     std::thread watcher([seen = std::move(seen), descriptor = listener.get_future()]() mutable {

@@ -117,7 +117,10 @@ wchar_t* PutApartTail(wchar_t* tail, LineBreak lineBreak, size_t leadLength, siz
     return tail + kApartTail;
 }
 
-size_t ApartValueRoom(const wchar_t* value) { return Join(value[-2], value[-1]); }
+size_t ApartValueRoom(const wchar_t* value) {
+    const wchar_t* tail = value - kApartTail;
+    return Join(tail[5], tail[6]);
+}
 
 void FindApart(const wchar_t* value, LineLayout* layout) {
     const wchar_t* tail = value - kApartTail;

@@ -94,13 +94,13 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    // Room for count more bytes. The buffer is kept for the whole save and
-    // grows to the longest line; its bytes are never zeroed first.
     // A lone CR then an LF read as CR LF, a lone LF then a lone CR as LF CR.
     static bool BreaksJoin(const char* first, const char* second) {
         return (std::strcmp(first, "\r") == 0 && second[0] == '\n') ||
                (std::strcmp(first, "\n") == 0 && std::strcmp(second, "\r") == 0);
     }
+    // Room for count more bytes. The buffer is kept for the whole save and
+    // grows to the longest line; its bytes are never zeroed first.
     void Reserve(size_t count) {
         if (capacity_ - used_ >= count) return;
         size_t capacity = capacity_ ? capacity_ : 256;
