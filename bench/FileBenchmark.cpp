@@ -74,7 +74,7 @@ void LoadFile(benchmark::State& state) {
     for (auto _ : state) {
         CTamsel document;
         if (!document.LoadFile(wide.c_str(), 0).Accepted()) state.SkipWithError("LoadFile failed");
-        benchmark::DoNotOptimize(document.m_Sections.GetCount());
+        benchmark::DoNotOptimize(document.SectionCount());
         // The document's release is not part of the load.
         state.PauseTiming();
         document.Clear();

@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> parsed = text;
     CTamsel direct;
     const bool accepted = direct.ParseText(parsed.data()).Accepted();
-    FUZZ_REQUIRE(accepted == (direct.m_Refusal.reason == ParseRefusal::None));
-    FUZZ_REQUIRE(accepted == (direct.m_Refusal.line == 0));
+    FUZZ_REQUIRE(accepted == (direct.Refusal().reason == ParseRefusal::None));
+    FUZZ_REQUIRE(accepted == (direct.Refusal().line == 0));
 
     const TamselLong openBefore = OpenDocumentCount();
     void* opened = ConfigOpenIni(text.data());
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(reloaded != nullptr);
     const CTamsel& again = *DocumentFor(reloaded);
     FUZZ_REQUIRE(DumpDocument(again) == records);
-    FUZZ_REQUIRE(again.m_bByteOrderMark == document.m_bByteOrderMark);
+    FUZZ_REQUIRE(again.Form().byteOrderMark == document.Form().byteOrderMark);
     FUZZ_REQUIRE(ConfigSaveIni(reloaded, secondSave.c_str(), 0) == 1);
     FUZZ_REQUIRE(testfiles::Contents(secondSave) == testfiles::Contents(firstSave));
 

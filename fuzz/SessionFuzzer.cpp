@@ -457,7 +457,7 @@ void OpenText(Session& session, Choices& choices) {
     const bool marked = text.compare(0, kByteOrderMarkBytes, kByteOrderMark) == 0;
     const bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(marked ? kByteOrderMarkBytes : 0),
                                    text.end(), [](char c) { return (c & 0x80) == 0; });
-    model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : kNewDocumentEncoding;
+    model.encoding = !ascii ? TextEncoding::Windows1252 : marked ? TextEncoding::Utf8 : tamsel::kNewDocumentEncoding;
     model.text = text;
     model.handle = ConfigOpenIni(WritableText(text).data());
     FUZZ_REQUIRE((model.handle == nullptr) == refused);
@@ -467,7 +467,7 @@ void OpenText(Session& session, Choices& choices) {
                      ? error >= TAMSEL_ERROR_HEADER_NOT_CLOSED && error <= TAMSEL_ERROR_KEY_NAME_TOO_LONG && line > 0
                      : error == TAMSEL_ERROR_NONE && line == 0);
     if (!model.handle) return;
-    FUZZ_REQUIRE(DocumentFor(model.handle)->m_Encoding == model.encoding);
+    FUZZ_REQUIRE(DocumentFor(model.handle)->Form().encoding == model.encoding);
     session.open.push_back(model);
 }
 
@@ -670,7 +670,7 @@ void Save(Session& session, Choices& choices) {
     if (session.open.size() == kMaxOpen || choices.OneIn(4)) return;
     void* handle = ConfigOpenIni(path.c_str(), 0);
     FUZZ_REQUIRE(handle != nullptr);
-    Document loaded = AfterSaveAndLoad(document, DocumentFor(handle)->m_Encoding);
+    Document loaded = AfterSaveAndLoad(document, DocumentFor(handle)->Form().encoding);
     loaded.handle = handle;
     loaded.path = path;
     loaded.text = written;

@@ -211,6 +211,22 @@ size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* sourc
     return Char2Unicode(destination, source, count);
 }
 
+size_t DecodedUnits(TextEncoding encoding, const char* source, size_t count) {
+    if (encoding == TextEncoding::Windows1252) return count;
+    const bool surrogates = IsUtf16(encoding);
+    const char* const end = source + count;
+    size_t units = 0;
+    for (const char* at = source; at < end; ++units) {
+        uint32_t code;
+        const size_t length = static_cast<unsigned char>(*at) < 0x80 ? 1 : Sequence(at, end, &code, surrogates);
+        // As ToWide: a stray byte stays one unit, a character beyond U+FFFF
+        // is two where wchar_t has 16 bits.
+        at += length ? length : 1;
+        if (sizeof(wchar_t) == 2 && length == 4) ++units;
+    }
+    return units;
+}
+
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source) {
     switch (encoding) {
         case TextEncoding::Windows1252:

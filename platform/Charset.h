@@ -53,6 +53,9 @@ size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact = nullpt
 // The text's count bytes in the encoding given, as Char2Unicode and
 // Utf8ToWide convert them.
 size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count);
+// The count of code units DecodeText makes of the same bytes, without
+// writing them.
+size_t DecodedUnits(TextEncoding encoding, const char* source, size_t count);
 // A wide string in the encoding given, as Unicode2Char and WideToUtf8 write it.
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source);
 

@@ -74,7 +74,7 @@ ReadBack ReadValue(const std::string& bytes) {
     EXPECT_TRUE(document.ParseText(WritableText("k=" + bytes + "\r\n").data()).Accepted());
     wchar_t value[16] = L"";
     EXPECT_EQ(document.GetString(L"", L"k", nullptr, value, 16), 1);
-    return ReadBack{document.m_Encoding, value};
+    return ReadBack{document.Form().encoding, value};
 }
 
 // Both sides of every length boundary, and of the surrogates, in both

@@ -35,19 +35,34 @@ inline std::string DumpText(const wchar_t* text) {
     return out;
 }
 
+// A stretch of a line as a wide string.
+inline std::wstring Wide(const CTamsel& document, const tamsel::Piece& piece) {
+    std::wstring text(document.Source().Units(piece), L'\0');
+    document.Source().Decode(piece, &text[0]);
+    return text;
+}
+
+// Its text, or ~ for an empty one, which the document does not tell apart
+// from none.
+inline std::string DumpOrNone(const CTamsel& document, const tamsel::Piece& piece) {
+    return piece.empty() ? "~" : DumpText(Wide(document, piece).c_str());
+}
+
 inline std::string DumpDocument(const CTamsel& document) {
+    const tamsel::LineStore& lines = document.Lines();
     std::string out;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = document.m_Sections.GetAt(i);
+    for (size_t i = 0; i < lines.SectionCount(); ++i) {
+        const tamsel::HeaderView section = lines.HeaderOf(i);
         if (!out.empty()) out += ' ';
-        out += "S(" + DumpText(section.szName) + "," + DumpText(section.pszComment) + ")";
-        for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
-            const tag_IniKey line = section.pKeys->GetAt(j);
-            if (line.szName[0] || line.pszValue)
-                out += " K(" + DumpText(line.szName) + "," + DumpText(line.pszValue) + "," + DumpText(line.pszComment) +
-                       ")";
+        out +=
+            "S(" + DumpText(Wide(document, section.name).c_str()) + "," + DumpOrNone(document, section.trailing) + ")";
+        for (size_t j = 0; j < lines.LineCount(i); ++j) {
+            const tamsel::LineView line = lines.LineAt(i, j);
+            if (!line.name.empty() || line.hasValue)
+                out += " K(" + DumpText(Wide(document, line.name).c_str()) + "," +
+                       DumpText(Wide(document, line.value).c_str()) + "," + DumpOrNone(document, line.trailing) + ")";
             else
-                out += " R(" + DumpText(line.pszComment) + ")";
+                out += " R(" + DumpText(Wide(document, line.trailing).c_str()) + ")";
         }
     }
     return out;
@@ -56,13 +71,15 @@ inline std::string DumpDocument(const CTamsel& document) {
 // The key lines alone, each as [section]name=value: what reading finds,
 // whatever headers and raw lines stand around them.
 inline std::string DumpKeys(const CTamsel& document) {
+    const tamsel::LineStore& lines = document.Lines();
     std::string out;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = document.m_Sections.GetAt(i);
-        for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
-            const tag_IniKey line = section.pKeys->GetAt(j);
-            if (line.szName[0])
-                out += " [" + DumpText(section.szName) + "]" + DumpText(line.szName) + "=" + DumpText(line.pszValue);
+    for (size_t i = 0; i < lines.SectionCount(); ++i) {
+        const std::wstring section = Wide(document, lines.SectionName(i));
+        for (size_t j = 0; j < lines.LineCount(i); ++j) {
+            const tamsel::LineView line = lines.LineAt(i, j);
+            if (!line.name.empty())
+                out += " [" + DumpText(section.c_str()) + "]" + DumpText(Wide(document, line.name).c_str()) + "=" +
+                       DumpText(Wide(document, line.value).c_str());
         }
     }
     return out;

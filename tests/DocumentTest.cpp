@@ -12,32 +12,24 @@ void Fill(CTamsel& document, const char* text) {
 
 TEST(Document, StartsEmpty) {
     CTamsel document;
-    EXPECT_EQ(document.m_Sections.GetCount(), 0);
-    EXPECT_STREQ(document.m_szFilePath, L"");
-    EXPECT_EQ(document.m_ullFileParam, 0u);
+    EXPECT_EQ(document.SectionCount(), 0);
+    EXPECT_STREQ(document.FilePath(), L"");
+    EXPECT_EQ(document.FileParam(), 0u);
 }
 
 TEST(Document, ClearReleasesEverythingAndKeepsThePath) {
     CTamsel document;
-    Fill(document, "; head\r\nk=v ;c\r\n[empty] t\r\n[full]\r\na=\"1\" x\r\n\r\n");
-    document.m_ullFileParam = 42;
-    wcscpy(document.m_szFilePath, L"kept.ini");
+    const testfiles::ScratchFolder folder("tamsel-document-clear");
+    const testfiles::stdfs::path kept = folder.path() / "kept.ini";
+    testfiles::Store(kept, "; head\r\nk=v ;c\r\n[empty] t\r\n[full]\r\na=\"1\" x\r\n\r\n");
+    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 42).Accepted());
     document.Clear();
-    EXPECT_EQ(document.m_Sections.GetCount(), 0);
-    EXPECT_EQ(document.m_ullFileParam, 42u);
-    EXPECT_STREQ(document.m_szFilePath, L"kept.ini");
+    EXPECT_EQ(document.SectionCount(), 0);
+    EXPECT_EQ(document.FileParam(), 42u);
+    EXPECT_EQ(document.FilePath(), kept.wstring());
     document.Clear();
     Fill(document, "[again]\r\nk=v\r\n");
     EXPECT_EQ(DumpDocument(document), "S(again,~) K(k,v,~)");
-}
-
-TEST(Document, ClearAcceptsASectionWithoutKeyArray) {
-    CTamsel document;
-    tag_IniSection section = {};
-    section.pszComment = new wchar_t[2]{L'x', L'\0'};
-    document.m_Sections.Add(section);
-    document.Clear();
-    EXPECT_EQ(document.m_Sections.GetCount(), 0);
 }
 
 TEST(Document, DestroyingReleasesEverything) {

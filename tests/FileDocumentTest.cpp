@@ -141,7 +141,7 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
         ASSERT_NE(handle, nullptr);
         const CTamsel& document = *DocumentFor(handle);
         std::string written;
-        StringSink sink(written);
+        tamsel::StringSink sink(written);
         ASSERT_TRUE(document.WriteText(sink));
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(ConfigSaveIni(handle, target.wstring().c_str(), 0), 1);
@@ -277,10 +277,10 @@ TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
 
     CTamsel document;
     EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 5).Accepted());
-    EXPECT_EQ(document.m_Refusal.reason, ParseRefusal::HeaderNotClosed);
-    EXPECT_EQ(document.m_Refusal.line, 3u);
-    EXPECT_EQ(document.m_szFilePath, target.wstring());
-    EXPECT_EQ(document.m_ullFileParam, 5u);
+    EXPECT_EQ(document.Refusal().reason, ParseRefusal::HeaderNotClosed);
+    EXPECT_EQ(document.Refusal().line, 3u);
+    EXPECT_EQ(document.FilePath(), target.wstring());
+    EXPECT_EQ(document.FileParam(), 5u);
     EXPECT_EQ(Contents(target), "[s]\r\nk=1\r\n[no end\r\n");
 }
 
@@ -289,7 +289,7 @@ TEST_F(FileDocumentTest, EmptyFileOpensADocumentWithoutSections) {
     Store(target, "");
     void* handle = ConfigOpenIni(target.wstring().c_str(), 0);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(DocumentFor(handle)->m_Sections.GetCount(), 0);
+    EXPECT_EQ(DocumentFor(handle)->SectionCount(), 0);
     EXPECT_EQ(Get(handle, L"", L"k"), L"<none>");
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
@@ -349,7 +349,7 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
         EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 0).Accepted());
-        EXPECT_EQ(document.m_Sections.GetCount(), 0);
+        EXPECT_EQ(document.SectionCount(), 0);
         stdfs::remove(target);
     }
 }
@@ -370,7 +370,7 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
         EXPECT_EQ(ConfigOpenIni(path.c_str(), 0), nullptr);
         CTamsel document;
         EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
-        EXPECT_NE(document.m_nFileError, 0);
+        EXPECT_NE(document.FileError(), 0);
     }
     EXPECT_EQ(OpenDocumentCount(), open);
 }
@@ -383,8 +383,8 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
 TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
     CTamsel document;
     EXPECT_FALSE(document.LoadFile(L"/proc/self/mem", 0).Accepted());
-    EXPECT_EQ(document.m_nFileError, EIO);
-    EXPECT_EQ(document.m_Sections.GetCount(), 0);
+    EXPECT_EQ(document.FileError(), EIO);
+    EXPECT_EQ(document.SectionCount(), 0);
     const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(L"/proc/self/mem", 0), nullptr);
     EXPECT_EQ(OpenDocumentCount(), open);
@@ -510,8 +510,8 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
     EXPECT_EQ(ConfigSaveIni(handle, tooLong.c_str(), 4), 0);
     EXPECT_EQ(ConfigSaveIni(handle, muchTooLong.c_str(), 4), 0);
     EXPECT_EQ(Contents(tooLong), "[s]\r\nk=other\r\n");
-    EXPECT_EQ(DocumentFor(handle)->m_szFilePath, longest);
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 3u);
+    EXPECT_EQ(DocumentFor(handle)->FilePath(), longest);
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 3u);
     // A save with a null path still goes to the path stored before.
     ASSERT_EQ(ConfigSaveIni(handle, nullptr, 0), 1);
     EXPECT_EQ(Contents(longest), "[s]\r\nk = changed\r\n");
@@ -520,8 +520,8 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
 
     CTamsel document;
     EXPECT_FALSE(document.LoadFile(tooLong.c_str(), 9).Accepted());
-    EXPECT_STREQ(document.m_szFilePath, L"");
-    EXPECT_EQ(document.m_ullFileParam, 0u);
+    EXPECT_STREQ(document.FilePath(), L"");
+    EXPECT_EQ(document.FileParam(), 0u);
 }
 
 TEST_F(FileDocumentTest, SaveWithNullPathGoesWhereTheDocumentWasLoadedFrom) {
@@ -529,13 +529,13 @@ TEST_F(FileDocumentTest, SaveWithNullPathGoesWhereTheDocumentWasLoadedFrom) {
     Store(target, "[s]\r\nk=v\r\n");
     void* handle = ConfigOpenIni(target.wstring().c_str(), 42);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(DocumentFor(handle)->m_szFilePath, target.wstring());
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 42u);
+    EXPECT_EQ(DocumentFor(handle)->FilePath(), target.wstring());
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 42u);
     ASSERT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"w"), 1);
     ASSERT_EQ(ConfigSaveIni(handle, nullptr, 0), 1);
     EXPECT_EQ(Contents(target), "[s]\r\nk = w\r\n");
     // A null path keeps the stored parameter too.
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 42u);
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 42u);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 }
@@ -548,8 +548,8 @@ TEST_F(FileDocumentTest, SaveToANewPathMovesTheDocumentThere) {
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(ConfigSaveIni(handle, copy.wstring().c_str(), 2), 1);
     EXPECT_EQ(Contents(copy), "[s]\r\nk = v\r\n");
-    EXPECT_EQ(DocumentFor(handle)->m_szFilePath, copy.wstring());
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 2u);
+    EXPECT_EQ(DocumentFor(handle)->FilePath(), copy.wstring());
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 2u);
     ASSERT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"w"), 1);
     ASSERT_EQ(ConfigSaveIni(handle, nullptr, 0), 1);
     EXPECT_EQ(Contents(copy), "[s]\r\nk = w\r\n");
@@ -566,8 +566,8 @@ TEST_F(FileDocumentTest, NewPathThatCannotBeCreatedIsStoredAnyway) {
     void* handle = ConfigOpenIni(original.wstring().c_str(), 1);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(ConfigSaveIni(handle, unreachable.wstring().c_str(), 7), 0);
-    EXPECT_EQ(DocumentFor(handle)->m_szFilePath, unreachable.wstring());
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 7u);
+    EXPECT_EQ(DocumentFor(handle)->FilePath(), unreachable.wstring());
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 7u);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"original.ini"});
     // A null path now means the new one, which works once its folder exists.
     EXPECT_EQ(ConfigSaveIni(handle, nullptr, 0), 0);
@@ -584,8 +584,8 @@ TEST_F(FileDocumentTest, EmptyPathFailsAndForgetsTheStoredOne) {
     void* handle = ConfigOpenIni(target.wstring().c_str(), 1);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(ConfigSaveIni(handle, L"", 6), 0);
-    EXPECT_STREQ(DocumentFor(handle)->m_szFilePath, L"");
-    EXPECT_EQ(DocumentFor(handle)->m_ullFileParam, 6u);
+    EXPECT_STREQ(DocumentFor(handle)->FilePath(), L"");
+    EXPECT_EQ(DocumentFor(handle)->FileParam(), 6u);
     ASSERT_EQ(ConfigSetStringValue(handle, L"s", L"k", L"w"), 1);
     EXPECT_EQ(ConfigSaveIni(handle, nullptr, 0), 0);
     EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
@@ -598,7 +598,7 @@ TEST_F(FileDocumentTest, DocumentFromTextHasNoPathToSaveTo) {
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(ConfigSaveIni(handle, nullptr, 0), 0);
     EXPECT_EQ(ConfigSaveIni(handle, nullptr, 5), 0);
-    EXPECT_STREQ(DocumentFor(handle)->m_szFilePath, L"");
+    EXPECT_STREQ(DocumentFor(handle)->FilePath(), L"");
     EXPECT_TRUE(Entries(folder_).empty());
     EXPECT_EQ(ConfigCloseIni(handle), 1);
     // And a handle that is not open saves nothing.
@@ -656,9 +656,9 @@ TEST_F(FileDocumentTest, RefusedSaveKeepsTheSystemsError) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(document.SaveFile(test.path.wstring().c_str(), 0), 0);
-        EXPECT_EQ(document.m_nFileError, test.error);
+        EXPECT_EQ(document.FileError(), test.error);
         ASSERT_EQ(document.SaveFile((folder_ / "saved.ini").wstring().c_str(), 0), 1);
-        EXPECT_EQ(document.m_nFileError, 0);
+        EXPECT_EQ(document.FileError(), 0);
     }
     EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"file.ini", "folder.ini", "saved.ini"}));
 }
@@ -672,7 +672,7 @@ TEST_F(FileDocumentTest, OneCharacterPathIsSavedAndLoaded) {
     ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(document.SaveFile(L"a", 0), 1);
-        EXPECT_EQ(document.m_nFileError, 0);
+        EXPECT_EQ(document.FileError(), 0);
     }
     CTamsel loaded;
     EXPECT_TRUE(loaded.LoadFile(L"a", 0).Accepted());
@@ -725,7 +725,7 @@ struct Saver {
     void* handle = OpenText(text);
     if (!saver.failingCalls.empty() && !syscall_faults::FailSystemCalls(saver.failingCalls, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
-    fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->m_nFileError);
+    fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->FileError());
     _exit(0);
 }
 
@@ -1322,7 +1322,7 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
             void* handle = OpenText("[s]\r\nk=v\r\n");
             const stdfs::path saved = toFolder ? link / "app.ini" : link;
             EXPECT_EQ(ConfigSaveIni(handle, saved.wstring().c_str(), 0), test.followed ? 1 : 0);
-            EXPECT_EQ(DocumentFor(handle)->m_nFileError, test.followed ? 0 : EACCES);
+            EXPECT_EQ(DocumentFor(handle)->FileError(), test.followed ? 0 : EACCES);
             EXPECT_EQ(ConfigCloseIni(handle), 1);
             EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
             EXPECT_TRUE(stdfs::is_symlink(link));
@@ -1397,10 +1397,10 @@ TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
         const std::wstring path = (folder_ / test.path).wstring();
         CTamsel document;
         EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
-        EXPECT_EQ(document.m_nFileError, test.error);
+        EXPECT_EQ(document.FileError(), test.error);
         ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
         EXPECT_EQ(document.SaveFile(path.c_str(), 0), 0);
-        EXPECT_EQ(document.m_nFileError, test.error);
+        EXPECT_EQ(document.FileError(), test.error);
         EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
         EXPECT_EQ(Entries(folder_), before);
         for (const auto& link : test.links) stdfs::remove(folder_ / link.first);
@@ -1423,10 +1423,10 @@ TEST_F(FileDocumentTest, ChainOf40LinksIsFollowedAndOf41Refused) {
         const bool followed = length <= kLimit;
         CTamsel document;
         EXPECT_EQ(document.LoadFile(path.c_str(), 0).Accepted(), followed);
-        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        EXPECT_EQ(document.FileError(), followed ? 0 : ELOOP);
         ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
         EXPECT_EQ(document.SaveFile(path.c_str(), 0), followed ? 1 : 0);
-        EXPECT_EQ(document.m_nFileError, followed ? 0 : ELOOP);
+        EXPECT_EQ(document.FileError(), followed ? 0 : ELOOP);
         EXPECT_EQ(Contents(chain / "settings.ini"), followed ? "[s]\r\nk = new\r\n" : "[s]\r\nk=v\r\n");
         EXPECT_TRUE(stdfs::is_symlink(chain / "link0"));
         EXPECT_EQ(Entries(chain).size(), static_cast<size_t>(length) + 1);
@@ -1469,7 +1469,7 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
     });
     if (!watched) _exit(3);
     const int result = ConfigSaveIni(handle, std::wstring(path.begin(), path.end()).c_str(), 0);
-    fprintf(stderr, "save=%d error=%d synced=%d\n", result, DocumentFor(handle)->m_nFileError, seen ? 1 : 0);
+    fprintf(stderr, "save=%d error=%d synced=%d\n", result, DocumentFor(handle)->FileError(), seen ? 1 : 0);
     _exit(0);
 }
 
@@ -1554,7 +1554,7 @@ protected:
             sources_[i] = sources / (i == 0 ? "first.ini" : "second.ini");
             Store(sources_[i], texts[i]);
             ASSERT_TRUE(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0).Accepted());
-            StringSink sink(forms_[i]);
+            tamsel::StringSink sink(forms_[i]);
             ASSERT_TRUE(documents_[i].WriteText(sink));
         }
         target_ = folder_ / "settings.ini";

@@ -333,7 +333,7 @@ TEST(Layout, FirstBytesAreNeverReadAsAnotherMark) {
         CTamsel reread;
         bytes = WritableText(written);
         ASSERT_TRUE(reread.ParseFileText(bytes.data(), written.size()).Accepted());
-        EXPECT_EQ(reread.m_Encoding, document.m_Encoding);
+        EXPECT_EQ(reread.Form().encoding, document.Form().encoding);
         EXPECT_EQ(DumpKeys(reread), DumpKeys(document));
     }
 }
@@ -493,7 +493,7 @@ TEST_F(Utf16File, IsReadAndSavedAsUtf16InBothByteOrders) {
         testfiles::Store(Path(), Utf16(text, bigEndian));
         CTamsel document;
         ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
-        EXPECT_EQ(document.m_Encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
+        EXPECT_EQ(document.Form().encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
         wchar_t buffer[64];
         ASSERT_EQ(document.GetString(L"G\u00E9n\u00E9ral", L"clef", nullptr, buffer, 64), 1);
         EXPECT_EQ(std::wstring(buffer), std::wstring(L"\U0001D11E sol"));
@@ -556,7 +556,7 @@ TEST_F(Utf16File, EndsAtANulUnit) {
     EXPECT_EQ(document.GetString(L"", L"k", nullptr, buffer, 8), 1);
     testfiles::Store(Path(), "\xFF\xFEk=v");
     ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
-    EXPECT_EQ(document.m_Encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(document.Form().encoding, TextEncoding::Windows1252);
 }
 
 // A unit with a zero byte (U+0100 is 00 01 little-endian, 01 00 big-endian)

@@ -13,6 +13,7 @@
 
 #include "src/document/Document.h"
 #include "src/document/Names.h"
+#include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
 
 namespace {
@@ -34,14 +35,14 @@ struct Place {
 
 Place LinearSearch(const CTamsel& document, const std::wstring& section, const std::wstring& key, bool reading) {
     Place place;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount() && place.section < 0; ++i)
-        if (SameName(document.m_Sections.GetAt(i).szName, section)) place.section = i;
+    const tamsel::LineStore& lines = document.Lines();
+    for (size_t i = 0; i < lines.SectionCount() && place.section < 0; ++i)
+        if (SameName(Wide(document, lines.SectionName(i)).c_str(), section)) place.section = TamselLong(i);
     if (place.section < 0) return place;
-    const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(place.section).pKeys;
-    for (TamselLong j = 0; j < lines.GetCount(); ++j) {
-        const tag_IniKey line = lines.GetAt(j);
-        if ((!reading || line.pszValue) && SameName(line.szName, key)) {
-            place.line = j;
+    const size_t at = size_t(place.section);
+    for (size_t j = 0; j < lines.LineCount(at); ++j) {
+        if ((!reading || lines.HasValue(at, j)) && SameName(Wide(document, lines.LineName(at, j)).c_str(), key)) {
+            place.line = TamselLong(j);
             break;
         }
     }
@@ -89,9 +90,9 @@ void CheckEveryLookup(const CTamsel& document, const std::vector<std::wstring>& 
                                   << std::string(key.begin(), key.end());
                 continue;
             }
-            const tag_IniKey line = document.m_Sections.GetAt(expected.section).pKeys->GetAt(expected.line);
+            const tamsel::Piece value = document.Lines().Value(size_t(expected.section), size_t(expected.line));
             ASSERT_EQ(got, 1);
-            ASSERT_STREQ(buffer, line.pszValue);
+            ASSERT_EQ(buffer, Wide(document, value));
         }
     }
 }
@@ -100,18 +101,18 @@ void CheckEveryLookup(const CTamsel& document, const std::vector<std::wstring>& 
 // search picks went and nothing else did.
 void Delete(CTamsel& document, const std::wstring& section, const std::wstring& key, bool wholeSection) {
     const Place expected = LinearSearch(document, section, key, true);
-    const TamselLong sectionsBefore = document.m_Sections.GetCount();
+    const TamselLong sectionsBefore = document.SectionCount();
     if (wholeSection) {
         ASSERT_EQ(document.DeleteSection(section.c_str()), expected.section >= 0 ? 1 : 0);
-        ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore - (expected.section >= 0 ? 1 : 0));
+        ASSERT_EQ(document.SectionCount(), sectionsBefore - (expected.section >= 0 ? 1 : 0));
         return;
     }
     const TamselLong linesBefore =
-        expected.section < 0 ? 0 : document.m_Sections.GetAt(expected.section).pKeys->GetCount();
+        expected.section < 0 ? 0 : TamselLong(document.Lines().LineCount(size_t(expected.section)));
     ASSERT_EQ(document.DeleteKey(section.c_str(), key.c_str()), expected.line >= 0 ? 1 : 0);
-    ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore);
+    ASSERT_EQ(document.SectionCount(), sectionsBefore);
     if (expected.section >= 0) {
-        ASSERT_EQ(document.m_Sections.GetAt(expected.section).pKeys->GetCount(),
+        ASSERT_EQ(TamselLong(document.Lines().LineCount(size_t(expected.section))),
                   linesBefore - (expected.line >= 0 ? 1 : 0));
     }
 }
@@ -138,20 +139,20 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
             }
             const std::wstring value = L"stored" + std::to_wstring(store);
             const Place expected = LinearSearch(document, section, key, false);
-            const TamselLong sectionsBefore = document.m_Sections.GetCount();
+            const TamselLong sectionsBefore = document.SectionCount();
             const TamselLong linesBefore =
-                expected.section < 0 ? 0 : document.m_Sections.GetAt(expected.section).pKeys->GetCount();
+                expected.section < 0 ? 0 : TamselLong(document.Lines().LineCount(size_t(expected.section)));
             ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
             // Into the record the search picked, else a new line at the end of
             // the section, else a new section at the end of the document.
             const TamselLong at = expected.section < 0 ? sectionsBefore : expected.section;
-            const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(at).pKeys;
-            const TamselLong line = expected.line >= 0 ? expected.line : lines.GetCount() - 1;
-            ASSERT_EQ(document.m_Sections.GetCount(), sectionsBefore + (expected.section < 0 ? 1 : 0));
+            const TamselLong lines = TamselLong(document.Lines().LineCount(size_t(at)));
+            const TamselLong line = expected.line >= 0 ? expected.line : lines - 1;
+            ASSERT_EQ(document.SectionCount(), sectionsBefore + (expected.section < 0 ? 1 : 0));
             if (expected.section >= 0 && expected.line < 0) {
-                ASSERT_EQ(lines.GetCount(), linesBefore + 1);
+                ASSERT_EQ(lines, linesBefore + 1);
             }
-            ASSERT_STREQ(lines.GetAt(line).pszValue, value.c_str());
+            ASSERT_EQ(Wide(document, document.Lines().Value(size_t(at), size_t(line))), value);
         }
         CheckEveryLookup(document, sections, keys);
         // And once more after the document is read again from scratch.
@@ -172,13 +173,12 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
             StoreRefusal::None);
         ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), StoreRefusal::None);
     }
-    const CDynArray<tag_IniKey>& lines = *document.m_Sections.GetAt(0).pKeys;
-    EXPECT_EQ(lines.GetCount(), 1000);
+    EXPECT_EQ(document.Lines().LineCount(0), 1000u);
     wchar_t buffer[16];
     ASSERT_EQ(document.GetString(L"S", L"K999", nullptr, buffer, 16), 1);
     EXPECT_STREQ(buffer, L"2999");
     ASSERT_EQ(document.GetString(L"SECTION2999", L"k", nullptr, buffer, 16), 1);
-    EXPECT_EQ(document.m_Sections.GetCount(), 3001);
+    EXPECT_EQ(document.SectionCount(), 3001);
 }
 
 uint32_t HashOf(const wchar_t* name) { return SoughtName(name).hash(); }
@@ -259,7 +259,7 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), StoreRefusal::None);
         ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), StoreRefusal::None);
         expectValues(L"1", L"3", L"22", L"44");
-        EXPECT_EQ(document.m_Sections.GetAt(0).pKeys->GetCount(), 3);
+        EXPECT_EQ(TamselLong(document.Lines().LineCount(size_t(0))), 3);
         // The first deleted, the second stays; stored again, the first comes back last.
         ASSERT_NO_FATAL_FAILURE(deleteBoth(first));
         expectValues(L"<none>", L"<none>", L"22", L"44");

@@ -113,8 +113,8 @@ TEST(Parser, ReadsATextAsUtf8OrWindows1252) {
         int asciiOnly;
         std::string records;
     } cases[] = {
-        {"", kNewDocumentEncoding, 1, ""},
-        {"k=v", kNewDocumentEncoding, 1, "S(,~) K(k,v,~)"},
+        {"", tamsel::kNewDocumentEncoding, 1, ""},
+        {"k=v", tamsel::kNewDocumentEncoding, 1, "S(,~) K(k,v,~)"},
         {"\xEF\xBB\xBFk=v", TextEncoding::Utf8, 0, "S(,~) K(k,v,~)"},
         {"[g\xC3\xA9n\xC3\xA9ral]\r\nk=\xE2\x82\xAC", TextEncoding::Utf8, 0, "S(g\\u233n\\u233ral,~) K(k,\\u8364,~)"},
         {"k=\xF0\x9D\x84\x9E", TextEncoding::Utf8, 0,
@@ -131,8 +131,8 @@ TEST(Parser, ReadsATextAsUtf8OrWindows1252) {
     for (const auto& c : cases) {
         CTamsel document;
         EXPECT_EQ(Parse(c.text, document), c.records) << c.text;
-        EXPECT_EQ(document.m_Encoding, c.encoding) << c.text;
-        EXPECT_EQ(document.m_bAsciiOnly, c.asciiOnly) << c.text;
+        EXPECT_EQ(document.Form().encoding, c.encoding) << c.text;
+        EXPECT_EQ(document.Form().asciiOnly, c.asciiOnly) << c.text;
     }
 }
 
@@ -234,8 +234,7 @@ TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
     for (int byte = 0x80; byte <= 0xFF; ++byte) text += static_cast<char>(byte);
     CTamsel document;
     ASSERT_EQ(Parse(text, document).rfind("S(,~) K(k,", 0), 0u);
-    const tag_IniKey key = document.m_Sections.GetAt(0).pKeys->GetAt(0);
-    EXPECT_EQ(wcslen(key.pszValue), 128u);
+    EXPECT_EQ(Wide(document, document.Lines().Value(0, 0)).size(), 128u);
 }
 
 // The line is counted as lines are read: CR LF and LF CR end one line, CR
@@ -264,20 +263,21 @@ TEST(Parser, ReportsWhereAndWhyATextWasRefused) {
     for (const auto& c : cases) {
         CTamsel document;
         Parse(c.text, document);
-        EXPECT_EQ(document.m_Refusal.reason, c.reason) << c.text;
-        EXPECT_EQ(document.m_Refusal.line, c.line) << c.text;
+        EXPECT_EQ(document.Refusal().reason, c.reason) << c.text;
+        EXPECT_EQ(document.Refusal().line, c.line) << c.text;
     }
 }
 
 TEST(Parser, ReplacesWhatTheDocumentHeldAndKeepsItsPath) {
     CTamsel document;
-    document.m_ullFileParam = 7;
-    wcscpy(document.m_szFilePath, L"x.ini");
-    Parse("[a]\r\nk=v\r\n", document);
+    const testfiles::ScratchFolder folder("tamsel-parser-path");
+    const testfiles::stdfs::path kept = folder.path() / "x.ini";
+    testfiles::Store(kept, "[a]\r\nk=v\r\n");
+    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 7).Accepted());
     EXPECT_EQ(Parse("", document), "");
-    EXPECT_EQ(document.m_Sections.GetCount(), 0);
-    EXPECT_EQ(document.m_ullFileParam, 7u);
-    EXPECT_STREQ(document.m_szFilePath, L"x.ini");
+    EXPECT_EQ(document.SectionCount(), 0);
+    EXPECT_EQ(document.FileParam(), 7u);
+    EXPECT_EQ(document.FilePath(), kept.wstring());
 }
 
 TEST(Parser, TwoDocumentsFromOneTextShareNothing) {
@@ -285,19 +285,20 @@ TEST(Parser, TwoDocumentsFromOneTextShareNothing) {
     Parse("[s] c\r\nk=v ;t\r\n", first);
     Parse("[s] c\r\nk=v ;t\r\n", second);
     EXPECT_EQ(DumpDocument(first), DumpDocument(second));
-    const tag_IniSection a = first.m_Sections.GetAt(0), b = second.m_Sections.GetAt(0);
-    EXPECT_NE(a.pKeys, b.pKeys);
-    EXPECT_NE(a.pszComment, b.pszComment);
-    EXPECT_NE(a.pKeys->GetAt(0).pszValue, b.pKeys->GetAt(0).pszValue);
+    EXPECT_NE(first.Lines().HeaderOf(0).trailing.bytes, second.Lines().HeaderOf(0).trailing.bytes);
+    EXPECT_NE(first.Lines().Value(0, 0).bytes, second.Lines().Value(0, 0).bytes);
+    // A store into one leaves the other as it was.
+    ASSERT_EQ(first.SetString(L"s", L"k", L"changed"), StoreRefusal::None);
+    EXPECT_EQ(DumpDocument(second), "S(s, c) K(k,v, ;t)");
 }
 
 TEST(Parser, HandlesALongLine) {
     const std::string value(1 << 20, 'v');
     CTamsel document;
     Parse("k=" + value + " ;c", document);
-    const tag_IniKey key = document.m_Sections.GetAt(0).pKeys->GetAt(0);
-    EXPECT_EQ(wcslen(key.pszValue), value.size());
-    EXPECT_STREQ(key.pszComment, L" ;c");
+    const tamsel::LineView key = document.Lines().LineAt(0, 0);
+    EXPECT_EQ(Wide(document, key.value).size(), value.size());
+    EXPECT_EQ(Wide(document, key.trailing), L" ;c");
 }
 
 }  // namespace

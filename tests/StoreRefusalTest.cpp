@@ -19,7 +19,7 @@ TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
         }
         CTamsel document;
         EXPECT_EQ(ErrorCodeOf(document.SetString(c.Section(), c.Key(), c.Value())), c.code) << c.Shown();
-        EXPECT_EQ(document.m_Sections.GetCount(), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.Shown();
+        EXPECT_EQ(document.SectionCount(), c.code == TAMSEL_ERROR_NONE ? 1 : 0) << c.Shown();
     }
 }
 
@@ -51,10 +51,10 @@ TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
         EXPECT_EQ(WhyNotStorable(name, name, L"v", TextEncoding::Windows1252), StoreRefusal::None);
 
         CTamsel document;
-        document.m_Encoding = TextEncoding::Utf8;
+        ASSERT_TRUE(document.ChooseEncoding(TextEncoding::Utf8));
         EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
         EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
-        EXPECT_EQ(document.m_Sections.GetCount(), fits ? 2 : 0);
+        EXPECT_EQ(document.SectionCount(), fits ? 2 : 0);
 
         std::string bytes(c.name.size() * kMaxBytesPerUnit + 1, '\0');
         bytes.resize(WideToUtf8(&bytes[0], name));

@@ -66,13 +66,13 @@ std::wstring Get(const CTamsel& document, const wchar_t* section, const wchar_t*
 // text) and a line per record.
 size_t WrittenLines(const CTamsel& document) {
     size_t lines = 0;
-    for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-        const tag_IniSection section = document.m_Sections.GetAt(i);
-        const TamselLong keys = section.pKeys->GetCount();
-        const bool headerless =
-            i == 0 && !section.szName[0] && !(section.pszComment && *section.pszComment) && keys > 0;
+    const tamsel::LineStore& store = document.Lines();
+    for (size_t i = 0; i < store.SectionCount(); ++i) {
+        const tamsel::HeaderView section = store.HeaderOf(i);
+        const size_t keys = store.LineCount(i);
+        const bool headerless = i == 0 && section.name.empty() && section.trailing.empty() && keys > 0;
         lines += headerless ? 0 : 1;
-        lines += static_cast<size_t>(keys);
+        lines += keys;
     }
     return lines;
 }
@@ -83,11 +83,11 @@ size_t WrittenLines(const CTamsel& document) {
 // when it holds.
 std::string CheckSavedForm(const CTamsel& document, const std::string& saved) {
     std::string body = saved;
-    if (document.m_bByteOrderMark) {
+    if (document.Form().byteOrderMark) {
         if (saved.compare(0, 3, kBom) != 0) return "byte order mark missing";
         body = saved.substr(3);
     }
-    const std::string lineBreak = document.m_bLineFeedBreaks ? "\n" : "\r\n";
+    const std::string lineBreak = document.Form().lineFeedBreaks ? "\n" : "\r\n";
     size_t lineEnds = 0;
     for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] != '\r' && body[i] != '\n') continue;
@@ -135,8 +135,8 @@ protected:
         if (DumpDocument(loaded) != DumpDocument(document))
             return "read back as " + DumpDocument(loaded) + "\n   instead of " + DumpDocument(document) + "\n   from " +
                    Escape(firstBytes);
-        if (loaded.m_bByteOrderMark != document.m_bByteOrderMark) return "the byte order mark changed";
-        if (loaded.m_bLineFeedBreaks != document.m_bLineFeedBreaks) return "the line break changed";
+        if (loaded.Form().byteOrderMark != document.Form().byteOrderMark) return "the byte order mark changed";
+        if (loaded.Form().lineFeedBreaks != document.Form().lineFeedBreaks) return "the line break changed";
         const std::string secondBytes = Written(loaded);
         if (secondBytes != firstBytes)
             return "written again as " + Escape(secondBytes) + " after " + Escape(firstBytes);
@@ -439,11 +439,11 @@ TEST_F(RoundTrip, StoredValuesTheTextCanCarry) {
         ASSERT_EQ(Parse(document, text), 1) << Escape(text);
         std::vector<std::wstring> sections = {L"", L"s", L"S", L"[x", L" t "};
         std::vector<std::wstring> keys = {L"k", L"K", L"k\"", L"k]"};
-        for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-            const tag_IniSection section = document.m_Sections.GetAt(i);
-            sections.push_back(section.szName);
-            for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j)
-                if (section.pKeys->GetAt(j).szName[0]) keys.push_back(section.pKeys->GetAt(j).szName);
+        const tamsel::LineStore& store = document.Lines();
+        for (size_t i = 0; i < store.SectionCount(); ++i) {
+            sections.push_back(Wide(document, store.SectionName(i)));
+            for (size_t j = 0; j < store.LineCount(i); ++j)
+                if (!store.LineName(i, j).empty()) keys.push_back(Wide(document, store.LineName(i, j)));
         }
         for (int change = 0; change < 8; ++change) {
             const std::wstring section = random.OneIn(4) ? run(sectionCharacters, 6) : pick(sections);
@@ -453,17 +453,23 @@ TEST_F(RoundTrip, StoredValuesTheTextCanCarry) {
             ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
         }
         // Where a value went to a quoted key, its quotation marks become
-        // letters: the text cannot carry them there.
-        for (TamselLong i = 0; i < document.m_Sections.GetCount(); ++i) {
-            const tag_IniSection section = document.m_Sections.GetAt(i);
-            for (TamselLong j = 0; j < section.pKeys->GetCount(); ++j) {
-                const tag_IniKey key = section.pKeys->GetAt(j);
-                if (!key.szName[0] || !key.pszComment) continue;
-                const wchar_t* trailing = key.pszComment;
-                while (*trailing == L' ' || *trailing == L'\t') ++trailing;
-                if (*trailing != L'"') continue;
-                for (wchar_t* c = key.pszValue; *c; ++c)
-                    if (*c == L'"') *c = L'q';
+        // letters: the text cannot carry them there. Such a value was
+        // stored (a value read there holds none), so its line is the first
+        // of its section and key names, which a store reaches.
+        for (size_t i = 0; i < store.SectionCount(); ++i) {
+            for (size_t j = 0; j < store.LineCount(i); ++j) {
+                const tamsel::LineView key = store.LineAt(i, j);
+                if (key.name.empty()) continue;
+                const std::wstring trailing = Wide(document, key.trailing);
+                const size_t first = trailing.find_first_not_of(L" \t");
+                if (first == std::wstring::npos || trailing[first] != L'"') continue;
+                std::wstring value = Wide(document, key.value);
+                if (value.find(L'"') == std::wstring::npos) continue;
+                for (wchar_t& c : value)
+                    if (c == L'"') c = L'q';
+                ASSERT_EQ(document.SetString(Wide(document, store.SectionName(i)).c_str(),
+                                             Wide(document, key.name).c_str(), value.c_str()),
+                          StoreRefusal::None);
             }
         }
         const std::string outcome = CheckDocument(document);
@@ -655,9 +661,9 @@ TEST(Writer, ParserRemembersTheByteOrderMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Escape(c.text));
         const Parsed parsed(c.text);
-        EXPECT_EQ(parsed.document.m_bByteOrderMark, c.mark);
+        EXPECT_EQ(parsed.document.Form().byteOrderMark, c.mark);
         ASSERT_EQ(Parse(reused, c.text), 1);
-        EXPECT_EQ(reused.m_bByteOrderMark, c.mark);
+        EXPECT_EQ(reused.Form().byteOrderMark, c.mark);
     }
 }
 
@@ -683,13 +689,13 @@ TEST(Writer, StoredKeyNamedWithTheMarkIsNotReadAsTheMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Escape(c.written));
         Parsed parsed(c.text);
-        parsed.document.m_Encoding = c.encoding;
+        ASSERT_TRUE(parsed.document.Form().encoding == c.encoding || parsed.document.ChooseEncoding(c.encoding));
         ASSERT_EQ(parsed.document.SetString(L"", c.name.c_str(), c.value.c_str()), StoreRefusal::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
         const Parsed reread(text);
         EXPECT_EQ(DumpDocument(reread.document), DumpDocument(parsed.document));
-        EXPECT_EQ(reread.document.m_bByteOrderMark, parsed.document.m_bByteOrderMark);
+        EXPECT_EQ(reread.document.Form().byteOrderMark, parsed.document.Form().byteOrderMark);
         EXPECT_EQ(Get(reread.document, L"", c.name.c_str()), c.value);
     }
 }
@@ -698,7 +704,7 @@ TEST(Writer, ByteOrderMarkIsKept) {
     const std::string text =
         std::string(kBom) + "[r\xC3\xA9seau]\r\nh\xC3\xB4te = \xE2\x82\xAC ; \xC3\xA9t\xC3\xA9\r\n";
     Parsed parsed(text);
-    EXPECT_EQ(parsed.document.m_Sections.GetAt(0).szName, std::wstring(L"r\u00E9seau"));
+    EXPECT_EQ(Wide(parsed.document, parsed.document.Lines().SectionName(0)), L"r\u00E9seau");
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
     // A change keeps the mark first.
     ASSERT_EQ(parsed.document.SetString(L"r\u00E9seau", L"port", L"8080"), StoreRefusal::None);
@@ -739,7 +745,7 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Escape(c.text));
         Parsed parsed(c.text);
-        EXPECT_EQ(parsed.document.m_Encoding, c.encoding);
+        EXPECT_EQ(parsed.document.Form().encoding, c.encoding);
         ASSERT_EQ(parsed.document.SetString(L"s", L"k", zurich.c_str()), StoreRefusal::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
@@ -771,7 +777,7 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
         std::wstring character;
         std::string bytes;  // the character in the document's encoding
     } kinds[] = {
-        {"ASCII", "[s]\r\n", kNewDocumentEncoding, L"x", "x"},
+        {"ASCII", "[s]\r\n", tamsel::kNewDocumentEncoding, L"x", "x"},
         {"Windows-1252 above ASCII", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u00E9", "\xE9"},
         {"Windows-1252 of 0x80 to 0x9F", "[\xE9]\r\n[s]\r\n", TextEncoding::Windows1252, L"\u20AC", "\x80"},
         {"UTF-8 of 2 bytes", std::string(kBom) + "[s]\r\n", TextEncoding::Utf8, L"\u00E9", "\xC3\xA9"},
@@ -790,7 +796,7 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
                     Repeat(kind.bytes, characters) + "\r\n";
         }
         const Parsed parsed(text);
-        ASSERT_EQ(parsed.document.m_Encoding, kind.encoding);
+        ASSERT_EQ(parsed.document.Form().encoding, kind.encoding);
         EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
 
         // "k = " and the value, padded with ASCII before the characters in

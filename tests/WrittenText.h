@@ -11,7 +11,7 @@
 
 inline std::string Written(const CTamsel& document) {
     std::string text;
-    StringSink sink(text);
+    tamsel::StringSink sink(text);
     EXPECT_TRUE(document.WriteText(sink));
     return text;
 }

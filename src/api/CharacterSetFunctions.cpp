@@ -44,31 +44,13 @@ int32_t CharsetOf(TextEncoding encoding) {
     return TAMSEL_CHARSET_WINDOWS_1252;
 }
 
-bool IsAscii(const wchar_t* text) {
-    for (; text && *text; ++text)
-        if (static_cast<uint32_t>(*text) > 0x7F) return false;
-    return true;
-}
-
-bool HoldsAsciiAlone(const CTamsel& document) {
-    for (TamselLong s = 0; s < document.m_Sections.GetCount(); ++s) {
-        const tag_IniSection section = document.m_Sections.GetAt(s);
-        if (!IsAscii(section.szName) || !IsAscii(section.pszComment)) return false;
-        for (TamselLong k = 0; k < section.pKeys->GetCount(); ++k) {
-            const tag_IniKey line = section.pKeys->GetAt(k);
-            if (!IsAscii(line.szName) || !IsAscii(line.pszValue) || !IsAscii(line.pszComment)) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int32_t tamsel_charset(void* handle) {
     return Guarded<int32_t>([&] {
         return WithDocument(handle, [](CTamsel& document) {
-            const int32_t charset = CharsetOf(document.m_Encoding);
-            return document.m_bAsciiOnly ? charset | TAMSEL_CHARSET_UNDECIDED : charset;
+            const int32_t charset = CharsetOf(document.Form().encoding);
+            return document.Form().asciiOnly ? charset | TAMSEL_CHARSET_UNDECIDED : charset;
         });
     });
 }
@@ -77,13 +59,8 @@ int tamsel_set_charset(void* handle, int32_t charset) {
     return Guarded<int>([&] {
         TextEncoding encoding;
         if (!EncodingOf(charset, &encoding, false)) return 0;
-        return WithDocument(handle, [encoding](CTamsel& document) {
-            // Text already stored would be written in other bytes than it
-            // was read from, or checked against other limits.
-            if (!document.m_bAsciiOnly || !HoldsAsciiAlone(document)) return 0;
-            document.m_Encoding = encoding;
-            return 1;
-        });
+        return WithDocument(handle,
+                            [encoding](CTamsel& document) { return document.ChooseEncoding(encoding) ? 1 : 0; });
     });
 }
 

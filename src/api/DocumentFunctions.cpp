@@ -26,9 +26,9 @@ int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
     CTamsel& document = *call.document();
     const int saved = document.SaveFile(path, fileParam);
     if (!saved)
-        RecordLastError(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.m_nFileError));
-    else if (document.m_nFileError)
-        RecordLastError(WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, document.m_nFileError));
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.FileError()));
+    else if (document.FileError())
+        RecordLastError(WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, document.FileError()));
     else
         RecordLastError(TAMSEL_ERROR_NONE);
     return saved;
@@ -40,7 +40,7 @@ int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length)
     return Guarded<int>([&] {
         return WithDocument(handle, [&](CTamsel& document) {
             std::string text;
-            StringSink sink(text);
+            tamsel::StringSink sink(text);
             document.WriteText(sink);
             if (length) *length = text.size();
             if (!buffer || text.size() >= capacity) return 0;

@@ -90,11 +90,9 @@ void* tamsel_open_bytes(const void* bytes, size_t length) {
             RecordLastError(TAMSEL_ERROR_OUT_OF_MEMORY);
             return nullptr;
         }
-        // Room for the NUL that the parse puts after the bytes.
-        std::unique_ptr<char[]> copy(new char[length + 1]);
-        if (length > 0) std::memcpy(copy.get(), bytes, length);
-        return OpenDocument(
-            [&](CTamsel& document) { return RecordOutcome(document.ParseFileText(copy.get(), length)); });
+        return OpenDocument([&](CTamsel& document) {
+            return RecordOutcome(document.ParseFileText(static_cast<const char*>(bytes), length));
+        });
     });
 }
 
@@ -130,13 +128,9 @@ int tamsel_get_utf8(void* handle, const char* section, const char* key, char* bu
         const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
         if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
         return OnDocument(handle, [&](const CTamsel& document) {
-            tag_IniSection foundSection;
-            tag_IniKey foundKey;
-            const TamselLong sectionIndex = document.FindSection(wideSection.c_str(), &foundSection);
-            if (sectionIndex < 0 || document.FindKey(sectionIndex, *foundSection.pKeys, wideKey.c_str(),
-                                                     KeySearch::ForReading, &foundKey) < 0)
-                return Fail(TAMSEL_ERROR_NOT_FOUND);
-            return GiveUtf8(foundKey.pszValue, buffer, capacity, length);
+            std::wstring value;
+            if (!document.ValueOf(wideSection.c_str(), wideKey.c_str(), &value)) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(value.c_str(), buffer, capacity, length);
         });
     });
 }

@@ -1,35 +1,33 @@
-// Deleting a key line or a whole section. Positions after the deleted record
+// Deleting a key line or a whole section. Positions after the deleted line
 // move up by one; the index follows in place, so a deletion takes no memory
-// and costs about a pass over the index of what held the record, not a new
+// and costs about a pass over the index of what held the line, not a new
 // index.
 #include "src/document/Document.h"
 
 int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
     if (!section || !key) return 0;
-    tag_IniSection foundSection;
-    const TamselLong sectionIndex = FindSection(section, &foundSection);
+    const TamselLong sectionIndex = FindSection(section);
     if (sectionIndex < 0) return 0;
-    CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
-    tag_IniKey foundKey;
-    const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForReading, &foundKey);
+    const TamselLong index = FindKey(sectionIndex, key, KeySearch::ForReading);
     if (index < 0) return 0;
-    keys.RemoveAt(index);
-    UnindexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
-    Release(foundKey);
+    // Its name outlives it, on the stack.
+    wchar_t name[TAMSEL_NAME_CHARS];
+    m_Text.Decode(m_Lines.LineName(size_t(sectionIndex), size_t(index)), name);
+    m_Lines.EraseLine(size_t(sectionIndex), size_t(index));
+    UnindexLine(sectionIndex, index, name);
     ++m_nChanges;
     return 1;
 }
 
 int CTamsel::DeleteSection(const wchar_t* section) {
     if (!section) return 0;
-    tag_IniSection found;
-    const TamselLong index = FindSection(section, &found);
+    const TamselLong index = FindSection(section);
     if (index < 0) return 0;
-    m_Sections.RemoveAt(index);
+    wchar_t name[TAMSEL_NAME_CHARS];
+    m_Text.Decode(m_Lines.SectionName(size_t(index)), name);
+    m_Lines.EraseSection(size_t(index));
     m_LineNames.erase(m_LineNames.begin() + index);
-    m_HeaderLayouts.erase(found.pKeys);
-    UnindexSection(index, found);
-    Release(found);
+    UnindexSection(index, name);
     ++m_nChanges;
     return 1;
 }

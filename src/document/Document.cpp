@@ -1,47 +1,22 @@
 #include "src/document/Document.h"
 
 CTamsel::CTamsel()
-    : m_ullFileParam(0),
-      m_bByteOrderMark(0),
-      m_bLineFeedBreaks(0),
-      m_bHasLineBreak(0),
-      m_Encoding(kNewDocumentEncoding),
-      m_bAsciiOnly(1),
-      m_Refusal{ParseRefusal::None, 0},
-      m_nFileError(0),
-      m_nStoredStrings(0),
-      m_bKeepLayout(0) {
+    : m_Lines(m_Text), m_ullFileParam(0), m_nFileError(0), m_Refusal{ParseRefusal::None, 0}, m_bKeepLayout(false) {
     m_szFilePath[0] = L'\0';
 }
 
-CTamsel::~CTamsel() { Clear(); }
+CTamsel::~CTamsel() = default;
 
 void CTamsel::Clear() {
-    const bool storedStrings = m_nStoredStrings > 0;
-    for (TamselLong i = 0; i < m_Sections.GetCount(); ++i) Release(m_Sections.GetAt(i), storedStrings);
-    m_Sections.RemoveAll();
-    m_ParsedStrings.Clear();
-    m_nStoredStrings = 0;
-    m_HeaderLayouts.clear();
+    m_Lines.Clear();
+    m_Text.Clear();
     ClearIndex();
 }
 
-void CTamsel::Release(const tag_IniKey& line) {
-    ReleaseString(line.pszValue);
-    ReleaseString(line.pszComment);
-}
-
-void CTamsel::Release(const tag_IniSection& section, bool lines) {
-    if (section.pKeys) {
-        for (TamselLong j = 0; lines && j < section.pKeys->GetCount(); ++j) Release(section.pKeys->GetAt(j));
-        section.pKeys->RemoveAll();
-        delete section.pKeys;
-    }
-    ReleaseString(section.pszComment);
-}
-
-void CTamsel::ReleaseString(const wchar_t* string) {
-    if (!string || m_ParsedStrings.Holds(string)) return;
-    delete[] string;
-    if (m_nStoredStrings > 0) --m_nStoredStrings;
+bool CTamsel::ChooseEncoding(TextEncoding encoding) {
+    // Text already stored would be written in other bytes than it was read
+    // from, or checked against other limits.
+    if (!m_Text.form.asciiOnly || !m_Lines.StoredAsciiAlone()) return false;
+    m_Text.form.encoding = encoding;
+    return true;
 }

@@ -69,19 +69,34 @@ LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
         if (read < wanted) break;
     }
     file.CloseFile();
-    return LoadRefusal{FileRefusal::None, 0, ParseFileText(text.get(), used)};
+    // The document keeps the bytes read as its text.
+    return LoadRefusal{FileRefusal::None, 0, ReadFileText(std::move(text), used)};
 }
 
-TextRefusal CTamsel::ParseFileText(char* bytes, size_t count) {
+TextRefusal CTamsel::ParseFileText(const char* bytes, size_t count) {
+    std::unique_ptr<char[]> copy(new char[count + 1]);
+    if (count > 0) std::memcpy(copy.get(), bytes, count);
+    return ReadFileText(std::move(copy), count);
+}
+
+TextRefusal CTamsel::ReadFileText(std::unique_ptr<char[]> bytes, size_t count) {
     // A NUL among the bytes (a NUL unit in UTF-16) ends the text there.
     TextEncoding utf16;
     size_t units;
-    if (!IsUtf16Text(bytes, count, &utf16, &units)) {
+    if (!IsUtf16Text(bytes.get(), count, &utf16, &units)) {
         bytes[count] = '\0';
-        return ParseText(bytes);
+        const size_t size = std::strlen(bytes.get());
+        return Read(std::move(bytes), size, false, TextEncoding::Windows1252);
     }
-    // Three bytes at most for each unit, and the NUL.
+    // Three bytes at most for each unit, and the NUL; the text is then held
+    // in as many bytes as it takes.
     std::unique_ptr<char[]> text(new char[units * 3 + 1]);
-    Utf16ToBytes(text.get(), reinterpret_cast<const unsigned char*>(bytes), units, utf16);
-    return ParseUtf16Text(text.get(), utf16);
+    const size_t size = Utf16ToBytes(text.get(), reinterpret_cast<const unsigned char*>(bytes.get()), units, utf16);
+    bytes.reset();
+    if (size < units * 2) {
+        std::unique_ptr<char[]> fitted(new char[size + 1]);
+        std::memcpy(fitted.get(), text.get(), size + 1);
+        text = std::move(fitted);
+    }
+    return Read(std::move(text), size, true, utf16);
 }

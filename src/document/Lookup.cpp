@@ -1,88 +1,71 @@
 // Finding sections and keys by name: the first match in document order wins.
-// The index gives the first record of a folded name; the record itself
-// confirms the match, so a lookup copies one section record and one line
-// record.
-#include "platform/BaseArrayAccess.h"
+// The index gives the first line of a folded name; the line itself confirms
+// the match.
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
+using tamsel::Piece;
+
 namespace {
 
-// Records position at under name unless an earlier record of the name is
-// there; recordAt gives the record at a position already in the index.
-template <class RecordAt>
-void AddFirstOfName(NameIndex& index, NameIndex::Room room, const wchar_t (&name)[TAMSEL_NAME_CHARS], TamselLong at,
-                    RecordAt recordAt) {
-    const SoughtName sought(name);
+// Records position at under the name's hash unless an earlier record of the
+// name is there; isName(other, sought) tells whether the record at other
+// has the name.
+template <class NameAt>
+void AddFirstOfName(NameIndex& index, NameIndex::Room room, const SoughtName& sought, TamselLong at, NameAt nameAt,
+                    const tamsel::Text& text) {
     index.AddIfFirst(std::move(room), sought.hash(), at,
-                     [&](TamselLong other) { return sought.Matches(recordAt(other).szName); });
+                     [&](TamselLong other) { return sought.Matches(text, nameAt(other)); });
 }
 
 // A line with an empty name, a raw line or not, is found through the two
 // positions kept for it, not through the table.
-void AddUnnamedLine(LineNames& names, const tag_IniKey& line, TamselLong at) {
+void AddUnnamedLine(LineNames& names, bool hasValue, TamselLong at) {
     if (names.firstUnnamed < 0 || at < names.firstUnnamed) names.firstUnnamed = at;
-    if (line.pszValue && (names.firstUnnamedValue < 0 || at < names.firstUnnamedValue)) names.firstUnnamedValue = at;
+    if (hasValue && (names.firstUnnamedValue < 0 || at < names.firstUnnamedValue)) names.firstUnnamedValue = at;
 }
 
-template <class RecordAt>
-void AddLine(LineNames& names, NameIndex::Room room, const tag_IniKey& line, TamselLong at, RecordAt recordAt) {
-    if (line.szName[0])
-        AddFirstOfName(names.named, std::move(room), line.szName, at, recordAt);
-    else
-        AddUnnamedLine(names, line, at);
-}
-
-// After the record at removed left an array, the first record from removed
-// on for which matches(record) holds, or -1.
-template <class Record, class Matches>
-TamselLong FirstFrom(const CDynArray<Record>& records, TamselLong removed, Matches matches) {
-    Record record;
-    for (TamselLong index = removed; index < records.GetCount(); ++index) {
-        LookUpRecord(records, index, &record);
-        if (matches(record)) return index;
-    }
+// After the record at removed left, the first record from removed on, of
+// count, for which matches(index) holds, or -1.
+template <class Matches>
+TamselLong FirstFrom(TamselLong removed, TamselLong count, Matches matches) {
+    for (TamselLong index = removed; index < count; ++index)
+        if (matches(index)) return index;
     return -1;
 }
 
-// The record at removed, named name, left records (over which index is):
-// its entry goes and, when a later record has its name, that one takes it.
-template <class Record>
-void RemoveFirstOfName(NameIndex& index, const CDynArray<Record>& records, TamselLong removed,
-                       const wchar_t (&name)[TAMSEL_NAME_CHARS]) {
+// The record at removed, named name, left the records (count of them now)
+// over which index is: its entry goes and, when a later record has its
+// name, that one takes it.
+template <class NameAt>
+void RemoveFirstOfName(NameIndex& index, TamselLong count, TamselLong removed, const wchar_t* name, NameAt nameAt,
+                       const tamsel::Text& text) {
     const SoughtName sought(name);
     index.Remove(sought.hash(), removed);
     if (!index.HasRepeatedNames()) return;
     const TamselLong next =
-        FirstFrom(records, removed, [&](const Record& record) { return sought.Matches(record.szName); });
+        FirstFrom(removed, count, [&](TamselLong other) { return sought.Matches(text, nameAt(other)); });
     if (next >= 0) index.Promote(sought.hash(), next);
 }
 
 }  // namespace
 
-TamselLong CTamsel::FindSection(const wchar_t* name, tag_IniSection* found) const {
+TamselLong CTamsel::FindSection(const wchar_t* name) const {
     const SoughtName sought(name);
     return m_SectionNames.Find(sought.hash(), [&](TamselLong index) {
-        LookUpRecord(m_Sections, index, found);
-        return sought.Matches(found->szName);
+        return sought.Matches(m_Text, m_Lines.SectionName(static_cast<size_t>(index)));
     });
 }
 
-TamselLong CTamsel::FindKey(TamselLong section, const CDynArray<tag_IniKey>& keys, const wchar_t* name,
-                            KeySearch search, tag_IniKey* found) const {
+TamselLong CTamsel::FindKey(TamselLong section, const wchar_t* name, KeySearch search) const {
     const LineNames& names = m_LineNames[static_cast<size_t>(section)];
     const SoughtName sought(name);
-    if (sought.empty()) {
-        // Reading passes over raw lines, which have no value; storing lets
-        // every record take part, so an empty key name can meet a raw line.
-        const TamselLong index = search == KeySearch::ForReading ? names.firstUnnamedValue : names.firstUnnamed;
-        if (index >= 0) LookUpRecord(keys, index, found);
-        return index;
-    }
+    // Reading passes over raw lines, which have no value; storing lets every
+    // line take part, so an empty key name can meet a raw line.
+    if (sought.empty()) return search == KeySearch::ForReading ? names.firstUnnamedValue : names.firstUnnamed;
     // A line with a name always holds a value.
     return names.named.Find(sought.hash(), [&](TamselLong index) {
-        LookUpRecord(keys, index, found);
-        return sought.Matches(found->szName);
+        return sought.Matches(m_Text, m_Lines.LineName(static_cast<size_t>(section), static_cast<size_t>(index)));
     });
 }
 
@@ -94,10 +77,13 @@ CTamsel::SectionRoom CTamsel::ReserveSection() const {
     return room;
 }
 
-void CTamsel::IndexSection(SectionRoom room, TamselLong index, const wchar_t (&sectionName)[TAMSEL_NAME_CHARS],
-                           LineNames lines) {
-    AddFirstOfName(m_SectionNames, std::move(room.names), sectionName, index,
-                   [&](TamselLong other) { return m_Sections.GetAt(other); });
+void CTamsel::IndexSection(SectionRoom room, TamselLong index, LineNames lines) {
+    wchar_t buffer[TAMSEL_NAME_CHARS];
+    size_t length;
+    const wchar_t* name = WideName(m_Text, m_Lines.SectionName(static_cast<size_t>(index)), buffer, &length);
+    AddFirstOfName(
+        m_SectionNames, std::move(room.names), SoughtName(name, length), index,
+        [&](TamselLong other) { return m_Lines.SectionName(static_cast<size_t>(other)); }, m_Text);
     if (room.lines.capacity() > 0) {
         for (LineNames& moved : m_LineNames) room.lines.push_back(std::move(moved));
         m_LineNames.swap(room.lines);
@@ -110,15 +96,30 @@ NameIndex::Room CTamsel::ReserveLine(TamselLong section) const {
     return m_LineNames[static_cast<size_t>(section)].named.MakeRoom();
 }
 
-void CTamsel::IndexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& line,
-                        NameIndex::Room room) {
-    AddLine(names, std::move(room), line, index, [&](TamselLong other) { return keys.GetAt(other); });
+void CTamsel::IndexLine(TamselLong section, TamselLong index, NameIndex::Room room) {
+    LineNames& names = m_LineNames[static_cast<size_t>(section)];
+    const size_t at = static_cast<size_t>(section);
+    const Piece stored = m_Lines.LineName(at, static_cast<size_t>(index));
+    if (stored.empty()) {
+        AddUnnamedLine(names, m_Lines.HasValue(at, static_cast<size_t>(index)), index);
+        return;
+    }
+    wchar_t buffer[TAMSEL_NAME_CHARS];
+    size_t length;
+    const wchar_t* name = WideName(m_Text, stored, buffer, &length);
+    AddFirstOfName(
+        names.named, std::move(room), SoughtName(name, length), index,
+        [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text);
 }
 
-void CTamsel::UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, TamselLong removed,
-                          const tag_IniKey& line) {
-    if (line.szName[0])
-        RemoveFirstOfName(names.named, keys, removed, line.szName);
+void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name) {
+    LineNames& names = m_LineNames[static_cast<size_t>(section)];
+    const size_t at = static_cast<size_t>(section);
+    const TamselLong count = static_cast<TamselLong>(m_Lines.LineCount(at));
+    if (*name)
+        RemoveFirstOfName(
+            names.named, count, removed, name,
+            [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text);
     else
         names.named.CloseGap(removed);
     // The lines without a name after it move up; when it was the first of
@@ -127,49 +128,56 @@ void CTamsel::UnindexLine(LineNames& names, const CDynArray<tag_IniKey>& keys, T
     const bool firstValueGone = names.firstUnnamedValue == removed;
     if (names.firstUnnamed > removed) --names.firstUnnamed;
     if (names.firstUnnamedValue > removed) --names.firstUnnamedValue;
-    if (firstUnnamedGone)
-        names.firstUnnamed = FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0]; });
+    const auto unnamed = [&](TamselLong index) { return m_Lines.LineName(at, static_cast<size_t>(index)).empty(); };
+    if (firstUnnamedGone) names.firstUnnamed = FirstFrom(removed, count, unnamed);
     if (firstValueGone)
-        names.firstUnnamedValue =
-            FirstFrom(keys, removed, [](const tag_IniKey& record) { return !record.szName[0] && record.pszValue; });
+        names.firstUnnamedValue = FirstFrom(
+            removed, count, [&](TamselLong index) { return unnamed(index) && m_Lines.HasValue(at, size_t(index)); });
 }
 
-void CTamsel::UnindexSection(TamselLong removed, const tag_IniSection& section) {
-    RemoveFirstOfName(m_SectionNames, m_Sections, removed, section.szName);
+void CTamsel::UnindexSection(TamselLong removed, const wchar_t* name) {
+    RemoveFirstOfName(
+        m_SectionNames, static_cast<TamselLong>(m_Lines.SectionCount()), removed, name,
+        [&](TamselLong other) { return m_Lines.SectionName(static_cast<size_t>(other)); }, m_Text);
 }
 
-NameIndex CTamsel::SectionIndexWith(TamselLong inserted, const tag_IniSection& section) const {
+NameIndex CTamsel::SectionIndexWith(TamselLong inserted, const wchar_t* name) const {
     NameIndex names;
     const auto sectionAt = [&](TamselLong after) {
-        return after == inserted ? section : m_Sections.GetAt(after < inserted ? after : after - 1);
+        return after == inserted ? Piece::Wide(name, wcslen(name))
+                                 : m_Lines.SectionName(static_cast<size_t>(after < inserted ? after : after - 1));
     };
-    for (TamselLong after = 0; after <= m_Sections.GetCount(); ++after)
-        AddFirstOfName(names, names.MakeRoom(), sectionAt(after).szName, after, sectionAt);
+    for (TamselLong after = 0; after <= static_cast<TamselLong>(m_Lines.SectionCount()); ++after) {
+        wchar_t buffer[TAMSEL_NAME_CHARS];
+        size_t length;
+        const wchar_t* wide = WideName(m_Text, sectionAt(after), buffer, &length);
+        AddFirstOfName(names, names.MakeRoom(), SoughtName(wide, length), after, sectionAt, m_Text);
+    }
     return names;
 }
 
-// A parse notes the lines of the section it reads and indexes them when the
+// A read notes the lines of the section it reads and indexes them when the
 // section is complete, in one table of the right size.
-void CTamsel::NoteParsedLine(TamselLong index, const tag_IniKey& line, size_t nameLength) {
-    if (nameLength > 0)
-        m_ParsedLines.push_back(NameIndex::Entry(FoldedHash(line.szName, nameLength), index));
+void CTamsel::NoteReadLine(TamselLong index, const Piece& name) {
+    if (!name.empty())
+        m_ReadLines.push_back(NameIndex::Entry(FoldedHash(m_Text, name), index));
     else
-        AddUnnamedLine(m_LineNames.back(), line, index);
+        AddUnnamedLine(m_LineNames.back(), false, index);
 }
 
-void CTamsel::IndexParsedLines() {
-    if (m_ParsedLines.empty()) return;
-    const CDynArray<tag_IniKey>& keys = *m_Sections.GetAt(m_Sections.GetCount() - 1).pKeys;
-    m_LineNames.back().named.AddAllIfFirst(m_ParsedLines, [&](TamselLong earlier, TamselLong later) {
-        const tag_IniKey first = keys.GetAt(earlier);
-        return SoughtName(first.szName).Matches(keys.GetAt(later).szName);
+void CTamsel::IndexReadLines() {
+    if (m_ReadLines.empty()) return;
+    const size_t section = m_Lines.SectionCount() - 1;
+    m_LineNames.back().named.AddAllIfFirst(m_ReadLines, [&](TamselLong earlier, TamselLong later) {
+        return SameReadName(m_Lines.LineName(section, static_cast<size_t>(earlier)),
+                            m_Lines.LineName(section, static_cast<size_t>(later)));
     });
-    m_ParsedLines.clear();
+    m_ReadLines.clear();
 }
 
 void CTamsel::ClearIndex() {
     ++m_nChanges;
-    std::vector<uint64_t>().swap(m_ParsedLines);
+    std::vector<uint64_t>().swap(m_ReadLines);
     m_SectionNames.Clear();
     std::vector<LineNames>().swap(m_LineNames);
 }

@@ -9,6 +9,7 @@
 
 #include "Tamsel.h"
 #include "src/document/SipHash.h"
+#include "src/document/Text.h"
 
 inline wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -25,16 +26,21 @@ inline const SipKey& NameHashKey() {
 // to a word. Where wchar_t is wider, a name with a unit beyond 16 bits is
 // read as 32 bits, two to a word, after a word of zeros, which no name read
 // as 16 bits begins with (a name holds no zero unit): no two names make the
-// same message.
-inline uint64_t FoldedUnit(wchar_t c) {
-    const uint32_t unit = static_cast<uint32_t>(c);
+// same message. A name of ASCII bytes hashes as the same name in wide
+// characters.
+inline uint32_t UnitOf(wchar_t c) { return static_cast<uint32_t>(c); }
+inline uint32_t UnitOf(char c) { return static_cast<unsigned char>(c); }
+template <class Unit>
+uint64_t FoldedUnit(Unit c) {
+    const uint32_t unit = UnitOf(c);
     return unit + (static_cast<uint32_t>(unit - L'A' < 26u) << 5);
 }
 
 inline uint32_t Folded(uint64_t hash) { return static_cast<uint32_t>(hash ^ hash >> 32); }
 
 #if WCHAR_MAX > 0xFFFF
-inline uint32_t FoldedHashOfWideUnits(const wchar_t* name, size_t length) {
+template <class Unit>
+uint32_t FoldedHashOfWideUnits(const Unit* name, size_t length) {
     SipHash<1, 3> hash(NameHashKey());
     hash.Word(0);
     size_t i = 0;
@@ -43,20 +49,20 @@ inline uint32_t FoldedHashOfWideUnits(const wchar_t* name, size_t length) {
 }
 #endif
 
-inline uint32_t FoldedHash(const wchar_t* name, size_t length) {
+template <class Unit>
+uint32_t FoldedHash(const Unit* name, size_t length) {
     SipHash<1, 3> hash(NameHashKey());
     uint64_t units = 0;  // every unit or'ed, to tell a unit beyond 16 bits
     size_t i = 0;
     for (; i + 4 <= length; i += 4) {
         const uint64_t word = FoldedUnit(name[i]) | FoldedUnit(name[i + 1]) << 16 | FoldedUnit(name[i + 2]) << 32 |
                               FoldedUnit(name[i + 3]) << 48;
-        units |= static_cast<uint64_t>(static_cast<uint32_t>(name[i]) | static_cast<uint32_t>(name[i + 1]) |
-                                       static_cast<uint32_t>(name[i + 2]) | static_cast<uint32_t>(name[i + 3]));
+        units |= UnitOf(name[i]) | UnitOf(name[i + 1]) | UnitOf(name[i + 2]) | UnitOf(name[i + 3]);
         hash.Word(word);
     }
     uint64_t tail = 0;
     for (unsigned shift = 0; i < length; ++i, shift += 16) {
-        units |= static_cast<uint32_t>(name[i]);
+        units |= UnitOf(name[i]);
         tail |= FoldedUnit(name[i]) << shift;
     }
 #if WCHAR_MAX > 0xFFFF
@@ -65,26 +71,79 @@ inline uint32_t FoldedHash(const wchar_t* name, size_t length) {
     return Folded(hash.Finish(tail, length * 2));
 }
 
-// A name searched for. Its length, measured once, turns most records of a
-// search away with two reads of their name field, before any character is
-// compared.
+// A stored name as wide characters, in buffer when it is bytes of the text.
+// Names hold fewer than TAMSEL_NAME_CHARS units.
+inline const wchar_t* WideName(const tamsel::Text& text, const tamsel::Piece& name,
+                               wchar_t (&buffer)[TAMSEL_NAME_CHARS], size_t* length) {
+    if (!name.bytes) {
+        *length = name.length;
+        return name.wide ? name.wide : L"";
+    }
+    *length = text.Decode(name, buffer);
+    return buffer;
+}
+
+inline bool IsAsciiBytes(const tamsel::Piece& name) {
+    for (size_t i = 0; i < name.length; ++i)
+        if (static_cast<unsigned char>(name.bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+// The hash of a stored name, the same as of the name in wide characters.
+inline uint32_t FoldedHash(const tamsel::Text& text, const tamsel::Piece& name) {
+    if (name.bytes && IsAsciiBytes(name)) return FoldedHash(name.bytes, name.length);
+    wchar_t buffer[TAMSEL_NAME_CHARS];
+    size_t length;
+    const wchar_t* wide = WideName(text, name, buffer, &length);
+    return FoldedHash(wide, length);
+}
+
+// Two names of the same text's bytes match when their bytes do, ASCII
+// letters folded: each encoding reads bytes as characters one to one.
+inline bool SameReadName(const tamsel::Piece& a, const tamsel::Piece& b) {
+    if (a.length != b.length) return false;
+    for (size_t i = 0; i < a.length; ++i)
+        if (a.bytes[i] != b.bytes[i] && FoldAscii(static_cast<wchar_t>(static_cast<unsigned char>(a.bytes[i]))) !=
+                                            FoldAscii(static_cast<wchar_t>(static_cast<unsigned char>(b.bytes[i]))))
+            return false;
+    return true;
+}
+
+// A name searched for. Its length, measured once, turns most names of a
+// search away before any character is compared.
 class SoughtName {
 public:
-    explicit SoughtName(const wchar_t* name) : name_(name), length_(wcslen(name)), hash_(FoldedHash(name, length_)) {}
+    explicit SoughtName(const wchar_t* name) : SoughtName(name, wcslen(name)) {}
+    SoughtName(const wchar_t* name, size_t length) : name_(name), length_(length), hash_(FoldedHash(name, length_)) {}
 
     uint32_t hash() const { return hash_; }
     bool empty() const { return length_ == 0; }
 
-    // Reads stored from the front up to its terminator, never past it: a
-    // record copied for a lookup holds nothing defined after its name.
-    bool Matches(const wchar_t (&stored)[TAMSEL_NAME_CHARS]) const {
-        if (length_ >= TAMSEL_NAME_CHARS) return false;
-        for (size_t i = 0; i < length_; ++i)
-            if (stored[i] != name_[i] && (stored[i] == 0 || FoldAscii(stored[i]) != FoldAscii(name_[i]))) return false;
-        return stored[length_] == 0;
+    bool Matches(const tamsel::Text& text, const tamsel::Piece& stored) const {
+        if (length_ >= TAMSEL_NAME_CHARS || length_ > stored.length) return false;
+        if (!stored.bytes) return SameUnits(stored.wide, stored.length);
+        // ASCII bytes are their own units; beyond them the name is decoded.
+        for (size_t i = 0; i < stored.length; ++i) {
+            const wchar_t unit = static_cast<wchar_t>(static_cast<unsigned char>(stored.bytes[i]));
+            if (unit >= 0x80) {
+                wchar_t buffer[TAMSEL_NAME_CHARS];
+                size_t length;
+                const wchar_t* wide = WideName(text, stored, buffer, &length);
+                return SameUnits(wide, length);
+            }
+            if (i >= length_ || (unit != name_[i] && FoldAscii(unit) != FoldAscii(name_[i]))) return false;
+        }
+        return stored.length == length_;
     }
 
 private:
+    bool SameUnits(const wchar_t* stored, size_t length) const {
+        if (length != length_) return false;
+        for (size_t i = 0; i < length; ++i)
+            if (stored[i] != name_[i] && FoldAscii(stored[i]) != FoldAscii(name_[i])) return false;
+        return true;
+    }
+
     const wchar_t* name_;
     size_t length_;
     uint32_t hash_;

@@ -1,5 +1,7 @@
 #include "src/document/TextSink.h"
 
+namespace tamsel {
+
 bool FileSink::Put(const char* bytes, size_t count) {
     // A piece longer than a DWORD can count (a value of 4 GiB or more) is
     // the only one given in parts.
@@ -19,3 +21,5 @@ bool Utf16Sink::Put(const char* bytes, size_t count) {
     const size_t length = BytesToUtf16(units_.data(), bytes, count, encoding_);
     return sink_.Put(reinterpret_cast<const char*>(units_.data()), length);
 }
+
+}  // namespace tamsel

@@ -11,6 +11,8 @@
 #include "Tamsel.h"
 #include "platform/Charset.h"
 
+namespace tamsel {
+
 class TextSink {
 public:
     virtual ~TextSink() = default;
@@ -55,5 +57,7 @@ private:
     TextEncoding encoding_;
     std::vector<unsigned char> units_;
 };
+
+}  // namespace tamsel
 
 #endif

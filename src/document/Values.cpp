@@ -1,29 +1,53 @@
 // Values read and stored as wide strings, by section name and key name; the
 // first match in document order wins (src/document/Lookup.cpp). Numbers are
 // read from the same text.
-#include <cassert>
-#include <cstring>
 #include <cwchar>
 #include <limits>
-#include <memory>
+#include <string>
 
-#include "platform/BaseArrayAccess.h"
-#include "src/document/CallerBuffer.h"
 #include "src/document/Decimal.h"
 #include "src/document/Document.h"
-#include "src/document/Layout.h"
+#include "src/document/Grammar.h"
 #include "src/document/StoreRefusal.h"
+
+using tamsel::LineView;
+using tamsel::NewLayout;
+using tamsel::Piece;
 
 namespace {
 
 // A value of this many characters or more counts as absent.
 const size_t kUnsignedReadChars = 32;
 
-std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
-    const size_t length = wcslen(text);
-    std::unique_ptr<wchar_t[]> copy(new wchar_t[length + 1]);
-    std::memcpy(copy.get(), text, (length + 1) * sizeof(wchar_t));
-    return copy;
+// Whether value, written after a separator run (quoted when it holds a
+// quotation mark) and followed by trailing, reads back as itself; inValue
+// says what the value holds.
+bool ReadsBackWithin(const Piece& gap, const wchar_t* value, const TextClasses& inValue, const Piece& trailing) {
+    bool quoted = false;
+    for (size_t i = 0; i < gap.length; ++i) quoted |= gap.UnitAt(i) == '"';
+    if (inValue.length == 0) {
+        // The separator run goes on into the trailing text; what follows it
+        // must end the value at once.
+        size_t i = 0;
+        for (; i < trailing.length && Is(static_cast<wchar_t>(trailing.UnitAt(i)), kSeparates); ++i)
+            quoted |= trailing.UnitAt(i) == '"';
+        return i == trailing.length || Is(static_cast<wchar_t>(trailing.UnitAt(i)), quoted ? kEndsQuoted : kEndsValue);
+    }
+    // The run would take blanks, "=" and quotation marks at its start; the
+    // value's blanks at its end go to the trailing text. The trailing text
+    // of a line read begins where its value ended.
+    return !(inValue.classes & (quoted ? kEndsQuoted : kEndsValue)) && !Is(*value, kSeparates) &&
+           !IsBlank(value[inValue.length - 1]);
+}
+
+// The layout a new key takes from its neighbour while its name and that
+// layout fit in a name field of TAMSEL_NAME_CHARS units, as they always had
+// to; a longer one is written in the fixed form.
+bool LayoutFitsBesideName(size_t nameLength, const NewLayout& layout, bool usualBreak) {
+    const bool usual = layout.lead.empty() && usualBreak && (layout.gap.empty() || layout.gap == "=");
+    if (nameLength + 1 >= TAMSEL_NAME_CHARS) return false;
+    return usual || (layout.lead.size() <= 0x1FFE &&
+                     nameLength + 3 + layout.lead.size() + layout.gap.size() <= TAMSEL_NAME_CHARS);
 }
 
 }  // namespace
@@ -31,149 +55,164 @@ std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text) {
 int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                        TamselU64 bufferChars) const {
     if (!section || !key || !buffer) return 0;
-    tag_IniSection foundSection;
-    tag_IniKey foundKey;
-    const TamselLong sectionIndex = FindSection(section, &foundSection);
-    if (sectionIndex >= 0 && FindKey(sectionIndex, *foundSection.pKeys, key, KeySearch::ForReading, &foundKey) >= 0 &&
-        CopyIfFits(foundKey.pszValue, buffer, bufferChars))
-        return 1;
-    return defaultValue && CopyIfFits(defaultValue, buffer, bufferChars) ? 1 : 0;
+    Piece value;
+    if (FindValue(section, key, &value) && m_Text.CopyIfFits(value, buffer, bufferChars)) return 1;
+    if (!defaultValue) return 0;
+    return m_Text.CopyIfFits(Piece::Wide(defaultValue, wcslen(defaultValue)), buffer, bufferChars) ? 1 : 0;
 }
 
-// Running out of memory changes nothing: the copy of the value (and a new
-// section's key array) stays owned here until the document holds it, and
-// room in the index is made before the arrays change.
+bool CTamsel::FindValue(const wchar_t* section, const wchar_t* key, Piece* value) const {
+    const TamselLong sectionIndex = FindSection(section);
+    const TamselLong keyIndex = sectionIndex < 0 ? -1 : FindKey(sectionIndex, key, KeySearch::ForReading);
+    if (keyIndex < 0) return false;
+    *value = m_Lines.Value(size_t(sectionIndex), size_t(keyIndex));
+    return true;
+}
+
+bool CTamsel::ValueOf(const wchar_t* section, const wchar_t* key, std::wstring* value) const {
+    Piece found;
+    if (!FindValue(section, key, &found)) return false;
+    value->assign(m_Text.Units(found), L'\0');
+    m_Text.Decode(found, &(*value)[0]);
+    return true;
+}
+
+// Running out of memory changes nothing: the line store completes a change
+// or leaves its lines as they were, and room in the index is made before
+// the lines change.
 StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value) return StoreRefusal::NullArgument;
     TextClasses inValue;
-    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Encoding, &inValue);
+    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Text.form.encoding, &inValue);
     if (refusal != StoreRefusal::None) return refusal;
-    tag_IniSection foundSection;
-    const TamselLong sectionIndex = FindSection(section, &foundSection);
+    const size_t keyLength = wcslen(key);
+    LineView added;
+    added.name = Piece::Wide(key, keyLength);
+    const TamselLong sectionIndex = FindSection(section);
     if (sectionIndex < 0) {
-        tag_IniKey added = {};
-        wcscpy(added.szName, key);
         if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
-        AddSectionWithKey(section, key, CopyOf(value), m_bKeepLayout && !section[0]);
+        AddSectionWithKey(section, key, value, m_bKeepLayout && !section[0]);
         return StoreRefusal::None;
     }
-    CDynArray<tag_IniKey>& keys = *foundSection.pKeys;
-    tag_IniKey foundKey;
-    const TamselLong index = FindKey(sectionIndex, keys, key, KeySearch::ForStoring, &foundKey);
-    if (index >= 0 && m_bKeepLayout && !ReadsBackInLayout(foundKey, value, inValue))
-        return StoreRefusal::ValueNotReadBack;
-    const size_t length = inValue.length;
+    const size_t at = static_cast<size_t>(sectionIndex);
+    const TamselLong index = FindKey(sectionIndex, key, KeySearch::ForStoring);
     if (index >= 0) {
-        const wchar_t* old = foundKey.pszValue;
-        LineLayout layout = {};
-        // A layout kept in front of the parse's value goes in front of the
-        // new one.
-        const bool apart =
-            old && FindLayout(foundKey.szName, &layout) == LayoutPlace::Apart && LayoutOf(foundKey, &layout);
-        // A value that fits the string of the one it replaces takes its
-        // place there: nothing is allocated, so nothing can fail.
-        const size_t room = !old ? 0 : apart ? ApartValueRoom(old) : wcslen(old) + 1;
-        if (length < room) {
-            std::wmemcpy(foundKey.pszValue, value, length + 1);
-            return StoreRefusal::None;
+        const size_t line = static_cast<size_t>(index);
+        if (m_bKeepLayout && !ReadsBackInLayout(m_Lines.LineAt(at, line), value, inValue))
+            return StoreRefusal::ValueNotReadBack;
+        const bool hadValue = m_Lines.HasValue(at, line);
+        m_Lines.ReplaceValue(at, line, value, inValue.length);
+        if (!hadValue) {
+            // A raw line that took a value is now found by reading too, and
+            // counted among the key lines.
+            IndexLine(sectionIndex, index);
+            ++m_nChanges;
         }
-        std::unique_ptr<wchar_t[]> copy;
-        if (apart) {
-            foundKey.pszValue = NewValueKeepingApart(foundKey, value);
-        } else {
-            copy = CopyOf(value);
-            foundKey.pszValue = copy.get();
-        }
-        ReplaceRecord(keys, index, foundKey, UsedNameUnits(foundKey.szName));
-        if (copy) {
-            copy.release();
-            ++m_nStoredStrings;
-        }
-        ReleaseString(old);
-        // A raw line that took a value is now found by reading too.
-        if (!foundKey.szName[0]) IndexLine(m_LineNames[static_cast<size_t>(sectionIndex)], keys, index, foundKey);
-        ++m_nChanges;
         return StoreRefusal::None;
     }
-    tag_IniKey added = {};
-    wcscpy(added.szName, key);
-    TamselLong at = keys.GetCount();
-    if (m_bKeepLayout)
-        at = PlaceForNewKey(foundSection, &added);
-    else
-        PutNoLayout(added.szName, wcslen(key));
-    if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
-    std::unique_ptr<wchar_t[]> copy = CopyOf(value);
-    added.pszValue = copy.get();
-    InsertLine(sectionIndex, keys, at, added);
-    copy.release();
-    ++m_nStoredStrings;
+    TamselLong place = static_cast<TamselLong>(m_Lines.LineCount(at));
+    NewLayout layout;
+    if (m_bKeepLayout) {
+        place = PlaceForNewKey(sectionIndex, keyLength, &layout);
+        added.layout.present = layout.present;
+        added.layout.gap = Piece::Bytes(layout.gap.data(), layout.gap.data() + layout.gap.size());
+        if (!ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
+    }
+    // A new line goes after the section's last line with a name: only lines
+    // without one follow it, which the table of names does not hold, so the
+    // table stands and only the places kept for those lines move on.
+    NameIndex::Room room = ReserveLine(sectionIndex);
+    m_Lines.InsertLine(at, static_cast<size_t>(place), key, value, std::move(layout));
+    LineNames& names = m_LineNames[at];
+    if (names.firstUnnamed >= place) ++names.firstUnnamed;
+    if (names.firstUnnamedValue >= place) ++names.firstUnnamedValue;
+    IndexLine(sectionIndex, place, std::move(room));
     ++m_nChanges;
     return StoreRefusal::None;
 }
 
-bool CTamsel::ReadsBackInLayout(const tag_IniKey& line, const wchar_t* value, const TextClasses& inValue) const {
+bool CTamsel::ReadsBackInLayout(const LineView& line, const wchar_t* value, const TextClasses& inValue) const {
     // A value under an empty key name is never written.
-    if (!line.szName[0]) return true;
-    LineLayout layout = {};
-    if (LayoutOf(line, &layout)) return ReadsBackWithin(layout.gap, layout.gapLength, value, inValue, line.pszComment);
+    if (line.name.empty()) return true;
     static const wchar_t kFixedSeparator[] = L" = ";
-    return ReadsBackWithin(kFixedSeparator, 3, value, inValue, line.pszComment);
+    const Piece gap = line.layout.present ? line.layout.gap : Piece::Wide(kFixedSeparator, 3);
+    return ReadsBackWithin(gap, value, inValue, line.trailing);
 }
 
-void CTamsel::InsertLine(TamselLong section, CDynArray<tag_IniKey>& keys, TamselLong index, const tag_IniKey& record) {
-    // A new line goes after the section's last line with a name: only lines
-    // without one follow it, which the table of names does not hold, so the
-    // table stands and only the places kept for those lines move on.
-    assert(index == keys.GetCount() || !keys.GetAt(index).szName[0]);
-    LineNames& names = m_LineNames[static_cast<size_t>(section)];
-    NameIndex::Room room = ReserveLine(section);
-    if (index == keys.GetCount())
-        AddRecord(keys, record, UsedNameUnits(record.szName));
-    else
-        InsertRecord(keys, index, record, UsedNameUnits(record.szName));
-    if (names.firstUnnamed >= index) ++names.firstUnnamed;
-    if (names.firstUnnamedValue >= index) ++names.firstUnnamedValue;
-    IndexLine(names, keys, index, record, std::move(room));
+tamsel::LineBreak CTamsel::UsualBreak() const {
+    return m_Text.form.lineFeedBreaks ? tamsel::LineBreak::Lf : tamsel::LineBreak::CrLf;
+}
+
+tamsel::LineBreak CTamsel::NewLineBreak() const {
+    if (m_bKeepLayout && !m_Text.form.hasLineBreak) {
+#if defined(_WIN32)
+        return tamsel::LineBreak::CrLf;
+#else
+        return tamsel::LineBreak::Lf;
+#endif
+    }
+    return UsualBreak();
+}
+
+TamselLong CTamsel::PlaceForNewKey(TamselLong section, size_t nameLength, NewLayout* layout) const {
+    const size_t at = static_cast<size_t>(section);
+    const TamselLong lines = static_cast<TamselLong>(m_Lines.LineCount(at));
+    TamselLong last = lines - 1;
+    for (; last >= 0; --last)
+        if (!m_Lines.LineName(at, size_t(last)).empty() && m_Lines.HasValue(at, size_t(last))) break;
+    if (last < 0) {
+        // Without a key line: right after the header; above the first header,
+        // after the comment that opens the text (its lines up to a blank one).
+        TamselLong after = 0;
+        if (!m_Lines.HeaderOf(at).layout.present) {
+            for (; after < lines; ++after) {
+                const Piece text = m_Lines.LineAt(at, size_t(after)).trailing;
+                size_t i = 0;
+                while (i < text.length && IsBlank(static_cast<wchar_t>(text.UnitAt(i)))) ++i;
+                if (i == text.length) break;
+            }
+        }
+        return after;
+    }
+    const LineView neighbour = m_Lines.LineAt(at, size_t(last));
+    if (!neighbour.layout.present) return last + 1;
+    // Its neighbour's blanks and separators, but unquoted: a new value is
+    // written as it is.
+    NewLayout taken;
+    taken.present = true;
+    for (size_t i = 0; i < neighbour.layout.lead.length; ++i)
+        taken.lead += static_cast<char>(neighbour.layout.lead.UnitAt(i));
+    for (size_t i = 0; i < neighbour.layout.gap.length; ++i)
+        if (neighbour.layout.gap.UnitAt(i) != '"') taken.gap += static_cast<char>(neighbour.layout.gap.UnitAt(i));
+    taken.lineBreak = NewLineBreak();
+    if (LayoutFitsBesideName(nameLength, taken, taken.lineBreak == UsualBreak())) *layout = std::move(taken);
+    return last + 1;
 }
 
 // The section joins the document last, or first above every header where
-// the nameless one needs none, with its key and the key's index already made.
-void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, std::unique_ptr<wchar_t[]> value,
-                                bool first) {
-    std::unique_ptr<CDynArray<tag_IniKey>> keys(new CDynArray<tag_IniKey>);
-    tag_IniKey added = {};
-    wcscpy(added.szName, key);
-    added.pszValue = value.get();
-    AddRecord(*keys, added, PutNoLayout(added.szName, wcslen(key)));
+// the nameless one needs none, with its key and the key's index made.
+void CTamsel::AddSectionWithKey(const wchar_t* section, const wchar_t* key, const wchar_t* value, bool first) {
     LineNames names;
-    IndexLine(names, *keys, 0, added, names.named.MakeRoom());
-    tag_IniSection record = {};
-    wcscpy(record.szName, section);
-    record.pKeys = keys.get();
-    const size_t used = PutNoLayout(record.szName, wcslen(section));
+    NameIndex::Room lineRoom = names.named.MakeRoom();
     if (!first) {
         SectionRoom room = ReserveSection();
-        AddRecord(m_Sections, record, used);
-        static_cast<void>(keys.release());  // the record owns the keys now
-        value.release();
-        ++m_nStoredStrings;
-        IndexSection(std::move(room), m_Sections.GetCount() - 1, record.szName, std::move(names));
+        const size_t index = m_Lines.SectionCount();
+        m_Lines.InsertSection(index, section, key, value);
+        IndexSection(std::move(room), static_cast<TamselLong>(index), std::move(names));
+        IndexLine(static_cast<TamselLong>(index), 0, std::move(lineRoom));
         return;
     }
     // Every index moves up by one: made anew, and the lines' indices in a
-    // new vector, before the array changes.
-    NameIndex sections = SectionIndexWith(0, record);
+    // new vector, before the lines change.
+    NameIndex sections = SectionIndexWith(0, section);
     std::vector<LineNames> lines;
     lines.reserve(m_LineNames.size() + 1);
-    InsertRecord(m_Sections, 0, record, used);
-    static_cast<void>(keys.release());  // the record owns the keys now
-    value.release();
-    ++m_nStoredStrings;
+    m_Lines.InsertSection(0, section, key, value);
     lines.push_back(std::move(names));
     for (LineNames& moved : m_LineNames) lines.push_back(std::move(moved));
     m_LineNames.swap(lines);
     m_SectionNames = std::move(sections);
+    IndexLine(0, 0, std::move(lineRoom));
     ++m_nChanges;
 }
 

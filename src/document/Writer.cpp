@@ -15,6 +15,15 @@
 #include "src/document/Grammar.h"
 #include "src/document/TextSink.h"
 
+using tamsel::FileSink;
+using tamsel::HeaderView;
+using tamsel::LineLayout;
+using tamsel::LineView;
+using tamsel::Piece;
+using tamsel::TextForm;
+using tamsel::TextSink;
+using tamsel::Utf16Sink;
+
 namespace {
 
 // Gathers one line (or the byte order mark) and hands it to the sink as one
@@ -26,6 +35,7 @@ public:
         : sink_(sink), encoding_(encoding), lineBreak_(lineBreak), capacity_(0), used_(0), ok_(true), open_(false) {}
 
     void Literal(const char* bytes, size_t count) {
+        if (count == 0) return;
         Reserve(count);
         std::memcpy(line_.get() + used_, bytes, count);
         used_ += count;
@@ -34,14 +44,18 @@ public:
     void Literal(const char (&text)[N]) {
         Literal(text, N - 1);
     }
-    // The bytes of a wide text in the document's encoding; a null text
-    // writes nothing. ASCII is itself in both encodings, so a text of ASCII
-    // alone is narrowed in a plain loop; any other goes through the
-    // character-set component.
-    void Text(const wchar_t* text) {
-        if (text) Text(text, wcslen(text));
-    }
-    void Text(const wchar_t* text, size_t length) {
+    // A piece of a line in the document's encoding: bytes of the text as
+    // they are, a wide text encoded. ASCII is itself in every encoding, so
+    // a wide text of ASCII alone is narrowed in a plain loop; any other
+    // goes through the character-set component.
+    void Write(const Piece& piece) {
+        if (piece.bytes) {
+            Literal(piece.bytes, piece.length);
+            return;
+        }
+        const size_t length = piece.length;
+        if (length == 0) return;
+        const wchar_t* text = piece.wide;
         // One byte per code unit, and room for the terminator.
         Reserve(length + 1);
         char* out = line_.get() + used_;
@@ -54,15 +68,10 @@ public:
             used_ += length;
             return;
         }
+        // A stored text ends with its terminator.
         Reserve(length * kMaxBytesPerUnit + 1);
         out = line_.get() + used_;
         used_ += EncodeText(encoding_, out, text);
-    }
-    // Wide characters of ASCII alone (a layout's blanks and separators).
-    void Ascii(const wchar_t* text, size_t count) {
-        Reserve(count);
-        for (size_t i = 0; i < count; ++i) line_[used_ + i] = static_cast<char>(text[i]);
-        used_ += count;
     }
     // A line read without a break, the text's last, gets the document's
     // break once another line follows it.
@@ -123,41 +132,36 @@ private:
     size_t lineStart_ = 0;            // where the line being gathered begins
 };
 
-bool IsEmpty(const wchar_t* text) { return !text || !*text; }
-
 // The parser ends a quoted value at a quotation mark, which it keeps as the
 // start of the trailing text, or at a ";": such a value gets its opening
 // mark back. An empty one is written as it always was.
-bool WasQuoted(const wchar_t* trailing) {
-    if (!trailing) return false;
-    while (IsBlank(*trailing)) ++trailing;
-    return *trailing == L'"';
+bool WasQuoted(const Piece& trailing) {
+    size_t i = 0;
+    while (i < trailing.length && IsBlank(static_cast<wchar_t>(trailing.UnitAt(i)))) ++i;
+    return i < trailing.length && trailing.UnitAt(i) == '"';
 }
 
-bool HoldsQuotationMark(const LineLayout& layout) {
-    for (size_t i = 0; i < layout.gapLength; ++i)
-        if (layout.gap[i] == L'"') return true;
+bool HoldsQuotationMark(const Piece& gap) {
+    for (size_t i = 0; i < gap.length; ++i)
+        if (gap.UnitAt(i) == '"') return true;
     return false;
-}
-
-// Whether a key line's layout is the usual one or none, which holds no
-// quotation mark: most lines, told from the code after the name alone.
-bool UsualOrNone(const wchar_t (&name)[TAMSEL_NAME_CHARS], size_t nameLength) {
-    LineLayout ignored = {};
-    if (nameLength + 1 >= TAMSEL_NAME_CHARS || name[nameLength + 1] != 0) {
-        const LayoutPlace place = FindLayout(name, &ignored);
-        return place == LayoutPlace::Usual || place == LayoutPlace::None;
-    }
-    return true;
 }
 
 // A byte order mark's bytes as a load reads them: a key name can begin with
 // them when its line does not begin the text (after blanks, say). In
-// Windows-1252 those of UTF-16 too, which would make a file read as UTF-16.
-bool StartsWithByteOrderMark(const wchar_t* name, TextEncoding encoding) {
-    if (encoding != TextEncoding::Windows1252) return name[0] == 0xFEFF;
-    return (name[0] == 0xEF && name[1] == 0xBB && name[2] == 0xBF) || (name[0] == 0xFF && name[1] == 0xFE) ||
-           (name[0] == 0xFE && name[1] == 0xFF);
+// Windows-1252 those of UTF-16 too, which would make a file read as UTF-16;
+// there a byte is its own unit from 0xA0 on.
+bool StartsWithByteOrderMark(const Piece& text, TextEncoding encoding) {
+    const auto startsWith = [&](std::initializer_list<uint32_t> units) {
+        if (text.length < units.size()) return false;
+        size_t i = 0;
+        for (uint32_t unit : units)
+            if (text.UnitAt(i++) != unit) return false;
+        return true;
+    };
+    if (encoding == TextEncoding::Windows1252)
+        return startsWith({0xEF, 0xBB, 0xBF}) || startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF});
+    return text.bytes ? startsWith({0xEF, 0xBB, 0xBF}) : startsWith({0xFEFF});
 }
 
 // Counts the bytes a text would have.
@@ -174,39 +178,40 @@ public:
 
 bool CTamsel::WriteText(TextSink& target) const { return WriteLines(target, true); }
 
-bool CTamsel::StartsAsMark(const wchar_t* text, bool guardKept) const {
-    if (!StartsWithByteOrderMark(text, m_Encoding)) return false;
+bool CTamsel::StartsAsMark(const Piece& text, bool guardKept) const {
+    const TextEncoding encoding = m_Text.form.encoding;
+    if (!StartsWithByteOrderMark(text, encoding)) return false;
     // The fixed form guards every such start. A kept layout writes the bytes
     // read, as they were in a text that a load read as they are (or that
     // came from memory), so it guards only where a load now reads otherwise:
     // a UTF-16 mark's bytes make a file UTF-16 only at an even size.
     if (!m_bKeepLayout) return true;
     if (!guardKept) return false;
-    if (m_Encoding != TextEncoding::Windows1252 || text[0] == 0xEF) return true;
+    if (encoding != TextEncoding::Windows1252 || text.UnitAt(0) == 0xEF) return true;
     SizeSink unguarded;
     return WriteLines(unguarded, false) && unguarded.size % 2 == 0;
 }
 
 bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
-    Utf16Sink utf16(target, m_Encoding);
-    TextSink& sink = IsUtf16(m_Encoding) ? static_cast<TextSink&>(utf16) : target;
-    const bool keep = m_bKeepLayout != 0;
-    LineWriter out(sink, m_Encoding, LineBreakBytes(NewLineBreak()));
-    if (m_bByteOrderMark) {
+    const TextForm& form = m_Text.form;
+    Utf16Sink utf16(target, form.encoding);
+    TextSink& sink = IsUtf16(form.encoding) ? static_cast<TextSink&>(utf16) : target;
+    const bool keep = m_bKeepLayout;
+    LineWriter out(sink, form.encoding, LineBreakBytes(NewLineBreak()));
+    if (form.byteOrderMark) {
         out.Literal(kByteOrderMark, kByteOrderMarkBytes);
         out.Flush();
     }
     // Until the first line is written, a text without the mark must not
     // begin with its bytes, which a load would take for the mark.
-    bool textStart = !m_bByteOrderMark;
-    LineLayout layout = {};
-    for (TamselLong i = 0; i < m_Sections.GetCount() && out.ok(); ++i) {
-        const tag_IniSection section = m_Sections.GetAt(i);
-        const TamselLong lines = section.pKeys ? section.pKeys->GetCount() : 0;
-        const bool bare = !section.szName[0] && IsEmpty(section.pszComment);
+    bool textStart = !form.byteOrderMark;
+    for (size_t i = 0; i < m_Lines.SectionCount() && out.ok(); ++i) {
+        const HeaderView section = m_Lines.HeaderOf(i);
+        const size_t lines = m_Lines.LineCount(i);
+        const bool bare = section.name.empty() && section.trailing.empty();
         // Whether its header was read from the text, which only a kept
         // layout and a section without a name ask.
-        const bool read = (keep || bare) && LayoutOf(section, &layout);
+        const bool read = (keep || bare) && section.layout.present;
         // The nameless section, first and with lines, needs no header to read
         // back as itself, and one without lines (not read from a "[]") writes
         // nothing; every other section keeps its keys under its own.
@@ -214,43 +219,42 @@ bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
         // A raw line that would begin the text with a byte order mark's bytes
         // keeps them behind a "[]", which reads back as the same section.
         if (!header && lines > 0 && textStart) {
-            const tag_IniKey first = section.pKeys->GetAt(0);
-            header = !first.szName[0] && first.pszComment && StartsAsMark(first.pszComment, guardKept);
+            const LineView first = m_Lines.LineAt(i, 0);
+            header = first.name.empty() && StartsAsMark(first.trailing, guardKept);
         }
         if (header) {
             out.StartLine();
-            if (keep && read) out.Ascii(layout.lead, layout.leadLength);
+            if (keep && read) out.Write(section.layout.lead);
             out.Literal("[");
-            out.Text(section.szName);
+            out.Write(section.name);
             out.Literal("]");
-            out.Text(section.pszComment);
-            out.EndLine(keep && read ? LineBreakBytes(layout.lineBreak) : nullptr);
+            out.Write(section.trailing);
+            out.EndLine(keep && read ? LineBreakBytes(section.layout.lineBreak) : nullptr);
             textStart = false;
         }
-        for (TamselLong j = 0; j < lines && out.ok(); ++j) {
-            const tag_IniKey line = section.pKeys->GetAt(j);
-            const bool kept = keep && LayoutOf(line, &layout);
+        for (size_t j = 0; j < lines && out.ok(); ++j) {
+            const LineView line = m_Lines.LineAt(i, j);
+            const LineLayout& layout = line.layout;
+            const bool kept = keep && layout.present;
             out.StartLine();
-            if (line.szName[0]) {
-                const size_t nameLength = wcslen(line.szName);
-                if (kept) out.Ascii(layout.lead, layout.leadLength);
+            if (!line.name.empty()) {
+                if (kept) out.Write(layout.lead);
                 // A blank, which the parser skips before a name.
-                if (textStart && (!kept || layout.leadLength == 0) && StartsAsMark(line.szName, guardKept))
-                    out.Literal(" ");
-                out.Text(line.szName, nameLength);
+                if (textStart && (!kept || layout.lead.empty()) && StartsAsMark(line.name, guardKept)) out.Literal(" ");
+                out.Write(line.name);
                 if (kept)
-                    out.Ascii(layout.gap, layout.gapLength);
-                else if (WasQuoted(line.pszComment) || (line.pszValue[0] && !UsualOrNone(line.szName, nameLength) &&
-                                                        LayoutOf(line, &layout) && HoldsQuotationMark(layout)))
+                    out.Write(layout.gap);
+                else if (WasQuoted(line.trailing) ||
+                         (!line.value.empty() && layout.present && HoldsQuotationMark(layout.gap)))
                     out.Literal(" = \"");
                 else
                     out.Literal(" = ");
-                out.Text(line.pszValue);
+                out.Write(line.value);
             }
             // A raw line's text. A value stored under an empty key name is
-            // not written: its record leaves a blank line (or the raw line
+            // not written: its line leaves a blank line (or the raw line
             // it took the place of), so that its section still has a line.
-            out.Text(line.pszComment);
+            out.Write(line.trailing);
             out.EndLine(kept ? LineBreakBytes(layout.lineBreak) : nullptr);
             textStart = false;
         }

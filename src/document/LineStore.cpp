@@ -1,0 +1,311 @@
+#include "src/document/LineStore.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "src/document/Grammar.h"
+
+namespace tamsel {
+
+const char* LineBreakBytes(LineBreak lineBreak) {
+    switch (lineBreak) {
+        case LineBreak::None:
+            break;
+        case LineBreak::Lf:
+            return "\n";
+        case LineBreak::CrLf:
+            return "\r\n";
+        case LineBreak::LfCr:
+            return "\n\r";
+        case LineBreak::Cr:
+            return "\r";
+    }
+    return "";
+}
+
+namespace {
+
+bool IsAscii(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (static_cast<uint32_t>(c) > 0x7F) return false;
+    return true;
+}
+
+std::string BytesOf(const Piece& piece) { return std::string(piece.bytes, piece.length); }
+
+// Room for more elements, made aside: a larger vector when elements has too
+// little, into which Commit moves them. Growing by half again keeps adding
+// linear; making room first keeps a change that runs out of memory from
+// changing anything, or holding more memory than before.
+template <class T>
+class Room {
+public:
+    Room(const std::vector<T>& elements, size_t more) {
+        if (elements.capacity() - elements.size() < more)
+            grown_.reserve(std::max(elements.size() + more, elements.size() + elements.size() / 2 + 4));
+    }
+    // Takes no memory.
+    void Commit(std::vector<T>& elements) {
+        if (grown_.capacity() == 0) return;
+        for (T& element : elements) grown_.push_back(std::move(element));
+        elements.swap(grown_);
+        std::vector<T>().swap(grown_);
+    }
+
+private:
+    std::vector<T> grown_;
+};
+
+}  // namespace
+
+void LineStore::Clear() {
+    std::vector<Section>().swap(sections_);
+    std::vector<StoredLine>().swap(stored_);
+    std::vector<uint32_t>().swap(freeSlots_);
+}
+
+uint32_t LineStore::LeadOf(const Line& line) const {
+    if (line.lead != Line::kLongLead) return line.lead;
+    uint32_t at = line.begin;
+    while (IsBlank(*text_.At(at))) ++at;
+    return at - line.begin;
+}
+
+// The trailing text of a line ends with it: it holds no line end.
+uint32_t LineStore::LineEndAfter(uint32_t offset) const {
+    const char* at = text_.At(offset);
+    while (!Is(*at, kEndsLine)) ++at;
+    return text_.OffsetOf(at);
+}
+
+LineLayout LineStore::ReadLayout(uint32_t begin, uint32_t leadEnd, uint32_t gapBegin, uint32_t gapEnd,
+                                 uint32_t lineEnd) const {
+    LineLayout layout;
+    layout.present = true;
+    layout.lead = Span(begin, leadEnd);
+    layout.gap = Span(gapBegin, gapEnd);
+    size_t breakLength;
+    layout.lineBreak = LineBreakAt(text_.At(lineEnd), &breakLength);
+    return layout;
+}
+
+LineLayout LineStore::StoredLayout(const NewLayout& kept) {
+    LineLayout layout;
+    layout.present = kept.present;
+    layout.lead = Piece::Bytes(kept.lead.data(), kept.lead.data() + kept.lead.size());
+    layout.gap = Piece::Bytes(kept.gap.data(), kept.gap.data() + kept.gap.size());
+    layout.lineBreak = kept.lineBreak;
+    return layout;
+}
+
+HeaderView LineStore::HeaderOf(size_t section) const {
+    const Line& header = sections_[section].header;
+    HeaderView view;
+    switch (header.kind) {
+        case Line::Header: {
+            const uint32_t trailingBegin = header.valueEnd + 1;  // after "]"
+            const uint32_t lineEnd = LineEndAfter(trailingBegin);
+            view.name = Span(header.valueBegin, header.valueEnd);
+            view.trailing = Span(trailingBegin, lineEnd);
+            view.layout = ReadLayout(header.begin, header.begin + LeadOf(header), 0, 0, lineEnd);
+            view.layout.gap = Piece();
+            break;
+        }
+        case Line::Stored: {
+            const StoredLine& stored = stored_[header.begin];
+            view.name = Piece::Wide(stored.name.data(), stored.name.size());
+            view.layout = StoredLayout(stored.layout);
+            break;
+        }
+        default:
+            break;
+    }
+    return view;
+}
+
+LineView LineStore::LineAt(size_t section, size_t index) const {
+    const Line& line = sections_[section].lines[index];
+    LineView view;
+    switch (line.kind) {
+        case Line::KeyLine: {
+            const uint32_t nameBegin = line.begin + LeadOf(line), nameEnd = nameBegin + line.nameLength;
+            const uint32_t lineEnd = LineEndAfter(line.valueEnd);
+            view.name = Span(nameBegin, nameEnd);
+            view.value = Span(line.valueBegin, line.valueEnd);
+            view.hasValue = true;
+            view.trailing = Span(line.valueEnd, lineEnd);
+            view.layout = ReadLayout(line.begin, nameBegin, nameEnd, line.valueBegin, lineEnd);
+            break;
+        }
+        case Line::RawLine:
+            view.trailing = Span(line.valueBegin, line.valueEnd);
+            view.layout = ReadLayout(line.begin, line.begin, line.begin, line.begin, line.valueEnd);
+            break;
+        default: {
+            const StoredLine& stored = stored_[line.begin];
+            view.name = Piece::Wide(stored.name.data(), stored.name.size());
+            view.value = Piece::Wide(stored.value.data(), stored.value.size());
+            view.hasValue = stored.hasValue;
+            view.trailing = Span(stored.trailingBegin, stored.trailingEnd);
+            view.layout = StoredLayout(stored.layout);
+            break;
+        }
+    }
+    return view;
+}
+
+Piece LineStore::SectionName(size_t section) const {
+    const Line& header = sections_[section].header;
+    if (header.kind == Line::Header) return Span(header.valueBegin, header.valueEnd);
+    if (header.kind == Line::Stored) {
+        const std::wstring& name = stored_[header.begin].name;
+        return Piece::Wide(name.data(), name.size());
+    }
+    return Piece();
+}
+
+Piece LineStore::LineName(size_t section, size_t index) const {
+    const Line& line = sections_[section].lines[index];
+    if (line.kind == Line::KeyLine) {
+        const uint32_t nameBegin = line.begin + LeadOf(line);
+        return Span(nameBegin, nameBegin + line.nameLength);
+    }
+    if (line.kind == Line::Stored) {
+        const std::wstring& name = stored_[line.begin].name;
+        return Piece::Wide(name.data(), name.size());
+    }
+    return Piece();
+}
+
+bool LineStore::HasValue(size_t section, size_t index) const {
+    const Line& line = sections_[section].lines[index];
+    return line.kind == Line::KeyLine || (line.kind == Line::Stored && stored_[line.begin].hasValue);
+}
+
+Piece LineStore::Value(size_t section, size_t index) const {
+    const Line& line = sections_[section].lines[index];
+    if (line.kind == Line::KeyLine) return Span(line.valueBegin, line.valueEnd);
+    if (line.kind == Line::Stored) {
+        const std::wstring& value = stored_[line.begin].value;
+        return Piece::Wide(value.data(), value.size());
+    }
+    return Piece();
+}
+
+void LineStore::FinishSection(std::vector<Line>& lines) {
+    if (lines.empty()) return;
+    // Sized once: the lines of a section read are copied here once.
+    sections_.back().lines.assign(lines.begin(), lines.end());
+    lines.clear();
+}
+
+struct LineStore::SlotRoom {
+    SlotRoom(const LineStore& store, size_t count)
+        : stored(store.stored_, count - std::min(count, store.freeSlots_.size())),
+          // Every slot can be freed without taking memory.
+          freed(store.freeSlots_, store.stored_.size() + count - store.freeSlots_.size()) {}
+    Room<StoredLine> stored;
+    Room<uint32_t> freed;
+};
+
+uint32_t LineStore::Keep(SlotRoom& room, StoredLine line) {
+    if (!freeSlots_.empty()) {
+        const uint32_t slot = freeSlots_.back();
+        stored_[slot] = std::move(line);
+        freeSlots_.pop_back();
+        return slot;
+    }
+    room.stored.Commit(stored_);
+    room.freed.Commit(freeSlots_);
+    stored_.push_back(std::move(line));
+    return static_cast<uint32_t>(stored_.size() - 1);
+}
+
+void LineStore::Free(const Line& line) {
+    if (line.kind != Line::Stored) return;
+    stored_[line.begin] = StoredLine();
+    freeSlots_.push_back(line.begin);
+}
+
+void LineStore::ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length) {
+    Line& line = sections_[section].lines[index];
+    if (line.kind == Line::Stored) {
+        StoredLine& stored = stored_[line.begin];
+        // A value that fits the string of the one it replaces takes its
+        // place there: nothing is allocated, so nothing can fail.
+        if (length <= stored.value.capacity()) {
+            stored.value.assign(value, length);
+        } else {
+            std::wstring copy(value, length);
+            stored.value.swap(copy);
+        }
+        stored.hasValue = true;
+        return;
+    }
+    const LineView read = LineAt(section, index);
+    StoredLine stored;
+    stored.hasValue = true;
+    stored.name.resize(text_.Units(read.name));
+    if (!stored.name.empty()) text_.Decode(read.name, &stored.name[0]);
+    stored.value.assign(value, length);
+    stored.layout.present = true;
+    stored.layout.lead = BytesOf(read.layout.lead);
+    stored.layout.gap = BytesOf(read.layout.gap);
+    stored.layout.lineBreak = read.layout.lineBreak;
+    stored.trailingBegin = text_.OffsetOf(read.trailing.bytes);
+    stored.trailingEnd = stored.trailingBegin + static_cast<uint32_t>(read.trailing.length);
+    SlotRoom room(*this, 1);
+    line = Line{Keep(room, std::move(stored)), 0, 0, 0, 0, Line::Stored};
+}
+
+void LineStore::InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value, NewLayout layout) {
+    std::vector<Line>& lines = sections_[section].lines;
+    Room<Line> room(lines, 1);
+    StoredLine stored;
+    stored.hasValue = true;
+    stored.name = name;
+    stored.value = value;
+    stored.layout = std::move(layout);
+    SlotRoom slot(*this, 1);
+    const Line line = {Keep(slot, std::move(stored)), 0, 0, 0, 0, Line::Stored};
+    room.Commit(lines);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), line);
+}
+
+void LineStore::InsertSection(size_t section, const wchar_t* name, const wchar_t* key, const wchar_t* value) {
+    Room<Section> room(sections_, 1);
+    StoredLine header, line;
+    header.header = true;
+    header.name = name;
+    line.hasValue = true;
+    line.name = key;
+    line.value = value;
+    Section added;
+    added.lines.reserve(1);
+    SlotRoom slots(*this, 2);
+    added.header = Line{Keep(slots, std::move(header)), 0, 0, 0, 0, Line::Stored};
+    added.lines.push_back(Line{Keep(slots, std::move(line)), 0, 0, 0, 0, Line::Stored});
+    room.Commit(sections_);
+    sections_.insert(sections_.begin() + static_cast<std::ptrdiff_t>(section), std::move(added));
+}
+
+void LineStore::EraseLine(size_t section, size_t index) {
+    std::vector<Line>& lines = sections_[section].lines;
+    Free(lines[index]);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void LineStore::EraseSection(size_t section) {
+    Section& erased = sections_[section];
+    Free(erased.header);
+    for (const Line& line : erased.lines) Free(line);
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(section));
+}
+
+bool LineStore::StoredAsciiAlone() const {
+    for (const StoredLine& stored : stored_)
+        if (!IsAscii(stored.name) || !IsAscii(stored.value)) return false;
+    return true;
+}
+
+}  // namespace tamsel
