@@ -181,7 +181,7 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
     EXPECT_EQ(document.SectionCount(), 3001);
 }
 
-uint32_t HashOf(const wchar_t* name) { return SoughtName(name).hash(); }
+uint32_t HashOf(const wchar_t* name, NameHash kind = NameHash::Fast) { return SoughtName(name).hash(kind); }
 
 // The published test vector of SipHash-2-4: key 00..0f, message 00..0e.
 // The index's SipHash-1-3 is the same code with fewer rounds.
@@ -191,23 +191,35 @@ TEST(NameHash, IsSipHashAsPublished) {
     EXPECT_EQ(hash.Finish(0x000E0D0C0B0A0908u, 15), 0xA129CA6149BE45E5u);
 }
 
-TEST(NameHash, NamesThatMatchHashAlike) {
-    EXPECT_EQ(HashOf(L"Key.Name"), HashOf(L"kEY.nAME"));
-    EXPECT_EQ(HashOf(L""), HashOf(L""));
+template <class HashOf>
+void ExpectNamesThatMatchHashAlike(HashOf hashOf) {
+    EXPECT_EQ(hashOf(L"Key.Name"), hashOf(L"kEY.nAME"));
+    EXPECT_EQ(hashOf(L""), hashOf(L""));
     // Only A to Z fold, and every unit counts, the last of an odd count too.
-    EXPECT_NE(HashOf(L"\xC9"), HashOf(L"\xE9"));
-    EXPECT_NE(HashOf(L"abc"), HashOf(L"abd"));
-    EXPECT_NE(HashOf(L"ab"), HashOf(L"ab\x01"));
-    EXPECT_NE(HashOf(L"abcd"), HashOf(L"abcde"));
-    EXPECT_EQ(HashOf(L"AZaz.ZA"), HashOf(L"azAZ.za"));
+    EXPECT_NE(hashOf(L"\xC9"), hashOf(L"\xE9"));
+    EXPECT_NE(hashOf(L"abc"), hashOf(L"abd"));
+    EXPECT_NE(hashOf(L"ab"), hashOf(L"ab\x01"));
+    EXPECT_NE(hashOf(L"abcd"), hashOf(L"abcde"));
+    EXPECT_EQ(hashOf(L"AZaz.ZA"), hashOf(L"azAZ.za"));
     for (const auto& pair :
          {std::make_pair(L"@", L"`"), std::make_pair(L"[", L"{"), std::make_pair(L"\x8041", L"\x8061"),
           std::make_pair(L"\xC1", L"\xE1"), std::make_pair(L"\xFF41", L"\xFF61")})
-        EXPECT_NE(HashOf(pair.first), HashOf(pair.second)) << static_cast<int>(pair.first[0]);
+        EXPECT_NE(hashOf(pair.first), hashOf(pair.second)) << static_cast<int>(pair.first[0]);
     // A unit beyond 16 bits (where wchar_t holds one) is no pair of units.
-    EXPECT_NE(HashOf(L"\U00010001"), HashOf(L"\x01\x01"));
-    EXPECT_EQ(HashOf(L"AB\U00010000c"), HashOf(L"ab\U00010000C"));
-    EXPECT_NE(HashOf(L"ab\U00010000c"), HashOf(L"ab\U00010000d"));
+    EXPECT_NE(hashOf(L"\U00010001"), hashOf(L"\x01\x01"));
+    EXPECT_EQ(hashOf(L"AB\U00010000c"), hashOf(L"ab\U00010000C"));
+    EXPECT_NE(hashOf(L"ab\U00010000c"), hashOf(L"ab\U00010000d"));
+}
+
+TEST(NameHash, NamesThatMatchHashAlike) {
+    for (const NameHash kind : {NameHash::Fast, NameHash::Strong}) {
+        SCOPED_TRACE(kind == NameHash::Fast ? "fast" : "strong");
+        ExpectNamesThatMatchHashAlike([kind](const wchar_t* name) { return HashOf(name, kind); });
+        // A name of ASCII bytes, as the text holds it, hashes as its wide form.
+        EXPECT_EQ(FoldedHash(kind, "Key.Name1", 9), HashOf(L"kEY.nAME1", kind));
+        EXPECT_NE(FoldedHash(kind, "Key.Name1", 9), HashOf(L"kEY.nAME2", kind));
+    }
+    EXPECT_NE(HashOf(L"Key.Name", NameHash::Fast), HashOf(L"Key.Name", NameHash::Strong));
 }
 
 // Two names whose hashes agree in all 32 bits under this process's key: among
@@ -275,3 +287,64 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names of a section read from a text whose fast hashes all fall on one slot
+// of the table the reader sizes for them: one probe run as long as they are
+// many, which floods it. Found with the process's key, as only someone who
+// knew it could.
+std::vector<std::string> NamesOfOneRun(size_t count) {
+    const size_t slots = count + count / 3 + 1;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; names.size() < count; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        const uint32_t hash = FoldedHash(NameHash::Fast, name.data(), name.size());
+        if ((static_cast<uint64_t>(hash) * slots) >> 32 == 0) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A section whose names flood a probe run is indexed again with the strong
+// hash: every name is still found, the first of each name wins, and stores
+// and deletions go on in the new table.
+TEST(Lookup, NamesThatFloodOneProbeRunAreStillFound) {
+    const std::vector<std::string> names = NamesOfOneRun(NameIndex::kFloodedRun + 100);
+    std::string text = "[s]\n";
+    for (size_t i = 0; i < names.size(); ++i) text += names[i] + "=" + std::to_string(i) + "\n";
+    // A later line of a name already read is passed over.
+    const std::string first = names[0], later = "K" + first.substr(1);
+    const std::wstring wideFirst(first.begin(), first.end());
+    text += later + "=later\n";
+    CTamsel document;
+    ASSERT_TRUE(document.ParseText(text.c_str()).Accepted());
+    const auto read = [&](const std::string& key) {
+        wchar_t buffer[16];
+        const std::wstring wide(key.begin(), key.end());
+        return document.GetString(L"s", wide.c_str(), nullptr, buffer, 16) ? Narrow(buffer) : std::string("<none>");
+    };
+    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(read(names[i]), std::to_string(i)) << names[i];
+    ASSERT_EQ(document.SetString(L"s", L"new", L"n"), StoreRefusal::None);
+    ASSERT_EQ(document.SetString(L"s", wideFirst.c_str(), L"first"), StoreRefusal::None);
+    ASSERT_EQ(document.DeleteKey(L"s", std::wstring(names[1].begin(), names[1].end()).c_str()), 1);
+    EXPECT_EQ(read("new"), "n");
+    EXPECT_EQ(read(later), "first");
+    EXPECT_EQ(read(names[1]), "<none>");
+    for (size_t i = 2; i < names.size(); ++i) ASSERT_EQ(read(names[i]), std::to_string(i)) << names[i];
+    // The later line of the first name takes its place once it goes.
+    ASSERT_EQ(document.DeleteKey(L"s", wideFirst.c_str()), 1);
+    EXPECT_EQ(read(first), "later");
+}
+
+// Entries added one by one report the flood at the first that probes past
+// the limit; the table holds every entry all the same.
+TEST(NameIndex, AddingReportsTheRunThatFloodsIt) {
+    NameIndex index;
+    for (TamselLong i = 0; i <= TamselLong(NameIndex::kFloodedRun); ++i) {
+        const bool flooded = index.AddIfFirst(index.MakeRoom(), 7, i, [](TamselLong) { return false; });
+        ASSERT_EQ(flooded, i == TamselLong(NameIndex::kFloodedRun)) << i;
+    }
+    EXPECT_EQ(index.Find(7, [](TamselLong i) { return i == 500; }), 500);
+}

@@ -163,6 +163,9 @@ private:
     void IndexSection(SectionRoom room, TamselLong index, LineNames lines = LineNames());
     NameIndex::Room ReserveLine(TamselLong section) const;
     void IndexLine(TamselLong section, TamselLong index, NameIndex::Room room = NameIndex::Room());
+    // The index of a section's lines made anew with the strong hash, for
+    // names that flooded it.
+    void RekeyLines(TamselLong section);
     void ClearIndex();
     // The reader notes the named lines of the section it reads, and indexes
     // them when the section is complete.

@@ -1,6 +1,9 @@
 // Finding sections and keys by name: the first match in document order wins.
 // The index gives the first line of a folded name; the line itself confirms
 // the match.
+#include <functional>
+#include <new>
+
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
@@ -9,13 +12,39 @@ using tamsel::Piece;
 namespace {
 
 // Records position at under the name's hash unless an earlier record of the
-// name is there; isName(other, sought) tells whether the record at other
-// has the name.
+// name is there; nameAt(other) gives the name of the record at other. True
+// when the table is flooded (src/document/NameIndex.h).
 template <class NameAt>
-void AddFirstOfName(NameIndex& index, NameIndex::Room room, const SoughtName& sought, TamselLong at, NameAt nameAt,
+bool AddFirstOfName(NameIndex& index, NameIndex::Room room, const SoughtName& sought, TamselLong at, NameAt nameAt,
                     const tamsel::Text& text) {
-    index.AddIfFirst(std::move(room), sought.hash(), at,
-                     [&](TamselLong other) { return sought.Matches(text, nameAt(other)); });
+    return index.AddIfFirst(std::move(room), sought.hash(index.hashKind()), at,
+                            [&](TamselLong other) { return sought.Matches(text, nameAt(other)); });
+}
+
+// The index of count records made with the strong hash, those for which
+// indexed(i) holds (every section, lines with a name) each under the name
+// nameAt(i) gives.
+template <class NameAt, class Indexed>
+NameIndex StrongIndex(TamselLong count, NameAt nameAt, Indexed indexed, const tamsel::Text& text) {
+    std::vector<uint64_t> entries;
+    for (TamselLong i = 0; i < count; ++i)
+        if (indexed(i)) entries.push_back(NameIndex::Entry(FoldedHash(NameHash::Strong, text, nameAt(i)), i));
+    NameIndex strong(NameHash::Strong);
+    // No text can aim at the strong hash: a long run there is chance, and
+    // no other hash would do better.
+    static_cast<void>(strong.AddAllIfFirst(
+        entries, [&](TamselLong earlier, TamselLong later) { return SameName(text, nameAt(earlier), nameAt(later)); }));
+    return strong;
+}
+
+// A flooded table made anew with the strong hash. It takes memory, which a
+// store that has already changed the document must not run out of: without
+// it the table stays as it is, correct though slower.
+void Replace(NameIndex& index, const std::function<NameIndex()>& strong) {
+    try {
+        index = strong();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // A line with an empty name, a raw line or not, is found through the two
@@ -41,18 +70,18 @@ template <class NameAt>
 void RemoveFirstOfName(NameIndex& index, TamselLong count, TamselLong removed, const wchar_t* name, NameAt nameAt,
                        const tamsel::Text& text) {
     const SoughtName sought(name);
-    index.Remove(sought.hash(), removed);
+    index.Remove(sought.hash(index.hashKind()), removed);
     if (!index.HasRepeatedNames()) return;
     const TamselLong next =
         FirstFrom(removed, count, [&](TamselLong other) { return sought.Matches(text, nameAt(other)); });
-    if (next >= 0) index.Promote(sought.hash(), next);
+    if (next >= 0) index.Promote(sought.hash(index.hashKind()), next);
 }
 
 }  // namespace
 
 TamselLong CTamsel::FindSection(const wchar_t* name) const {
     const SoughtName sought(name);
-    return m_SectionNames.Find(sought.hash(), [&](TamselLong index) {
+    return m_SectionNames.Find(sought.hash(m_SectionNames.hashKind()), [&](TamselLong index) {
         return sought.Matches(m_Text, m_Lines.SectionName(static_cast<size_t>(index)));
     });
 }
@@ -64,7 +93,7 @@ TamselLong CTamsel::FindKey(TamselLong section, const wchar_t* name, KeySearch s
     // line take part, so an empty key name can meet a raw line.
     if (sought.empty()) return search == KeySearch::ForReading ? names.firstUnnamedValue : names.firstUnnamed;
     // A line with a name always holds a value.
-    return names.named.Find(sought.hash(), [&](TamselLong index) {
+    return names.named.Find(sought.hash(names.named.hashKind()), [&](TamselLong index) {
         return sought.Matches(m_Text, m_Lines.LineName(static_cast<size_t>(section), static_cast<size_t>(index)));
     });
 }
@@ -81,15 +110,30 @@ void CTamsel::IndexSection(SectionRoom room, TamselLong index, LineNames lines) 
     wchar_t buffer[TAMSEL_NAME_CHARS];
     size_t length;
     const wchar_t* name = WideName(m_Text, m_Lines.SectionName(static_cast<size_t>(index)), buffer, &length);
-    AddFirstOfName(
-        m_SectionNames, std::move(room.names), SoughtName(name, length), index,
-        [&](TamselLong other) { return m_Lines.SectionName(static_cast<size_t>(other)); }, m_Text);
+    const auto nameAt = [&](TamselLong other) { return m_Lines.SectionName(static_cast<size_t>(other)); };
+    const bool flooded =
+        AddFirstOfName(m_SectionNames, std::move(room.names), SoughtName(name, length), index, nameAt, m_Text);
     if (room.lines.capacity() > 0) {
         for (LineNames& moved : m_LineNames) room.lines.push_back(std::move(moved));
         m_LineNames.swap(room.lines);
     }
     m_LineNames.push_back(std::move(lines));
     ++m_nChanges;
+    if (flooded)
+        Replace(m_SectionNames, [&] {
+            return StrongIndex(
+                SectionCount(), nameAt, [](TamselLong) { return true; }, m_Text);
+        });
+}
+
+void CTamsel::RekeyLines(TamselLong section) {
+    const size_t at = static_cast<size_t>(section);
+    const auto nameAt = [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); };
+    Replace(m_LineNames[at].named, [&] {
+        return StrongIndex(
+            static_cast<TamselLong>(m_Lines.LineCount(at)), nameAt,
+            [&](TamselLong other) { return !nameAt(other).empty(); }, m_Text);
+    });
 }
 
 NameIndex::Room CTamsel::ReserveLine(TamselLong section) const {
@@ -107,9 +151,10 @@ void CTamsel::IndexLine(TamselLong section, TamselLong index, NameIndex::Room ro
     wchar_t buffer[TAMSEL_NAME_CHARS];
     size_t length;
     const wchar_t* name = WideName(m_Text, stored, buffer, &length);
-    AddFirstOfName(
-        names.named, std::move(room), SoughtName(name, length), index,
-        [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text);
+    if (AddFirstOfName(
+            names.named, std::move(room), SoughtName(name, length), index,
+            [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text))
+        RekeyLines(section);
 }
 
 void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name) {
@@ -147,20 +192,25 @@ NameIndex CTamsel::SectionIndexWith(TamselLong inserted, const wchar_t* name) co
         return after == inserted ? Piece::Wide(name, wcslen(name))
                                  : m_Lines.SectionName(static_cast<size_t>(after < inserted ? after : after - 1));
     };
-    for (TamselLong after = 0; after <= static_cast<TamselLong>(m_Lines.SectionCount()); ++after) {
+    const TamselLong count = SectionCount() + 1;
+    bool flooded = false;
+    for (TamselLong after = 0; after < count; ++after) {
         wchar_t buffer[TAMSEL_NAME_CHARS];
         size_t length;
         const wchar_t* wide = WideName(m_Text, sectionAt(after), buffer, &length);
-        AddFirstOfName(names, names.MakeRoom(), SoughtName(wide, length), after, sectionAt, m_Text);
+        flooded |= AddFirstOfName(names, names.MakeRoom(), SoughtName(wide, length), after, sectionAt, m_Text);
     }
-    return names;
+    return flooded ? StrongIndex(
+                         count, sectionAt, [](TamselLong) { return true; }, m_Text)
+                   : names;
 }
 
 // A read notes the lines of the section it reads and indexes them when the
 // section is complete, in one table of the right size.
 void CTamsel::NoteReadLine(TamselLong index, const Piece& name) {
+    // The table of the section being read is new, of the fast hash.
     if (!name.empty())
-        m_ReadLines.push_back(NameIndex::Entry(FoldedHash(m_Text, name), index));
+        m_ReadLines.push_back(NameIndex::Entry(FoldedHash(NameHash::Fast, m_Text, name), index));
     else
         AddUnnamedLine(m_LineNames.back(), false, index);
 }
@@ -168,11 +218,12 @@ void CTamsel::NoteReadLine(TamselLong index, const Piece& name) {
 void CTamsel::IndexReadLines() {
     if (m_ReadLines.empty()) return;
     const size_t section = m_Lines.SectionCount() - 1;
-    m_LineNames.back().named.AddAllIfFirst(m_ReadLines, [&](TamselLong earlier, TamselLong later) {
+    const bool flooded = m_LineNames.back().named.AddAllIfFirst(m_ReadLines, [&](TamselLong earlier, TamselLong later) {
         return SameReadName(m_Lines.LineName(section, static_cast<size_t>(earlier)),
                             m_Lines.LineName(section, static_cast<size_t>(later)));
     });
     m_ReadLines.clear();
+    if (flooded) RekeyLines(static_cast<TamselLong>(section));
 }
 
 void CTamsel::ClearIndex() {

@@ -32,6 +32,7 @@ void NameIndex::Adopt(std::vector<uint64_t> table) {
 
 void NameIndex::Clear() {
     std::vector<uint64_t>().swap(slots_);
+    kind_ = NameHash::Fast;
     used_ = 0;
     repeated_ = 0;
 }

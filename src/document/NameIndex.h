@@ -16,8 +16,21 @@
 
 #include "Tamsel.h"
 
+// Which hash a table of names uses: a fast keyed hash, or SipHash-1-3 for a
+// table whose names ran into one long probe run, which no text can aim at
+// without the key (src/document/Names.h).
+enum class NameHash : uint8_t { Fast, Strong };
+
 class NameIndex {
 public:
+    explicit NameIndex(NameHash kind = NameHash::Fast) : kind_(kind) {}
+    NameHash hashKind() const { return kind_; }
+    // Random names of any count run this long in a table at most three
+    // quarters full with odds of about one in 10^16: names that do were
+    // made to collide under the fast hash, and their table is made anew
+    // with the strong one.
+    static const size_t kFloodedRun = 1024;
+
     // The index stored under hash whose record isName(index) confirms, or -1.
     template <class IsName>
     TamselLong Find(uint32_t hash, IsName isName) const {
@@ -46,23 +59,28 @@ public:
 
     // Records index under hash, unless an index that isName confirms is
     // there already: the first record of a name stays. Takes no memory.
+    // True when the names flooded a probe run: the table is then to be
+    // made anew with the strong hash.
     template <class IsName>
-    void AddIfFirst(Room room, uint32_t hash, TamselLong index, IsName isName) {
+    [[nodiscard]] bool AddIfFirst(Room room, uint32_t hash, TamselLong index, IsName isName) {
         Adopt(std::move(room.slots_));
         assert(NeededSlots(used_ + 1) <= slots_.size());
-        Insert(hash, index, isName);
+        return Insert(hash, index, isName) > kFloodedRun;
     }
 
     // The same for many Entry(hash, index), in order, in a table sized for
     // them at once; isName(earlier, later) tells whether two indices name
     // the same record.
     template <class IsName>
-    void AddAllIfFirst(const std::vector<uint64_t>& entries, IsName isName) {
+    [[nodiscard]] bool AddAllIfFirst(const std::vector<uint64_t>& entries, IsName isName) {
         Rehash(NeededSlots(used_ + entries.size()));
+        size_t longestRun = 0;
         for (uint64_t entry : entries) {
             const TamselLong index = IndexOf(entry);
-            Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); });
+            const size_t run = Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); });
+            if (run > longestRun) longestRun = run;
         }
+        return longestRun > kFloodedRun;
     }
     static uint64_t Entry(uint32_t hash, TamselLong index) {
         return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
@@ -85,19 +103,21 @@ public:
     void Promote(uint32_t hash, TamselLong index);
 
 private:
+    // Gives the count of slots probed.
     template <class IsName>
-    void Insert(uint32_t hash, TamselLong index, IsName isName) {
-        size_t slot = Home(hash, slots_.size());
-        for (;; slot = Next(slot)) {
+    size_t Insert(uint32_t hash, TamselLong index, IsName isName) {
+        size_t slot = Home(hash, slots_.size()), probed = 1;
+        for (;; slot = Next(slot), ++probed) {
             const uint64_t entry = slots_[slot];
             if (entry == 0) break;
             if (HashOf(entry) == hash && isName(IndexOf(entry))) {
                 ++repeated_;
-                return;
+                return probed;
             }
         }
         slots_[slot] = Entry(hash, index);
         ++used_;
+        return probed;
     }
     // The slot that holds entry, or the table's size when none does.
     size_t SlotOf(uint64_t entry) const;
@@ -118,6 +138,7 @@ private:
     void Adopt(std::vector<uint64_t> table);
 
     std::vector<uint64_t> slots_;
+    NameHash kind_;
     size_t used_ = 0;
     size_t repeated_ = 0;  // records of a name that has an entry already: they have none
 };

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "Tamsel.h"
+#include "src/document/NameIndex.h"
 #include "src/document/SipHash.h"
 #include "src/document/Text.h"
 
@@ -20,14 +21,36 @@ inline const SipKey& NameHashKey() {
     return key;
 }
 
-// SipHash-1-3 of the folded code units of a name of length units, so that
-// names that match hash alike and no text can be built whose names share a
-// hash: the index then takes a slot of each. Units are read as 16 bits, four
-// to a word. Where wchar_t is wider, a name with a unit beyond 16 bits is
-// read as 32 bits, two to a word, after a word of zeros, which no name read
-// as 16 bits begins with (a name holds no zero unit): no two names make the
-// same message. A name of ASCII bytes hashes as the same name in wide
-// characters.
+// The fast hash: each 64-bit word, mixed into the state, is multiplied by an
+// odd key into 128 bits, whose halves are folded together. Keyed, so that
+// which names share a hash differs from process to process.
+class MixHash {
+public:
+    explicit MixHash(const SipKey& key) : state_(key.k0), multiplier_(key.k1 | 1) {}
+    void Word(uint64_t word) { state_ = Mix(state_ ^ word, multiplier_); }
+    // As SipHash's: the last bytes of the message and its length in bytes.
+    uint64_t Finish(uint64_t tail, uint64_t length) {
+        Word(tail ^ length << 56);
+        return Mix(state_, multiplier_ ^ 0x9E3779B97F4A7C15u);
+    }
+
+private:
+    static uint64_t Mix(uint64_t a, uint64_t b) {
+        __extension__ typedef unsigned __int128 Product;
+        const Product product = static_cast<Product>(a) * b;
+        return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+    }
+
+    uint64_t state_;
+    uint64_t multiplier_;
+};
+
+// Either hash of the folded code units of a name of length units, so that
+// names that match hash alike. Units are read as 16 bits, four to a word.
+// Where wchar_t is wider, a name with a unit beyond 16 bits is read as 32
+// bits, two to a word, after a word of zeros, which no name read as 16 bits
+// begins with (a name holds no zero unit): no two names make the same
+// message. A name of ASCII bytes hashes as the same name in wide characters.
 inline uint32_t UnitOf(wchar_t c) { return static_cast<uint32_t>(c); }
 inline uint32_t UnitOf(char c) { return static_cast<unsigned char>(c); }
 template <class Unit>
@@ -39,9 +62,9 @@ uint64_t FoldedUnit(Unit c) {
 inline uint32_t Folded(uint64_t hash) { return static_cast<uint32_t>(hash ^ hash >> 32); }
 
 #if WCHAR_MAX > 0xFFFF
-template <class Unit>
+template <class Hash, class Unit>
 uint32_t FoldedHashOfWideUnits(const Unit* name, size_t length) {
-    SipHash<1, 3> hash(NameHashKey());
+    Hash hash(NameHashKey());
     hash.Word(0);
     size_t i = 0;
     for (; i + 2 <= length; i += 2) hash.Word(FoldedUnit(name[i]) | FoldedUnit(name[i + 1]) << 32);
@@ -49,9 +72,9 @@ uint32_t FoldedHashOfWideUnits(const Unit* name, size_t length) {
 }
 #endif
 
-template <class Unit>
-uint32_t FoldedHash(const Unit* name, size_t length) {
-    SipHash<1, 3> hash(NameHashKey());
+template <class Hash, class Unit>
+uint32_t FoldedHashWith(const Unit* name, size_t length) {
+    Hash hash(NameHashKey());
     uint64_t units = 0;  // every unit or'ed, to tell a unit beyond 16 bits
     size_t i = 0;
     for (; i + 4 <= length; i += 4) {
@@ -66,9 +89,14 @@ uint32_t FoldedHash(const Unit* name, size_t length) {
         tail |= FoldedUnit(name[i]) << shift;
     }
 #if WCHAR_MAX > 0xFFFF
-    if (units > 0xFFFF) return FoldedHashOfWideUnits(name, length);
+    if (units > 0xFFFF) return FoldedHashOfWideUnits<Hash>(name, length);
 #endif
     return Folded(hash.Finish(tail, length * 2));
+}
+
+template <class Unit>
+uint32_t FoldedHash(NameHash kind, const Unit* name, size_t length) {
+    return kind == NameHash::Fast ? FoldedHashWith<MixHash>(name, length) : FoldedHashWith<SipHash<1, 3>>(name, length);
 }
 
 // A stored name as wide characters, in buffer when it is bytes of the text.
@@ -90,12 +118,12 @@ inline bool IsAsciiBytes(const tamsel::Piece& name) {
 }
 
 // The hash of a stored name, the same as of the name in wide characters.
-inline uint32_t FoldedHash(const tamsel::Text& text, const tamsel::Piece& name) {
-    if (name.bytes && IsAsciiBytes(name)) return FoldedHash(name.bytes, name.length);
+inline uint32_t FoldedHash(NameHash kind, const tamsel::Text& text, const tamsel::Piece& name) {
+    if (name.bytes && IsAsciiBytes(name)) return FoldedHash(kind, name.bytes, name.length);
     wchar_t buffer[TAMSEL_NAME_CHARS];
     size_t length;
     const wchar_t* wide = WideName(text, name, buffer, &length);
-    return FoldedHash(wide, length);
+    return FoldedHash(kind, wide, length);
 }
 
 // Two names of the same text's bytes match when their bytes do, ASCII
@@ -114,9 +142,12 @@ inline bool SameReadName(const tamsel::Piece& a, const tamsel::Piece& b) {
 class SoughtName {
 public:
     explicit SoughtName(const wchar_t* name) : SoughtName(name, wcslen(name)) {}
-    SoughtName(const wchar_t* name, size_t length) : name_(name), length_(length), hash_(FoldedHash(name, length_)) {}
+    SoughtName(const wchar_t* name, size_t length)
+        : name_(name), length_(length), fastHash_(FoldedHash(NameHash::Fast, name, length_)) {}
 
-    uint32_t hash() const { return hash_; }
+    uint32_t hash(NameHash kind) const {
+        return kind == NameHash::Fast ? fastHash_ : FoldedHash(NameHash::Strong, name_, length_);
+    }
     bool empty() const { return length_ == 0; }
 
     bool Matches(const tamsel::Text& text, const tamsel::Piece& stored) const {
@@ -146,7 +177,16 @@ private:
 
     const wchar_t* name_;
     size_t length_;
-    uint32_t hash_;
+    uint32_t fastHash_;
 };
+
+// Whether two stored names match.
+inline bool SameName(const tamsel::Text& text, const tamsel::Piece& a, const tamsel::Piece& b) {
+    if (a.bytes && b.bytes) return SameReadName(a, b);
+    wchar_t buffer[TAMSEL_NAME_CHARS];
+    size_t length;
+    const wchar_t* wide = WideName(text, a, buffer, &length);
+    return SoughtName(wide, length).Matches(text, b);
+}
 
 #endif
