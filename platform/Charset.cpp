@@ -1,6 +1,7 @@
 #include "platform/Charset.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -65,10 +66,7 @@ size_t Char2Unicode(wchar_t* destination, const char* source, size_t count) {
 }
 
 size_t Unicode2Char(char* destination, const wchar_t* source) {
-    size_t count = 0;
-    for (; source[count]; ++count) destination[count] = EncodeUnit(source[count]);
-    destination[count] = '\0';
-    return count;
+    return EncodeText(TextEncoding::Windows1252, destination, source, wcslen(source));
 }
 
 namespace {
@@ -169,13 +167,13 @@ size_t ToWide(wchar_t* destination, const char* source, size_t count, bool surro
     return units;
 }
 
-size_t FromWide(char* destination, const wchar_t* source, bool* exact, bool surrogates) {
+size_t FromWide(char* destination, const wchar_t* source, const wchar_t* end, bool* exact, bool surrogates) {
     if (exact) *exact = true;
     char* out = destination;
-    for (; *source; ++source) {
+    for (; source < end; ++source) {
         uint32_t code = static_cast<uint32_t>(*source);
         // A pair is one character whatever the width of wchar_t.
-        if (IsHighSurrogate(code) && IsLowSurrogate(static_cast<uint32_t>(source[1]))) {
+        if (IsHighSurrogate(code) && source + 1 < end && IsLowSurrogate(static_cast<uint32_t>(source[1]))) {
             code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(source[1]) - 0xDC00);
             ++source;
         } else if ((!surrogates && (IsHighSurrogate(code) || IsLowSurrogate(code))) || code > 0x10FFFF) {
@@ -195,7 +193,7 @@ size_t Utf8ToWide(wchar_t* destination, const char* source, size_t count) {
 }
 
 size_t WideToUtf8(char* destination, const wchar_t* source, bool* exact) {
-    return FromWide(destination, source, exact, false);
+    return FromWide(destination, source, source + wcslen(source), exact, false);
 }
 
 size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* source, size_t count) {
@@ -228,16 +226,22 @@ size_t DecodedUnits(TextEncoding encoding, const char* source, size_t count) {
 }
 
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source) {
+    return EncodeText(encoding, destination, source, wcslen(source));
+}
+
+size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source, size_t length) {
     switch (encoding) {
         case TextEncoding::Windows1252:
             break;
         case TextEncoding::Utf8:
-            return FromWide(destination, source, nullptr, false);
+            return FromWide(destination, source, source + length, nullptr, false);
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be:
-            return FromWide(destination, source, nullptr, true);
+            return FromWide(destination, source, source + length, nullptr, true);
     }
-    return Unicode2Char(destination, source);
+    for (size_t i = 0; i < length; ++i) destination[i] = EncodeUnit(source[i]);
+    destination[length] = '\0';
+    return length;
 }
 
 bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be; }

@@ -56,8 +56,10 @@ size_t DecodeText(TextEncoding encoding, wchar_t* destination, const char* sourc
 // The count of code units DecodeText makes of the same bytes, without
 // writing them.
 size_t DecodedUnits(TextEncoding encoding, const char* source, size_t count);
-// A wide string in the encoding given, as Unicode2Char and WideToUtf8 write it.
+// A wide string in the encoding given, as Unicode2Char and WideToUtf8 write it;
+// or its first length units.
 size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source);
+size_t EncodeText(TextEncoding encoding, char* destination, const wchar_t* source, size_t length);
 
 // Whether count bytes of a file are UTF-16: they begin with its byte order
 // mark (FF FE or FE FF, which sets *encoding) and are whole units. Then

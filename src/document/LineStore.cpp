@@ -1,6 +1,8 @@
 #include "src/document/LineStore.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <memory>
 #include <utility>
 
 #include "src/document/Grammar.h"
@@ -31,8 +33,6 @@ bool IsAscii(const std::wstring& text) {
     return true;
 }
 
-std::string BytesOf(const Piece& piece) { return std::string(piece.bytes, piece.length); }
-
 // Room for more elements, made aside: a larger vector when elements has too
 // little, into which Commit moves them. Growing by half again keeps adding
 // linear; making room first keeps a change that runs out of memory from
@@ -42,7 +42,7 @@ class Room {
 public:
     Room(const std::vector<T>& elements, size_t more) {
         if (elements.capacity() - elements.size() < more)
-            grown_.reserve(std::max(elements.size() + more, elements.size() + elements.size() / 2 + 4));
+            grown_.reserve(std::max(elements.size() + more, elements.capacity() + elements.capacity() / 2 + 4));
     }
     // Takes no memory.
     void Commit(std::vector<T>& elements) {
@@ -60,7 +60,8 @@ private:
 
 void LineStore::Clear() {
     std::vector<Section>().swap(sections_);
-    std::vector<StoredLine>().swap(stored_);
+    std::vector<std::unique_ptr<StoredLine[]>>().swap(blocks_);
+    slots_ = 0;
     std::vector<uint32_t>().swap(freeSlots_);
 }
 
@@ -89,13 +90,30 @@ LineLayout LineStore::ReadLayout(uint32_t begin, uint32_t leadEnd, uint32_t gapB
     return layout;
 }
 
-LineLayout LineStore::StoredLayout(const NewLayout& kept) {
-    LineLayout layout;
-    layout.present = kept.present;
-    layout.lead = Piece::Bytes(kept.lead.data(), kept.lead.data() + kept.lead.size());
-    layout.gap = Piece::Bytes(kept.gap.data(), kept.gap.data() + kept.gap.size());
-    layout.lineBreak = kept.lineBreak;
-    return layout;
+LineLayout LineStore::StoredLine::Layout() const {
+    LineLayout kept;
+    kept.present = hasLayout;
+    kept.lead = Piece::Bytes(layout.data(), layout.data() + leadLength);
+    kept.gap = Piece::Bytes(layout.data() + leadLength, layout.data() + layout.size());
+    kept.lineBreak = lineBreak;
+    return kept;
+}
+
+LineStore::StoredLine LineStore::NewStoredLine(const wchar_t* name, size_t nameLength, const wchar_t* value,
+                                               size_t valueLength, const LineLayout& layout) {
+    StoredLine stored;
+    stored.text.reserve(nameLength + valueLength);
+    stored.text.append(name, nameLength).append(value, valueLength);
+    stored.nameLength = static_cast<uint32_t>(nameLength);
+    stored.hasValue = true;
+    stored.hasLayout = layout.present;
+    if (layout.present) {
+        stored.layout.reserve(layout.lead.length + layout.gap.length);
+        stored.layout.append(layout.lead.bytes, layout.lead.length).append(layout.gap.bytes, layout.gap.length);
+        stored.leadLength = static_cast<uint32_t>(layout.lead.length);
+        stored.lineBreak = layout.lineBreak;
+    }
+    return stored;
 }
 
 HeaderView LineStore::HeaderOf(size_t section) const {
@@ -112,9 +130,9 @@ HeaderView LineStore::HeaderOf(size_t section) const {
             break;
         }
         case Line::Stored: {
-            const StoredLine& stored = stored_[header.begin];
-            view.name = Piece::Wide(stored.name.data(), stored.name.size());
-            view.layout = StoredLayout(stored.layout);
+            const StoredLine& stored = Slot(header.begin);
+            view.name = stored.Name();
+            view.layout = stored.Layout();
             break;
         }
         default:
@@ -142,12 +160,12 @@ LineView LineStore::LineAt(size_t section, size_t index) const {
             view.layout = ReadLayout(line.begin, line.begin, line.begin, line.begin, line.valueEnd);
             break;
         default: {
-            const StoredLine& stored = stored_[line.begin];
-            view.name = Piece::Wide(stored.name.data(), stored.name.size());
-            view.value = Piece::Wide(stored.value.data(), stored.value.size());
+            const StoredLine& stored = Slot(line.begin);
+            view.name = stored.Name();
+            view.value = stored.Value();
             view.hasValue = stored.hasValue;
             view.trailing = Span(stored.trailingBegin, stored.trailingEnd);
-            view.layout = StoredLayout(stored.layout);
+            view.layout = stored.Layout();
             break;
         }
     }
@@ -157,10 +175,7 @@ LineView LineStore::LineAt(size_t section, size_t index) const {
 Piece LineStore::SectionName(size_t section) const {
     const Line& header = sections_[section].header;
     if (header.kind == Line::Header) return Span(header.valueBegin, header.valueEnd);
-    if (header.kind == Line::Stored) {
-        const std::wstring& name = stored_[header.begin].name;
-        return Piece::Wide(name.data(), name.size());
-    }
+    if (header.kind == Line::Stored) return Slot(header.begin).Name();
     return Piece();
 }
 
@@ -170,25 +185,19 @@ Piece LineStore::LineName(size_t section, size_t index) const {
         const uint32_t nameBegin = line.begin + LeadOf(line);
         return Span(nameBegin, nameBegin + line.nameLength);
     }
-    if (line.kind == Line::Stored) {
-        const std::wstring& name = stored_[line.begin].name;
-        return Piece::Wide(name.data(), name.size());
-    }
+    if (line.kind == Line::Stored) return Slot(line.begin).Name();
     return Piece();
 }
 
 bool LineStore::HasValue(size_t section, size_t index) const {
     const Line& line = sections_[section].lines[index];
-    return line.kind == Line::KeyLine || (line.kind == Line::Stored && stored_[line.begin].hasValue);
+    return line.kind == Line::KeyLine || (line.kind == Line::Stored && Slot(line.begin).hasValue);
 }
 
 Piece LineStore::Value(size_t section, size_t index) const {
     const Line& line = sections_[section].lines[index];
     if (line.kind == Line::KeyLine) return Span(line.valueBegin, line.valueEnd);
-    if (line.kind == Line::Stored) {
-        const std::wstring& value = stored_[line.begin].value;
-        return Piece::Wide(value.data(), value.size());
-    }
+    if (line.kind == Line::Stored) return Slot(line.begin).Value();
     return Piece();
 }
 
@@ -199,73 +208,81 @@ void LineStore::FinishSection(std::vector<Line>& lines) {
     lines.clear();
 }
 
+// New slots come in blocks, so that a stored line never moves.
 struct LineStore::SlotRoom {
     SlotRoom(const LineStore& store, size_t count)
-        : stored(store.stored_, count - std::min(count, store.freeSlots_.size())),
+        : added(count - std::min(count, store.freeSlots_.size())),
+          blocks(store.blocks_, 1),
           // Every slot can be freed without taking memory.
-          freed(store.freeSlots_, store.stored_.size() + count - store.freeSlots_.size()) {}
-    Room<StoredLine> stored;
+          freed(store.freeSlots_, store.slots_ + added - store.freeSlots_.size()) {
+        if (store.slots_ + added > store.blocks_.size() * kSlotsPerBlock) block.reset(new StoredLine[kSlotsPerBlock]);
+    }
+    size_t added;
+    std::unique_ptr<StoredLine[]> block;
+    Room<std::unique_ptr<StoredLine[]>> blocks;
     Room<uint32_t> freed;
 };
 
 uint32_t LineStore::Keep(SlotRoom& room, StoredLine line) {
+    room.freed.Commit(freeSlots_);
     if (!freeSlots_.empty()) {
         const uint32_t slot = freeSlots_.back();
-        stored_[slot] = std::move(line);
+        Slot(slot) = std::move(line);
         freeSlots_.pop_back();
         return slot;
     }
-    room.stored.Commit(stored_);
-    room.freed.Commit(freeSlots_);
-    stored_.push_back(std::move(line));
-    return static_cast<uint32_t>(stored_.size() - 1);
+    if (slots_ == blocks_.size() * kSlotsPerBlock) {
+        room.blocks.Commit(blocks_);
+        blocks_.push_back(std::move(room.block));
+    }
+    const uint32_t slot = static_cast<uint32_t>(slots_++);
+    Slot(slot) = std::move(line);
+    return slot;
 }
 
 void LineStore::Free(const Line& line) {
     if (line.kind != Line::Stored) return;
-    stored_[line.begin] = StoredLine();
+    Slot(line.begin) = StoredLine();
     freeSlots_.push_back(line.begin);
 }
 
 void LineStore::ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length) {
     Line& line = sections_[section].lines[index];
     if (line.kind == Line::Stored) {
-        StoredLine& stored = stored_[line.begin];
+        StoredLine& stored = Slot(line.begin);
         // A value that fits the string of the one it replaces takes its
         // place there: nothing is allocated, so nothing can fail.
-        if (length <= stored.value.capacity()) {
-            stored.value.assign(value, length);
+        if (stored.nameLength + length <= stored.text.capacity()) {
+            stored.text.replace(stored.nameLength, std::wstring::npos, value, length);
         } else {
-            std::wstring copy(value, length);
-            stored.value.swap(copy);
+            std::wstring text;
+            text.reserve(stored.nameLength + length);
+            text.append(stored.text, 0, stored.nameLength).append(value, length);
+            stored.text.swap(text);
         }
         stored.hasValue = true;
         return;
     }
     const LineView read = LineAt(section, index);
-    StoredLine stored;
-    stored.hasValue = true;
-    stored.name.resize(text_.Units(read.name));
-    if (!stored.name.empty()) text_.Decode(read.name, &stored.name[0]);
-    stored.value.assign(value, length);
-    stored.layout.present = true;
-    stored.layout.lead = BytesOf(read.layout.lead);
-    stored.layout.gap = BytesOf(read.layout.gap);
-    stored.layout.lineBreak = read.layout.lineBreak;
+    wchar_t name[TAMSEL_NAME_CHARS];
+    const size_t nameLength = text_.Decode(read.name, name);
+    StoredLine stored = NewStoredLine(name, nameLength, value, length, read.layout);
     stored.trailingBegin = text_.OffsetOf(read.trailing.bytes);
     stored.trailingEnd = stored.trailingBegin + static_cast<uint32_t>(read.trailing.length);
     SlotRoom room(*this, 1);
     line = Line{Keep(room, std::move(stored)), 0, 0, 0, 0, Line::Stored};
 }
 
-void LineStore::InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value, NewLayout layout) {
+void LineStore::InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value,
+                           const NewLayout& layout) {
     std::vector<Line>& lines = sections_[section].lines;
     Room<Line> room(lines, 1);
-    StoredLine stored;
-    stored.hasValue = true;
-    stored.name = name;
-    stored.value = value;
-    stored.layout = std::move(layout);
+    LineLayout given;
+    given.present = layout.present;
+    given.lead = Piece::Bytes(layout.lead.data(), layout.lead.data() + layout.lead.size());
+    given.gap = Piece::Bytes(layout.gap.data(), layout.gap.data() + layout.gap.size());
+    given.lineBreak = layout.lineBreak;
+    StoredLine stored = NewStoredLine(name, wcslen(name), value, wcslen(value), given);
     SlotRoom slot(*this, 1);
     const Line line = {Keep(slot, std::move(stored)), 0, 0, 0, 0, Line::Stored};
     room.Commit(lines);
@@ -274,12 +291,9 @@ void LineStore::InsertLine(size_t section, size_t index, const wchar_t* name, co
 
 void LineStore::InsertSection(size_t section, const wchar_t* name, const wchar_t* key, const wchar_t* value) {
     Room<Section> room(sections_, 1);
-    StoredLine header, line;
-    header.header = true;
-    header.name = name;
-    line.hasValue = true;
-    line.name = key;
-    line.value = value;
+    StoredLine header = NewStoredLine(name, wcslen(name), L"", 0, LineLayout());
+    header.hasValue = false;
+    StoredLine line = NewStoredLine(key, wcslen(key), value, wcslen(value), LineLayout());
     Section added;
     added.lines.reserve(1);
     SlotRoom slots(*this, 2);
@@ -303,8 +317,8 @@ void LineStore::EraseSection(size_t section) {
 }
 
 bool LineStore::StoredAsciiAlone() const {
-    for (const StoredLine& stored : stored_)
-        if (!IsAscii(stored.name) || !IsAscii(stored.value)) return false;
+    for (size_t slot = 0; slot < slots_; ++slot)
+        if (!IsAscii(Slot(static_cast<uint32_t>(slot)).text)) return false;
     return true;
 }
 

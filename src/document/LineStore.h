@@ -14,6 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ public:
     // Replaces the value of a line (a key line, or any line of an empty name).
     void ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length);
     // A new line of name and value put at index, the later ones moving on.
-    void InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value, NewLayout layout);
+    void InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value, const NewLayout& layout);
     // A new section of the name given at index section, with one line.
     void InsertSection(size_t section, const wchar_t* name, const wchar_t* key, const wchar_t* value);
     // Taking nothing, they cannot fail.
@@ -138,20 +139,30 @@ private:
         std::vector<Line> lines;
     };
     struct StoredLine {
-        bool header = false;
-        bool hasValue = false;
-        std::wstring name, value;
-        NewLayout layout;
+        // The name, then the value: one string, so that most lines take
+        // one allocation.
+        std::wstring text;
+        // The layout it keeps: its lead blanks, then its separator run.
+        std::string layout;
+        uint32_t nameLength = 0, leadLength = 0;
         // The text after the value (of a line read), or a raw line's whole
         // text, still in the text.
         uint32_t trailingBegin = 0, trailingEnd = 0;
+        LineBreak lineBreak = LineBreak::None;
+        bool hasLayout = false;
+        bool hasValue = false;
+
+        Piece Name() const { return Piece::Wide(text.data(), nameLength); }
+        Piece Value() const { return Piece::Wide(text.data() + nameLength, text.size() - nameLength); }
+        LineLayout Layout() const;
     };
+    static StoredLine NewStoredLine(const wchar_t* name, size_t nameLength, const wchar_t* value, size_t valueLength,
+                                    const LineLayout& layout);
 
     Piece Span(uint32_t begin, uint32_t end) const { return Piece::Bytes(text_.At(begin), text_.At(end)); }
     uint32_t LeadOf(const Line& line) const;
     uint32_t LineEndAfter(uint32_t offset) const;
     LineLayout ReadLayout(uint32_t begin, uint32_t leadEnd, uint32_t gapBegin, uint32_t gapEnd, uint32_t lineEnd) const;
-    static LineLayout StoredLayout(const NewLayout& kept);
     // Room for count more stored lines, made aside; a slot for line taken
     // from the freed ones or added in that room, which takes no memory.
     struct SlotRoom;
@@ -160,7 +171,12 @@ private:
 
     const Text& text_;
     std::vector<Section> sections_;
-    std::vector<StoredLine> stored_;
+    static const size_t kSlotsPerBlock = 256;
+    StoredLine& Slot(uint32_t slot) { return blocks_[slot / kSlotsPerBlock][slot % kSlotsPerBlock]; }
+    const StoredLine& Slot(uint32_t slot) const { return blocks_[slot / kSlotsPerBlock][slot % kSlotsPerBlock]; }
+
+    std::vector<std::unique_ptr<StoredLine[]>> blocks_;
+    size_t slots_ = 0;  // slots taken in the blocks
     std::vector<uint32_t> freeSlots_;
 };
 

@@ -122,7 +122,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     // without one follow it, which the table of names does not hold, so the
     // table stands and only the places kept for those lines move on.
     NameIndex::Room room = ReserveLine(sectionIndex);
-    m_Lines.InsertLine(at, static_cast<size_t>(place), key, value, std::move(layout));
+    m_Lines.InsertLine(at, static_cast<size_t>(place), key, value, layout);
     LineNames& names = m_LineNames[at];
     if (names.firstUnnamed >= place) ++names.firstUnnamed;
     if (names.firstUnnamedValue >= place) ++names.firstUnnamedValue;

@@ -68,10 +68,9 @@ public:
             used_ += length;
             return;
         }
-        // A stored text ends with its terminator.
         Reserve(length * kMaxBytesPerUnit + 1);
         out = line_.get() + used_;
-        used_ += EncodeText(encoding_, out, text);
+        used_ += EncodeText(encoding_, out, text, length);
     }
     // A line read without a break, the text's last, gets the document's
     // break once another line follows it.
