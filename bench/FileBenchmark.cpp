@@ -73,7 +73,7 @@ void LoadFile(benchmark::State& state) {
     const std::wstring wide = path.wstring();
     for (auto _ : state) {
         CTamsel document;
-        if (!document.LoadFile(wide.c_str(), 0).Accepted()) state.SkipWithError("LoadFile failed");
+        if (!document.LoadFile(wide.c_str(), 0).ok()) state.SkipWithError("LoadFile failed");
         benchmark::DoNotOptimize(document.SectionCount());
         // The document's release is not part of the load.
         state.PauseTiming();
@@ -93,7 +93,7 @@ void SaveFile(benchmark::State& state, bool replace, bool keepLayout) {
     CTamsel document;
     Parse(document, GenerateIni(kTextBytes));
     document.KeepLayout(keepLayout);
-    if (replace && !document.SaveFile(wide.c_str(), 0)) state.SkipWithError("SaveFile failed");
+    if (replace && !document.SaveFile(wide.c_str(), 0).InPlace()) state.SkipWithError("SaveFile failed");
     size_t saved = 0;
     for (auto _ : state) {
         if (!replace) {
@@ -101,7 +101,7 @@ void SaveFile(benchmark::State& state, bool replace, bool keepLayout) {
             stdfs::remove(path);
             state.ResumeTiming();
         }
-        if (!document.SaveFile(wide.c_str(), 0)) state.SkipWithError("SaveFile failed");
+        if (!document.SaveFile(wide.c_str(), 0).InPlace()) state.SkipWithError("SaveFile failed");
         state.PauseTiming();
         saved = static_cast<size_t>(stdfs::file_size(path));
         state.ResumeTiming();

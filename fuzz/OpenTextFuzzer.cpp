@@ -63,7 +63,7 @@ void RequireSameThroughUtf8(const uint8_t* data, size_t size) {
     std::vector<char> fileBytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
     fileBytes.push_back('\0');
     CTamsel asFile;
-    const bool accepted = asFile.ParseFileText(fileBytes.data(), size).Accepted();
+    const bool accepted = asFile.ParseFileText(fileBytes.data(), size).ok();
     void* bytes = tamsel_open_bytes(data, size);
     FUZZ_REQUIRE((bytes != nullptr) == accepted);
     if (!bytes) return;
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text = WritableText(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<char> parsed = text;
     CTamsel direct;
-    const bool accepted = direct.ParseText(parsed.data()).Accepted();
-    FUZZ_REQUIRE(accepted == (direct.Refusal().reason == ParseRefusal::None));
+    const bool accepted = direct.ParseText(parsed.data()).ok();
+    FUZZ_REQUIRE(accepted == (direct.Refusal().reason == tamsel::Reason::None));
     FUZZ_REQUIRE(accepted == (direct.Refusal().line == 0));
 
     const TamselLong openBefore = OpenDocumentCount();

@@ -71,7 +71,7 @@ struct ReadBack {
 
 ReadBack ReadValue(const std::string& bytes) {
     CTamsel document;
-    EXPECT_TRUE(document.ParseText(WritableText("k=" + bytes + "\r\n").data()).Accepted());
+    EXPECT_TRUE(document.ParseText(WritableText("k=" + bytes + "\r\n").data()).ok());
     wchar_t value[16] = L"";
     EXPECT_EQ(document.GetString(L"", L"k", nullptr, value, 16), 1);
     return ReadBack{document.Form().encoding, value};

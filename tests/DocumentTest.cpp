@@ -6,9 +6,7 @@
 
 namespace {
 
-void Fill(CTamsel& document, const char* text) {
-    ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
-}
+void Fill(CTamsel& document, const char* text) { ASSERT_TRUE(document.ParseText(WritableText(text).data()).ok()); }
 
 TEST(Document, StartsEmpty) {
     CTamsel document;
@@ -22,7 +20,7 @@ TEST(Document, ClearReleasesEverythingAndKeepsThePath) {
     const testfiles::ScratchFolder folder("tamsel-document-clear");
     const testfiles::stdfs::path kept = folder.path() / "kept.ini";
     testfiles::Store(kept, "; head\r\nk=v ;c\r\n[empty] t\r\n[full]\r\na=\"1\" x\r\n\r\n");
-    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 42).Accepted());
+    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 42).ok());
     document.Clear();
     EXPECT_EQ(document.SectionCount(), 0);
     EXPECT_EQ(document.FileParam(), 42u);
@@ -48,7 +46,7 @@ TEST(Document, ReplacedValuesOfEveryLengthReadBack) {
     Fill(document, "[s]\r\nk=parsed value\r\n");
     for (const wchar_t* value :
          {L"shorter", L"", L"a longer value than any before", L"same length value here!!", L"x", L"parsed value"}) {
-        ASSERT_EQ(document.SetString(L"s", L"k", value), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(L"s", L"k", value), tamsel::Reason::None);
         wchar_t buffer[64];
         ASSERT_EQ(document.GetString(L"s", L"k", nullptr, buffer, 64), 1);
         EXPECT_STREQ(buffer, value);
@@ -63,16 +61,16 @@ TEST(Document, OperationsGiveWhyTheyFailedAndRecordNothing) {
     ASSERT_EQ(ConfigOpenIni(refused), nullptr);
     CTamsel document;
     char text[] = "[s]\nk=v\n[x\n";
-    const TextRefusal parse = document.ParseText(text);
-    EXPECT_EQ(parse.reason, ParseRefusal::HeaderNotClosed);
+    const tamsel::Outcome parse = document.ParseText(text);
+    EXPECT_EQ(parse.reason, tamsel::Reason::HeaderNotClosed);
     EXPECT_EQ(parse.line, 3u);
-    EXPECT_EQ(document.SetString(L"s]", L"k", L"v"), StoreRefusal::SectionNameHoldsBracket);
-    EXPECT_EQ(document.SetString(L"s", nullptr, L"v"), StoreRefusal::NullArgument);
+    EXPECT_EQ(document.SetString(L"s]", L"k", L"v"), tamsel::Reason::SectionNameHoldsBracket);
+    EXPECT_EQ(document.SetString(L"s", nullptr, L"v"), tamsel::Reason::NullArgument);
     testfiles::ScratchFolder scratch("tamsel-document-refusals");
-    const LoadRefusal load = document.LoadFile((scratch.path() / "absent.ini").wstring().c_str(), 0);
-    EXPECT_EQ(load.file, FileRefusal::NotReadable);
+    const tamsel::Outcome load = document.LoadFile((scratch.path() / "absent.ini").wstring().c_str(), 0);
+    EXPECT_EQ(load.reason, tamsel::Reason::NotReadable);
     EXPECT_NE(load.systemError, 0);
-    EXPECT_EQ(document.LoadFile(nullptr, 0).file, FileRefusal::NullPath);
+    EXPECT_EQ(document.LoadFile(nullptr, 0).reason, tamsel::Reason::NullPath);
     TamselU64 line = 0;
     EXPECT_EQ(ConfigGetLastError(&line), TAMSEL_ERROR_HEADER_NOT_CLOSED);
     EXPECT_EQ(line, 1u);

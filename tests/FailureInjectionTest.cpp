@@ -64,7 +64,7 @@ std::wstring Read(void* handle, const wchar_t* section, const wchar_t* key) {
 
 std::string Parsed(const std::string& text) {
     CTamsel document;
-    return document.ParseText(WritableText(text).data()).Accepted() ? DumpDocument(document) : "<refused>";
+    return document.ParseText(WritableText(text).data()).ok() ? DumpDocument(document) : "<refused>";
 }
 
 // A text with every kind of line.
@@ -518,7 +518,7 @@ TEST_F(FailureInjection, SavingRunsOutOfMemory) {
         const long failures = SweepAllocationFailures(
             [&] {
                 result = test.exported ? ConfigSaveIni(document, name.c_str(), 0)
-                                       : DocumentFor(document)->SaveFile(name.c_str(), 0);
+                                       : (DocumentFor(document)->SaveFile(name.c_str(), 0).InPlace() ? 1 : 0);
             },
             [&] {
                 EXPECT_EQ(Entries(folder_), entries);
@@ -610,9 +610,11 @@ TEST_F(FailedWrites, EveryWriteAndThenTheCommitFailInTurn) {
 TEST_F(FailedWrites, FolderThatFailsToSyncKeepsTheSaveAndTellsTheError) {
     CTamsel* document = DocumentFor(document_);
     faulty_fs::FailFolderSync();
-    EXPECT_EQ(document->SaveFile(name_.c_str(), 0), 1);
+    const tamsel::Outcome saved = document->SaveFile(name_.c_str(), 0);
+    EXPECT_EQ(saved, tamsel::Reason::FolderNotSynced);
+    EXPECT_TRUE(saved.InPlace());
     EXPECT_TRUE(faulty_fs::FaultMade());
-    EXPECT_NE(document->FileError(), 0);
+    EXPECT_NE(saved.systemError, 0);
     EXPECT_EQ(Parsed(Contents(target_)), dump_);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"settings.ini"});
     // The exported save gives 1 as well; a save without the fault, no error.
@@ -622,8 +624,7 @@ TEST_F(FailedWrites, FolderThatFailsToSyncKeepsTheSaveAndTellsTheError) {
     EXPECT_EQ(ConfigSaveIni(document_, nullptr, 0), 1);
     EXPECT_EQ(Parsed(Contents(target_)), dump_);
     faulty_fs::Reset();
-    EXPECT_EQ(document->SaveFile(nullptr, 0), 1);
-    EXPECT_EQ(document->FileError(), 0);
+    EXPECT_TRUE(document->SaveFile(nullptr, 0).ok());
 }
 
 #if !defined(_WIN32)
@@ -647,8 +648,8 @@ TEST_F(FailedWrites, EachWriteInTurnCrossesTheFileSizeLimit) {
             const rlimit fileSize = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
             setrlimit(RLIMIT_FSIZE, &fileSize);
             // The exported save fails, and so does the member's to the path it stored.
-            const bool failed =
-                ConfigSaveIni(document_, name_.c_str(), 0) == 0 && DocumentFor(document_)->SaveFile(nullptr, 0) == 0;
+            const bool failed = ConfigSaveIni(document_, name_.c_str(), 0) == 0 &&
+                                !DocumentFor(document_)->SaveFile(nullptr, 0).InPlace();
             _exit(failed ? 0 : 1);
         }
         int status = 0;

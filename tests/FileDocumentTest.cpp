@@ -149,7 +149,7 @@ TEST_F(FileDocumentTest, SaveWritesTheWrittenForm) {
         }
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"saved.ini"});
         CTamsel loaded;
-        ASSERT_TRUE(loaded.LoadFile(target.wstring().c_str(), 0).Accepted());
+        ASSERT_TRUE(loaded.LoadFile(target.wstring().c_str(), 0).ok());
         EXPECT_EQ(DumpDocument(loaded), DumpDocument(document));
         EXPECT_EQ(ConfigCloseIni(handle), 1);
     }
@@ -276,8 +276,8 @@ TEST_F(FileDocumentTest, RefusedTextOpensNothingButTheLoadKeepsThePath) {
     EXPECT_EQ(OpenDocumentCount(), open);
 
     CTamsel document;
-    EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 5).Accepted());
-    EXPECT_EQ(document.Refusal().reason, ParseRefusal::HeaderNotClosed);
+    EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 5).ok());
+    EXPECT_EQ(document.Refusal().reason, tamsel::Reason::HeaderNotClosed);
     EXPECT_EQ(document.Refusal().line, 3u);
     EXPECT_EQ(document.FilePath(), target.wstring());
     EXPECT_EQ(document.FileParam(), 5u);
@@ -348,7 +348,7 @@ TEST_F(FileDocumentTest, FileOf4GiBOrMoreIsRefused) {
         EXPECT_EQ(ConfigGetLastError(nullptr), TAMSEL_ERROR_FILE_TOO_LARGE);
         EXPECT_EQ(OpenDocumentCount(), open);
         CTamsel document;
-        EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 0).Accepted());
+        EXPECT_FALSE(document.LoadFile(target.wstring().c_str(), 0).ok());
         EXPECT_EQ(document.SectionCount(), 0);
         stdfs::remove(target);
     }
@@ -369,8 +369,9 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ConfigOpenIni(path.c_str(), 0), nullptr);
         CTamsel document;
-        EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
-        EXPECT_NE(document.FileError(), 0);
+        const tamsel::Outcome loaded = document.LoadFile(path.c_str(), 0);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_NE(loaded.systemError, 0);
     }
     EXPECT_EQ(OpenDocumentCount(), open);
 }
@@ -382,8 +383,9 @@ TEST_F(FileDocumentTest, WhatIsNoRegularFileOpensNothing) {
 // nor taken for the end of the file.
 TEST_F(FileDocumentTest, ReadErrorEndsTheLoadWithTheSystemsError) {
     CTamsel document;
-    EXPECT_FALSE(document.LoadFile(L"/proc/self/mem", 0).Accepted());
-    EXPECT_EQ(document.FileError(), EIO);
+    const tamsel::Outcome loaded = document.LoadFile(L"/proc/self/mem", 0);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.systemError, EIO);
     EXPECT_EQ(document.SectionCount(), 0);
     const TamselLong open = OpenDocumentCount();
     EXPECT_EQ(ConfigOpenIni(L"/proc/self/mem", 0), nullptr);
@@ -459,12 +461,12 @@ TEST_F(FileDocumentTest, FileThatReportsSize0IsReadWhole) {
     // Its bytes read as they would from any file.
     CTamsel fromFile;
     CTamsel fromBytes;
-    const bool loaded = fromFile.LoadFile(L"/proc/self/environ", 0).Accepted();
-    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()).Accepted());
+    const bool loaded = fromFile.LoadFile(L"/proc/self/environ", 0).ok();
+    EXPECT_EQ(loaded, fromBytes.ParseText(WritableText(Contents("/proc/self/environ")).data()).ok());
     EXPECT_EQ(DumpDocument(fromFile), DumpDocument(fromBytes));
     // Its lines, "Name: ...", are no key lines: kept as text, not empty.
     CTamsel status;
-    EXPECT_TRUE(status.LoadFile(L"/proc/self/status", 0).Accepted());
+    EXPECT_TRUE(status.LoadFile(L"/proc/self/status", 0).ok());
     ASSERT_FALSE(status.LinesWithoutEquals().empty());
     EXPECT_EQ(status.LinesWithoutEquals()[0], 1u);
 }
@@ -519,7 +521,7 @@ TEST_F(FileDocumentTest, PathOf260CharactersOrMoreIsRefusedNeverCut) {
     EXPECT_EQ(ConfigCloseIni(handle), 1);
 
     CTamsel document;
-    EXPECT_FALSE(document.LoadFile(tooLong.c_str(), 9).Accepted());
+    EXPECT_FALSE(document.LoadFile(tooLong.c_str(), 9).ok());
     EXPECT_STREQ(document.FilePath(), L"");
     EXPECT_EQ(document.FileParam(), 0u);
 }
@@ -652,13 +654,15 @@ TEST_F(FileDocumentTest, RefusedSaveKeepsTheSystemsError) {
         {"a path through a file", folder_ / "file.ini" / "x.ini", kUnderAFile},
     };
     CTamsel document;
-    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).ok());
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        EXPECT_EQ(document.SaveFile(test.path.wstring().c_str(), 0), 0);
-        EXPECT_EQ(document.FileError(), test.error);
-        ASSERT_EQ(document.SaveFile((folder_ / "saved.ini").wstring().c_str(), 0), 1);
-        EXPECT_EQ(document.FileError(), 0);
+        const tamsel::Outcome failed = document.SaveFile(test.path.wstring().c_str(), 0);
+        EXPECT_FALSE(failed.InPlace());
+        EXPECT_EQ(failed.systemError, test.error);
+        const tamsel::Outcome saved = document.SaveFile((folder_ / "saved.ini").wstring().c_str(), 0);
+        ASSERT_TRUE(saved.InPlace());
+        EXPECT_EQ(saved.systemError, 0);
     }
     EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"file.ini", "folder.ini", "saved.ini"}));
 }
@@ -669,13 +673,12 @@ TEST_F(FileDocumentTest, OneCharacterPathIsSavedAndLoaded) {
     const stdfs::path before = stdfs::current_path();
     stdfs::current_path(folder_);
     CTamsel document;
-    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).Accepted());
+    ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=v\r\n").data()).ok());
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(document.SaveFile(L"a", 0), 1);
-        EXPECT_EQ(document.FileError(), 0);
+        EXPECT_TRUE(document.SaveFile(L"a", 0).ok());
     }
     CTamsel loaded;
-    EXPECT_TRUE(loaded.LoadFile(L"a", 0).Accepted());
+    EXPECT_TRUE(loaded.LoadFile(L"a", 0).ok());
     stdfs::current_path(before);
     EXPECT_EQ(Contents(folder_ / "a"), "[s]\r\nk = v\r\n");
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"a"});
@@ -725,7 +728,7 @@ struct Saver {
     void* handle = OpenText(text);
     if (!saver.failingCalls.empty() && !syscall_faults::FailSystemCalls(saver.failingCalls, saver.failure)) _exit(3);
     const int result = ConfigSaveIni(handle, path.c_str(), 0);
-    fprintf(stderr, "save=%d error=%d\n", result, DocumentFor(handle)->FileError());
+    fprintf(stderr, "save=%d error=%d\n", result, static_cast<int>(ConfigGetLastError(nullptr) >> 8));
     _exit(0);
 }
 
@@ -815,7 +818,7 @@ TEST_F(FileDocumentTest, TargetThatIsNoRegularFileIsNotReplaced) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
     void* handle = OpenText(text);
     const int exported = ConfigSaveIni(handle, path.c_str(), 0);
-    const int member = DocumentFor(handle)->SaveFile(nullptr, 0);
+    const int member = DocumentFor(handle)->SaveFile(nullptr, 0).InPlace() ? 1 : 0;
     fprintf(stderr, "save=%d,%d\n", exported, member);
     _exit(0);
 }
@@ -1322,7 +1325,7 @@ TEST_F(FileDocumentTest, LinkPlantedInASharedStickyFolderIsNotFollowed) {
             void* handle = OpenText("[s]\r\nk=v\r\n");
             const stdfs::path saved = toFolder ? link / "app.ini" : link;
             EXPECT_EQ(ConfigSaveIni(handle, saved.wstring().c_str(), 0), test.followed ? 1 : 0);
-            EXPECT_EQ(DocumentFor(handle)->FileError(), test.followed ? 0 : EACCES);
+            EXPECT_EQ(ConfigGetLastError(nullptr) >> 8, test.followed ? 0 : EACCES);
             EXPECT_EQ(ConfigCloseIni(handle), 1);
             EXPECT_EQ(Contents(victim), test.followed ? "[s]\r\nk = v\r\n" : "[victim]\r\n");
             EXPECT_TRUE(stdfs::is_symlink(link));
@@ -1396,11 +1399,13 @@ TEST_F(FileDocumentTest, LinksThatLeadNowhereFailWithTheSystemsError) {
         const std::vector<std::string> before = Entries(folder_);
         const std::wstring path = (folder_ / test.path).wstring();
         CTamsel document;
-        EXPECT_FALSE(document.LoadFile(path.c_str(), 0).Accepted());
-        EXPECT_EQ(document.FileError(), test.error);
-        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
-        EXPECT_EQ(document.SaveFile(path.c_str(), 0), 0);
-        EXPECT_EQ(document.FileError(), test.error);
+        const tamsel::Outcome loaded = document.LoadFile(path.c_str(), 0);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.systemError, test.error);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).ok());
+        const tamsel::Outcome saved = document.SaveFile(path.c_str(), 0);
+        EXPECT_FALSE(saved.InPlace());
+        EXPECT_EQ(saved.systemError, test.error);
         EXPECT_EQ(Contents(target), "[s]\r\nk=v\r\n");
         EXPECT_EQ(Entries(folder_), before);
         for (const auto& link : test.links) stdfs::remove(folder_ / link.first);
@@ -1422,11 +1427,13 @@ TEST_F(FileDocumentTest, ChainOf40LinksIsFollowedAndOf41Refused) {
         const std::wstring path = (chain / "link0").wstring();
         const bool followed = length <= kLimit;
         CTamsel document;
-        EXPECT_EQ(document.LoadFile(path.c_str(), 0).Accepted(), followed);
-        EXPECT_EQ(document.FileError(), followed ? 0 : ELOOP);
-        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).Accepted());
-        EXPECT_EQ(document.SaveFile(path.c_str(), 0), followed ? 1 : 0);
-        EXPECT_EQ(document.FileError(), followed ? 0 : ELOOP);
+        const tamsel::Outcome loaded = document.LoadFile(path.c_str(), 0);
+        EXPECT_EQ(loaded.ok(), followed);
+        EXPECT_EQ(loaded.systemError, followed ? 0 : ELOOP);
+        ASSERT_TRUE(document.ParseText(WritableText("[s]\r\nk=new\r\n").data()).ok());
+        const tamsel::Outcome saved = document.SaveFile(path.c_str(), 0);
+        EXPECT_EQ(saved.InPlace(), followed);
+        EXPECT_EQ(saved.systemError, followed ? 0 : ELOOP);
         EXPECT_EQ(Contents(chain / "settings.ini"), followed ? "[s]\r\nk = new\r\n" : "[s]\r\nk=v\r\n");
         EXPECT_TRUE(stdfs::is_symlink(chain / "link0"));
         EXPECT_EQ(Entries(chain).size(), static_cast<size_t>(length) + 1);
@@ -1469,7 +1476,8 @@ TEST_F(FileDocumentTest, FolderThatCannotBeReadGetsTheNewFile) {
     });
     if (!watched) _exit(3);
     const int result = ConfigSaveIni(handle, std::wstring(path.begin(), path.end()).c_str(), 0);
-    fprintf(stderr, "save=%d error=%d synced=%d\n", result, DocumentFor(handle)->FileError(), seen ? 1 : 0);
+    fprintf(stderr, "save=%d error=%d synced=%d\n", result, static_cast<int>(ConfigGetLastError(nullptr) >> 8),
+            seen ? 1 : 0);
     _exit(0);
 }
 
@@ -1553,7 +1561,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             sources_[i] = sources / (i == 0 ? "first.ini" : "second.ini");
             Store(sources_[i], texts[i]);
-            ASSERT_TRUE(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0).Accepted());
+            ASSERT_TRUE(documents_[i].LoadFile(sources_[i].wstring().c_str(), 0).ok());
             tamsel::StringSink sink(forms_[i]);
             ASSERT_TRUE(documents_[i].WriteText(sink));
         }
@@ -1563,7 +1571,7 @@ protected:
         saveTime_ = std::chrono::steady_clock::now() - start;
     }
 
-    bool Save(int document) { return documents_[document].SaveFile(target_.wstring().c_str(), 0) == 1; }
+    bool Save(int document) { return documents_[document].SaveFile(target_.wstring().c_str(), 0).InPlace(); }
 
     // Saves the two documents in turn, without end.
     [[noreturn]] void SaveForEver() {

@@ -20,7 +20,7 @@ namespace {
 
 struct Kept {
     explicit Kept(const std::string& text) {
-        EXPECT_TRUE(document.ParseText(WritableText(text).data()).Accepted()) << text;
+        EXPECT_TRUE(document.ParseText(WritableText(text).data()).ok()) << text;
         document.KeepLayout(true);
     }
     CTamsel document;
@@ -45,7 +45,7 @@ void Apply(CTamsel& document, const Change& change) {
     else if (!change.value)
         EXPECT_EQ(document.DeleteKey(change.section, change.key), 1);
     else
-        EXPECT_EQ(document.SetString(change.section, change.key, change.value), StoreRefusal::None);
+        EXPECT_EQ(document.SetString(change.section, change.key, change.value), tamsel::Reason::None);
 }
 
 TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
@@ -134,7 +134,7 @@ TEST(Layout, ChangesTouchTheirOwnLinesAlone) {
 void ExpectFindsWhatAReadFinds(CTamsel& document) {
     const std::string written = Written(document);
     CTamsel reread;
-    ASSERT_TRUE(reread.ParseText(WritableText(written).data()).Accepted()) << written;
+    ASSERT_TRUE(reread.ParseText(WritableText(written).data()).ok()) << written;
     EXPECT_EQ(DumpKeys(document), DumpKeys(reread));
     const TamselU64 kValueChars = 64;
     wchar_t section[TAMSEL_NAME_CHARS], key[TAMSEL_NAME_CHARS], expected[kValueChars], found[kValueChars];
@@ -148,7 +148,7 @@ void ExpectFindsWhatAReadFinds(CTamsel& document) {
             ASSERT_EQ(document.GetString(section, key, nullptr, found, kValueChars), read);
             if (!read) continue;
             EXPECT_STREQ(found, expected);
-            EXPECT_EQ(document.SetString(section, key, expected), StoreRefusal::None);
+            EXPECT_EQ(document.SetString(section, key, expected), tamsel::Reason::None);
         }
     }
     EXPECT_EQ(Written(document), written);
@@ -238,7 +238,7 @@ TEST(Layout, AValueUnderAnEmptyNameStaysFound) {
         EXPECT_STREQ(buffer, L"unnamed");
         EXPECT_EQ(Written(kept.document), c.written);
         // Stored again, it replaces itself.
-        ASSERT_EQ(kept.document.SetString(c.section, L"", L"again"), StoreRefusal::None);
+        ASSERT_EQ(kept.document.SetString(c.section, L"", L"again"), tamsel::Reason::None);
         EXPECT_EQ(Written(kept.document), c.written);
         ASSERT_EQ(kept.document.GetString(c.section, L"", nullptr, buffer, 16), 1);
         EXPECT_STREQ(buffer, L"again");
@@ -266,16 +266,16 @@ TEST(Layout, ANameFieldFilledToItsEnd) {
             ExpectFindsWhatAReadFinds(kept.document);
         }
         Kept kept(lines);
-        ASSERT_EQ(kept.document.SetString(L"", wideName.c_str(), L"a longer value"), StoreRefusal::None);
-        ASSERT_EQ(kept.document.SetString(L"", L"n", L"w"), StoreRefusal::None);
-        ASSERT_EQ(kept.document.SetString(wideHeader.c_str(), L"k", L"2"), StoreRefusal::None);
+        ASSERT_EQ(kept.document.SetString(L"", wideName.c_str(), L"a longer value"), tamsel::Reason::None);
+        ASSERT_EQ(kept.document.SetString(L"", L"n", L"w"), tamsel::Reason::None);
+        ASSERT_EQ(kept.document.SetString(wideHeader.c_str(), L"k", L"2"), tamsel::Reason::None);
         std::string changed = "  ";
         changed.append(name).append(" = a longer value\r\n  n = w\r\n[").append(header).append("]\n\tk =2\n");
         EXPECT_EQ(Written(kept.document), changed);
         ExpectFindsWhatAReadFinds(kept.document);
 
         Kept neighbour("  a = 1\n");
-        ASSERT_EQ(neighbour.document.SetString(L"", wideName.c_str(), L"v"), StoreRefusal::None);
+        ASSERT_EQ(neighbour.document.SetString(L"", wideName.c_str(), L"v"), tamsel::Reason::None);
         EXPECT_EQ(Written(neighbour.document), "  a = 1\n" + std::string(fits ? "  " : "") + name + " = v\n");
         ExpectFindsWhatAReadFinds(neighbour.document);
     }
@@ -325,14 +325,14 @@ TEST(Layout, FirstBytesAreNeverReadAsAnotherMark) {
         SCOPED_TRACE(c.text);
         CTamsel document;
         std::vector<char> bytes = WritableText(c.text);
-        ASSERT_TRUE(document.ParseFileText(bytes.data(), c.text.size()).Accepted());
+        ASSERT_TRUE(document.ParseFileText(bytes.data(), c.text.size()).ok());
         document.KeepLayout(true);
         for (const Change& change : c.changes) Apply(document, change);
         const std::string written = Written(document);
         EXPECT_EQ(written, c.written);
         CTamsel reread;
         bytes = WritableText(written);
-        ASSERT_TRUE(reread.ParseFileText(bytes.data(), written.size()).Accepted());
+        ASSERT_TRUE(reread.ParseFileText(bytes.data(), written.size()).ok());
         EXPECT_EQ(reread.Form().encoding, document.Form().encoding);
         EXPECT_EQ(DumpKeys(reread), DumpKeys(document));
     }
@@ -356,15 +356,15 @@ TEST(Layout, NewLinesEndWithTheTextsBreakOrTheSystems) {
     for (const auto& c : cases) {
         for (const bool keep : {true, false}) {
             CTamsel document;
-            ASSERT_TRUE(document.ParseText(WritableText(c.text).data()).Accepted());
+            ASSERT_TRUE(document.ParseText(WritableText(c.text).data()).ok());
             document.KeepLayout(keep);
-            ASSERT_EQ(document.SetString(L"s", L"k", L"v"), StoreRefusal::None);
+            ASSERT_EQ(document.SetString(L"s", L"k", L"v"), tamsel::Reason::None);
             EXPECT_EQ(Written(document), keep ? c.kept : c.fixed) << c.text;
         }
     }
     CTamsel fresh;
     fresh.KeepLayout(true);
-    ASSERT_EQ(fresh.SetString(L"", L"k", L"v"), StoreRefusal::None);
+    ASSERT_EQ(fresh.SetString(L"", L"k", L"v"), tamsel::Reason::None);
     EXPECT_EQ(Written(fresh), "k = v" + kSystemBreak);
 }
 
@@ -386,22 +386,22 @@ TEST(Layout, RefusesAValueThatWouldNotReadBackInItsLine) {
         Kept kept(text);
         const std::string before = Written(kept.document);
         EXPECT_EQ(kept.document.SetString(L"s", c.key, c.value),
-                  c.stored ? StoreRefusal::None : StoreRefusal::ValueNotReadBack)
+                  c.stored ? tamsel::Reason::None : tamsel::Reason::ValueNotReadBack)
             << c.value;
         if (!c.stored) {
             EXPECT_EQ(Written(kept.document), before);
         }
         // What is stored reads back after a save and a load.
         CTamsel reread;
-        ASSERT_TRUE(reread.ParseText(WritableText(Written(kept.document)).data()).Accepted());
+        ASSERT_TRUE(reread.ParseText(WritableText(Written(kept.document)).data()).ok());
         wchar_t buffer[64];
         if (c.stored) {
             ASSERT_EQ(reread.GetString(L"s", c.key, nullptr, buffer, 64), 1);
             EXPECT_STREQ(buffer, c.value);
         }
         CTamsel fixed;
-        ASSERT_TRUE(fixed.ParseText(WritableText(text).data()).Accepted());
-        EXPECT_EQ(fixed.SetString(L"s", c.key, c.value), StoreRefusal::None);
+        ASSERT_TRUE(fixed.ParseText(WritableText(text).data()).ok());
+        EXPECT_EQ(fixed.SetString(L"s", c.key, c.value), tamsel::Reason::None);
     }
 }
 
@@ -439,11 +439,11 @@ TEST(Layout, ARandomChangeLeavesEveryOtherLine) {
         const int kind = static_cast<int>(random() % 3);
         int deleted = 0;
         if (kind == 0) {
-            if (kept.document.SetString(section, L"k", L"new") != StoreRefusal::None) continue;
+            if (kept.document.SetString(section, L"k", L"new") != tamsel::Reason::None) continue;
         } else if (kind == 1) {
             if (!kept.document.DeleteKey(section, L"k")) continue;
             deleted = 1;
-        } else if (kept.document.SetString(section, L"added", L"x") != StoreRefusal::None) {
+        } else if (kept.document.SetString(section, L"added", L"x") != tamsel::Reason::None) {
             continue;
         }
         const std::vector<std::string> after = Lines(Written(kept.document));
@@ -492,7 +492,7 @@ TEST_F(Utf16File, IsReadAndSavedAsUtf16InBothByteOrders) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         testfiles::Store(Path(), Utf16(text, bigEndian));
         CTamsel document;
-        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
         EXPECT_EQ(document.Form().encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
         wchar_t buffer[64];
         ASSERT_EQ(document.GetString(L"G\u00E9n\u00E9ral", L"clef", nullptr, buffer, 64), 1);
@@ -504,18 +504,18 @@ TEST_F(Utf16File, IsReadAndSavedAsUtf16InBothByteOrders) {
         EXPECT_EQ(document.LinesWithoutEquals(), std::vector<TamselU64>{4});
         // Unchanged with the layout kept: the same bytes.
         document.KeepLayout(true);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()), Utf16(text, bigEndian));
         // A change in UTF-16 of the same byte order, in its own line.
-        ASSERT_EQ(document.SetString(L"g\u00E9n\u00E9ral", L"clef", L"\u00FC\U0001F600"), StoreRefusal::None);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_EQ(document.SetString(L"g\u00E9n\u00E9ral", L"clef", L"\u00FC\U0001F600"), tamsel::Reason::None);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()),
                   Utf16(u"[g\u00E9n\u00E9ral]\r\nclef = \u00FC\U0001F600 ; note\r\n  \u20AC\t= \"x\"\r\nbare\r\n"
                         u"lone=\xD800!",
                         bigEndian));
         // The fixed form too.
         document.KeepLayout(false);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()),
                   Utf16(u"[g\u00E9n\u00E9ral]\r\nclef = \u00FC\U0001F600 ; note\r\n\u20AC = \"x\"\r\nbare\r\n"
                         u"lone = \xD800!\r\n",
@@ -530,18 +530,18 @@ TEST_F(Utf16File, RefusesALineAsAnyTextWould) {
         const std::u16string longest = u"\U0001D11E" + std::u16string(253, u'n');
         testfiles::Store(Path(), Utf16(u"[" + longest + u"]\nk=v\n[open\n", bigEndian));
         CTamsel document;
-        const LoadRefusal refused = document.LoadFile(Path().c_str(), 0);
-        EXPECT_EQ(refused.text.reason, ParseRefusal::HeaderNotClosed);
-        EXPECT_EQ(refused.text.line, 3u);
+        const tamsel::Outcome refused = document.LoadFile(Path().c_str(), 0);
+        EXPECT_EQ(refused.reason, tamsel::Reason::HeaderNotClosed);
+        EXPECT_EQ(refused.line, 3u);
         testfiles::Store(Path(), Utf16(u"[" + longest + u"n]\n", bigEndian));
-        EXPECT_EQ(document.LoadFile(Path().c_str(), 0).text.reason, ParseRefusal::SectionNameTooLong);
+        EXPECT_EQ(document.LoadFile(Path().c_str(), 0).reason, tamsel::Reason::SectionNameTooLong);
         testfiles::Store(Path(), Utf16(u"[" + longest + u"]\n", bigEndian));
-        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
         // A store is measured in units as the file is.
         EXPECT_EQ(document.SetString(L"s", (std::wstring(L"\U0001D11E") + std::wstring(254, L'k')).c_str(), L"v"),
-                  StoreRefusal::KeyNameTooLong);
+                  tamsel::Reason::KeyNameTooLong);
         EXPECT_EQ(document.SetString(L"s", (std::wstring(L"\U0001D11E") + std::wstring(253, L'k')).c_str(), L"v"),
-                  StoreRefusal::None);
+                  tamsel::Reason::None);
     }
 }
 
@@ -550,12 +550,12 @@ TEST_F(Utf16File, RefusesALineAsAnyTextWould) {
 TEST_F(Utf16File, EndsAtANulUnit) {
     testfiles::Store(Path(), Utf16(u"k=v\n", false) + std::string("\0\0j=w\n", 6));
     CTamsel document;
-    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
     wchar_t buffer[8];
     EXPECT_EQ(document.GetString(L"", L"j", nullptr, buffer, 8), 0);
     EXPECT_EQ(document.GetString(L"", L"k", nullptr, buffer, 8), 1);
     testfiles::Store(Path(), "\xFF\xFEk=v");
-    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+    ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
     EXPECT_EQ(document.Form().encoding, TextEncoding::Windows1252);
 }
 
@@ -570,19 +570,19 @@ TEST_F(Utf16File, ReadsOnPastUnitsWithAZeroByte) {
         const std::string bytes = Utf16(u"k=" + units + u"\r\n[\u0100]\r\nafter=1\r\n", bigEndian);
         testfiles::Store(Path(), bytes);
         CTamsel document;
-        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
         wchar_t buffer[16];
         ASSERT_EQ(document.GetString(L"", L"k", nullptr, buffer, 16), 1);
         EXPECT_EQ(std::wstring(buffer), read);
         ASSERT_EQ(document.GetString(L"\u0100", L"after", nullptr, buffer, 16), 1);
         EXPECT_STREQ(buffer, L"1");
         document.KeepLayout(true);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()), bytes);
 
         testfiles::Store(Path(),
                          Utf16(u"k=v\n", bigEndian) + std::string("\0\0", 2) + Utf16(u"j=w\n", bigEndian).substr(2));
-        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
         EXPECT_EQ(document.GetString(L"", L"j", nullptr, buffer, 16), 0);
         EXPECT_EQ(document.GetString(L"", L"k", nullptr, buffer, 16), 1);
     }
@@ -627,7 +627,7 @@ TEST_F(Utf16File, KeepsEveryUnitAtTheSurrogateEdges) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         testfiles::Store(Path(), Utf16(text, bigEndian));
         CTamsel document;
-        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+        ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
             const std::wstring key(1, static_cast<wchar_t>(L'a' + i));
@@ -636,16 +636,16 @@ TEST_F(Utf16File, KeepsEveryUnitAtTheSurrogateEdges) {
             EXPECT_EQ(std::wstring(buffer), cases[i].read);
         }
         document.KeepLayout(true);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()), Utf16(text, bigEndian));
         document.KeepLayout(false);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()), Utf16(fixed, bigEndian));
         for (size_t i = 0; i < std::size(cases); ++i)
             ASSERT_EQ(document.SetString(L"s", (L"n" + std::wstring(1, static_cast<wchar_t>(L'a' + i))).c_str(),
                                          cases[i].read.c_str()),
-                      StoreRefusal::None);
-        ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+                      tamsel::Reason::None);
+        ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
         EXPECT_EQ(testfiles::Contents(Path()), Utf16(fixed + stored, bigEndian));
     }
 }
@@ -670,14 +670,14 @@ TEST_F(Utf16File, EndsOnAHighSurrogate) {
             const std::string bytes = Utf16(c.text, bigEndian);
             testfiles::Store(Path(), bytes);
             CTamsel document;
-            ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).Accepted());
+            ASSERT_TRUE(document.LoadFile(Path().c_str(), 0).ok());
             if (c.key) {
                 wchar_t buffer[4];
                 ASSERT_EQ(document.GetString(L"", c.key, nullptr, buffer, 4), 1);
                 EXPECT_EQ(std::wstring(buffer), std::wstring(1, static_cast<wchar_t>(c.text.back())));
             }
             document.KeepLayout(true);
-            ASSERT_EQ(document.SaveFile(nullptr, 0), 1);
+            ASSERT_TRUE(document.SaveFile(nullptr, 0).InPlace());
             EXPECT_EQ(testfiles::Contents(Path()), bytes);
 
             void* const handle = tamsel_open_bytes(bytes.data(), bytes.size());

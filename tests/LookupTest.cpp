@@ -128,7 +128,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
     for (int round = 0; round < 300; ++round) {
         CTamsel document;
         const std::string text = RandomText(random);
-        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted()) << text;
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).ok()) << text;
         CheckEveryLookup(document, sections, keys);
         for (int store = 0; store < 30; ++store) {
             const std::wstring& section = sections[random() % sections.size()];
@@ -142,7 +142,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
             const TamselLong sectionsBefore = document.SectionCount();
             const TamselLong linesBefore =
                 expected.section < 0 ? 0 : TamselLong(document.Lines().LineCount(size_t(expected.section)));
-            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
+            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), tamsel::Reason::None);
             // Into the record the search picked, else a new line at the end of
             // the section, else a new section at the end of the document.
             const TamselLong at = expected.section < 0 ? sectionsBefore : expected.section;
@@ -157,7 +157,7 @@ TEST(Lookup, IndexAgreesWithALinearSearch) {
         CheckEveryLookup(document, sections, keys);
         // And once more after the document is read again from scratch.
         document.Clear();
-        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).ok());
         CheckEveryLookup(document, sections, keys);
     }
 }
@@ -170,8 +170,8 @@ TEST(Lookup, IndexKeepsTheFirstOfEachNameAsItGrows) {
         const std::wstring name = L"k" + std::to_wstring(i % 1000);
         ASSERT_EQ(
             document.SetString(L"s", (i < 1000 ? name : L"K" + name.substr(1)).c_str(), std::to_wstring(i).c_str()),
-            StoreRefusal::None);
-        ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), StoreRefusal::None);
+            tamsel::Reason::None);
+        ASSERT_EQ(document.SetString((L"section" + std::to_wstring(i)).c_str(), L"k", L"v"), tamsel::Reason::None);
     }
     EXPECT_EQ(document.Lines().LineCount(0), 1000u);
     wchar_t buffer[16];
@@ -248,7 +248,7 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         CTamsel document;
         const std::string text = "[s]\n" + Narrow(first) + "=1\nother=x\n" + Narrow(second) + "=2\n[" + Narrow(first) +
                                  "]\nk=3\n[" + Narrow(second) + "]\nk=4\n";
-        ASSERT_TRUE(document.ParseText(WritableText(text).data()).Accepted());
+        ASSERT_TRUE(document.ParseText(WritableText(text).data()).ok());
         const auto read = [&](const std::wstring& section, const std::wstring& key) {
             wchar_t buffer[16];
             return document.GetString(section.c_str(), key.c_str(), nullptr, buffer, 16) ? std::wstring(buffer)
@@ -268,15 +268,15 @@ TEST(Lookup, NamesOfOneHashAreToldApart) {
         };
         expectValues(L"1", L"3", L"2", L"4");
         // Stores replace each one's own value.
-        ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), StoreRefusal::None);
-        ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(L"s", second.c_str(), L"22"), tamsel::Reason::None);
+        ASSERT_EQ(document.SetString(second.c_str(), L"k", L"44"), tamsel::Reason::None);
         expectValues(L"1", L"3", L"22", L"44");
         EXPECT_EQ(TamselLong(document.Lines().LineCount(size_t(0))), 3);
         // The first deleted, the second stays; stored again, the first comes back last.
         ASSERT_NO_FATAL_FAILURE(deleteBoth(first));
         expectValues(L"<none>", L"<none>", L"22", L"44");
-        ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), StoreRefusal::None);
-        ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), StoreRefusal::None);
+        ASSERT_EQ(document.SetString(L"s", first.c_str(), L"5"), tamsel::Reason::None);
+        ASSERT_EQ(document.SetString(first.c_str(), L"k", L"6"), tamsel::Reason::None);
         expectValues(L"5", L"6", L"22", L"44");
         // Then the second deleted, the first stays.
         ASSERT_NO_FATAL_FAILURE(deleteBoth(second));
@@ -319,15 +319,15 @@ TEST(Lookup, NamesThatFloodOneProbeRunAreStillFound) {
     const std::wstring wideFirst(first.begin(), first.end());
     text += later + "=later\n";
     CTamsel document;
-    ASSERT_TRUE(document.ParseText(text.c_str()).Accepted());
+    ASSERT_TRUE(document.ParseText(text.c_str()).ok());
     const auto read = [&](const std::string& key) {
         wchar_t buffer[16];
         const std::wstring wide(key.begin(), key.end());
         return document.GetString(L"s", wide.c_str(), nullptr, buffer, 16) ? Narrow(buffer) : std::string("<none>");
     };
     for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(read(names[i]), std::to_string(i)) << names[i];
-    ASSERT_EQ(document.SetString(L"s", L"new", L"n"), StoreRefusal::None);
-    ASSERT_EQ(document.SetString(L"s", wideFirst.c_str(), L"first"), StoreRefusal::None);
+    ASSERT_EQ(document.SetString(L"s", L"new", L"n"), tamsel::Reason::None);
+    ASSERT_EQ(document.SetString(L"s", wideFirst.c_str(), L"first"), tamsel::Reason::None);
     ASSERT_EQ(document.DeleteKey(L"s", std::wstring(names[1].begin(), names[1].end()).c_str()), 1);
     EXPECT_EQ(read("new"), "n");
     EXPECT_EQ(read(later), "first");

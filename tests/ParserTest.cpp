@@ -16,7 +16,7 @@ struct ParseCase {
 };
 
 std::string Parse(const std::string& text, CTamsel& document) {
-    const bool accepted = document.ParseText(WritableText(text).data()).Accepted();
+    const bool accepted = document.ParseText(WritableText(text).data()).ok();
     const std::string dump = DumpDocument(document);
     return accepted ? dump : "rejected:" + dump;
 }
@@ -242,23 +242,23 @@ TEST(Parser, KeepsEveryByteAboveAsciiAsContent) {
 TEST(Parser, ReportsWhereAndWhyATextWasRefused) {
     const struct {
         std::string text;
-        ParseRefusal reason;
+        tamsel::Reason reason;
         TamselU64 line;
     } cases[] = {
-        {"a=1", ParseRefusal::None, 0},
-        {"", ParseRefusal::None, 0},
-        {"[s", ParseRefusal::HeaderNotClosed, 1},
-        {"[" + Repeat('x', 256) + "]", ParseRefusal::SectionNameTooLong, 1},
-        {Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong, 1},
-        {"a=1\r\nb=2\r\n[s", ParseRefusal::HeaderNotClosed, 3},
-        {"a=1\n\rb=2\n\r[s", ParseRefusal::HeaderNotClosed, 3},
-        {"a=1\r\r[s", ParseRefusal::HeaderNotClosed, 3},
-        {"a=1\n\n[s", ParseRefusal::HeaderNotClosed, 3},
-        {"a=1\rb=2\r[s", ParseRefusal::HeaderNotClosed, 3},
-        {"\xEF\xBB\xBF[s", ParseRefusal::HeaderNotClosed, 1},
-        {"\xEF\xBB\xBF[]\r\n[s", ParseRefusal::HeaderNotClosed, 2},
-        {"; note\n\n[s]\n k = 1\n\t; x\n=\n [s", ParseRefusal::HeaderNotClosed, 7},
-        {"x\n" + Repeat('x', 256) + "=1", ParseRefusal::KeyNameTooLong, 2},
+        {"a=1", tamsel::Reason::None, 0},
+        {"", tamsel::Reason::None, 0},
+        {"[s", tamsel::Reason::HeaderNotClosed, 1},
+        {"[" + Repeat('x', 256) + "]", tamsel::Reason::SectionNameTooLong, 1},
+        {Repeat('x', 256) + "=1", tamsel::Reason::KeyNameTooLong, 1},
+        {"a=1\r\nb=2\r\n[s", tamsel::Reason::HeaderNotClosed, 3},
+        {"a=1\n\rb=2\n\r[s", tamsel::Reason::HeaderNotClosed, 3},
+        {"a=1\r\r[s", tamsel::Reason::HeaderNotClosed, 3},
+        {"a=1\n\n[s", tamsel::Reason::HeaderNotClosed, 3},
+        {"a=1\rb=2\r[s", tamsel::Reason::HeaderNotClosed, 3},
+        {"\xEF\xBB\xBF[s", tamsel::Reason::HeaderNotClosed, 1},
+        {"\xEF\xBB\xBF[]\r\n[s", tamsel::Reason::HeaderNotClosed, 2},
+        {"; note\n\n[s]\n k = 1\n\t; x\n=\n [s", tamsel::Reason::HeaderNotClosed, 7},
+        {"x\n" + Repeat('x', 256) + "=1", tamsel::Reason::KeyNameTooLong, 2},
     };
     for (const auto& c : cases) {
         CTamsel document;
@@ -273,7 +273,7 @@ TEST(Parser, ReplacesWhatTheDocumentHeldAndKeepsItsPath) {
     const testfiles::ScratchFolder folder("tamsel-parser-path");
     const testfiles::stdfs::path kept = folder.path() / "x.ini";
     testfiles::Store(kept, "[a]\r\nk=v\r\n");
-    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 7).Accepted());
+    ASSERT_TRUE(document.LoadFile(kept.wstring().c_str(), 7).ok());
     EXPECT_EQ(Parse("", document), "");
     EXPECT_EQ(document.SectionCount(), 0);
     EXPECT_EQ(document.FileParam(), 7u);
@@ -288,7 +288,7 @@ TEST(Parser, TwoDocumentsFromOneTextShareNothing) {
     EXPECT_NE(first.Lines().HeaderOf(0).trailing.bytes, second.Lines().HeaderOf(0).trailing.bytes);
     EXPECT_NE(first.Lines().Value(0, 0).bytes, second.Lines().Value(0, 0).bytes);
     // A store into one leaves the other as it was.
-    ASSERT_EQ(first.SetString(L"s", L"k", L"changed"), StoreRefusal::None);
+    ASSERT_EQ(first.SetString(L"s", L"k", L"changed"), tamsel::Reason::None);
     EXPECT_EQ(DumpDocument(second), "S(s, c) K(k,v, ;t)");
 }
 

@@ -18,8 +18,7 @@ const ULONGLONG kLongestRunMilliseconds = 60000;
 int wmain(int count, wchar_t** arguments) {
     if (count != 5) return 2;
     static CTamsel documents[2];
-    if (!documents[0].LoadFile(arguments[1], 0).Accepted() || !documents[1].LoadFile(arguments[2], 0).Accepted())
-        return 2;
+    if (!documents[0].LoadFile(arguments[1], 0).ok() || !documents[1].LoadFile(arguments[2], 0).ok()) return 2;
     SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(arguments[4], nullptr, 10))));
     const ULONGLONG start = GetTickCount64();
     for (int i = 0; GetTickCount64() - start < kLongestRunMilliseconds; i = 1 - i)

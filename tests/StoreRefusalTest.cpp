@@ -14,7 +14,9 @@
 TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {
     for (const StoreCase& c : StoreCases()) {
         if (!c.HasNull()) {
-            EXPECT_EQ(ErrorCodeOf(WhyNotStorable(c.Section(), c.Key(), c.Value(), TextEncoding::Windows1252)), c.code)
+            EXPECT_EQ(ErrorCodeOf(
+                          tamsel::Outcome{WhyNotStorable(c.Section(), c.Key(), c.Value(), TextEncoding::Windows1252)}),
+                      c.code)
                 << c.Shown();
         }
         CTamsel document;
@@ -45,22 +47,23 @@ TEST(StoreRefusal, NamesAtTheirLongestInUtf8) {
         const bool fits = c.utf8Bytes < 256;
         const wchar_t* name = c.name.c_str();
         EXPECT_EQ(WhyNotStorable(name, L"k", L"v", TextEncoding::Utf8),
-                  fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
+                  fits ? tamsel::Reason::None : tamsel::Reason::SectionNameTooLong);
         EXPECT_EQ(WhyNotStorable(L"s", name, L"v", TextEncoding::Utf8),
-                  fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
-        EXPECT_EQ(WhyNotStorable(name, name, L"v", TextEncoding::Windows1252), StoreRefusal::None);
+                  fits ? tamsel::Reason::None : tamsel::Reason::KeyNameTooLong);
+        EXPECT_EQ(WhyNotStorable(name, name, L"v", TextEncoding::Windows1252), tamsel::Reason::None);
 
         CTamsel document;
         ASSERT_TRUE(document.ChooseEncoding(TextEncoding::Utf8));
-        EXPECT_EQ(document.SetString(name, L"k", L"v"), fits ? StoreRefusal::None : StoreRefusal::SectionNameTooLong);
-        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? StoreRefusal::None : StoreRefusal::KeyNameTooLong);
+        EXPECT_EQ(document.SetString(name, L"k", L"v"),
+                  fits ? tamsel::Reason::None : tamsel::Reason::SectionNameTooLong);
+        EXPECT_EQ(document.SetString(L"s", name, L"v"), fits ? tamsel::Reason::None : tamsel::Reason::KeyNameTooLong);
         EXPECT_EQ(document.SectionCount(), fits ? 2 : 0);
 
         std::string bytes(c.name.size() * kMaxBytesPerUnit + 1, '\0');
         bytes.resize(WideToUtf8(&bytes[0], name));
         ASSERT_EQ(bytes.size(), c.utf8Bytes);
         CTamsel parsed;
-        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()).Accepted(), fits);
-        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()).Accepted(), fits);
+        EXPECT_EQ(parsed.ParseText(WritableText("[" + bytes + "]\r\n").data()).ok(), fits);
+        EXPECT_EQ(parsed.ParseText(WritableText(bytes + "=v\r\n").data()).ok(), fits);
     }
 }

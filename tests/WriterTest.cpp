@@ -47,7 +47,7 @@ std::string Escape(const std::string& bytes) {
 }
 
 int Parse(CTamsel& document, const std::string& text) {
-    return document.ParseText(WritableText(text).data()).Accepted() ? 1 : 0;
+    return document.ParseText(WritableText(text).data()).ok() ? 1 : 0;
 }
 
 // A document parsed from text, which must be accepted.
@@ -450,7 +450,7 @@ TEST_F(RoundTrip, StoredValuesTheTextCanCarry) {
             const std::wstring key = random.OneIn(4) ? L"k" + run(keyCharacters, 4) : pick(keys);
             std::wstring value = L"v" + run(valueCharacters, 10);
             while (value.back() == L' ' || value.back() == L'\t' || value.back() == L'"') value.pop_back();
-            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), StoreRefusal::None);
+            ASSERT_EQ(document.SetString(section.c_str(), key.c_str(), value.c_str()), tamsel::Reason::None);
         }
         // Where a value went to a quoted key, its quotation marks become
         // letters: the text cannot carry them there. Such a value was
@@ -469,7 +469,7 @@ TEST_F(RoundTrip, StoredValuesTheTextCanCarry) {
                     if (c == L'"') c = L'q';
                 ASSERT_EQ(document.SetString(Wide(document, store.SectionName(i)).c_str(),
                                              Wide(document, key.name).c_str(), value.c_str()),
-                          StoreRefusal::None);
+                          tamsel::Reason::None);
             }
         }
         const std::string outcome = CheckDocument(document);
@@ -557,10 +557,10 @@ TEST(Writer, QuotedValueKeepsItsQuotesWhenChanged) {
     Parsed parsed("[s]\r\na = \"old value\" ; note\r\nb=\"x\"\r\nc = \"y  \"  z\r\nd=plain ;\"not quoted\"\r\n");
     CTamsel& document = parsed.document;
     EXPECT_EQ(Get(document, L"s", L"a"), L"old value");
-    EXPECT_EQ(document.SetString(L"s", L"a", L"new value"), StoreRefusal::None);
-    EXPECT_EQ(document.SetString(L"s", L"b", L"two words"), StoreRefusal::None);
-    EXPECT_EQ(document.SetString(L"s", L"c", L"w"), StoreRefusal::None);
-    EXPECT_EQ(document.SetString(L"s", L"d", L"other"), StoreRefusal::None);
+    EXPECT_EQ(document.SetString(L"s", L"a", L"new value"), tamsel::Reason::None);
+    EXPECT_EQ(document.SetString(L"s", L"b", L"two words"), tamsel::Reason::None);
+    EXPECT_EQ(document.SetString(L"s", L"c", L"w"), tamsel::Reason::None);
+    EXPECT_EQ(document.SetString(L"s", L"d", L"other"), tamsel::Reason::None);
     const std::string text = Written(document);
     EXPECT_EQ(
         text,
@@ -591,8 +591,8 @@ TEST(Writer, KeysStayInTheirSections) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed parsed(c.text);
-        ASSERT_EQ(parsed.document.SetString(L"", L"added", L"x"), StoreRefusal::None);
-        ASSERT_EQ(parsed.document.SetString(L"later", L"m", L"y"), StoreRefusal::None);
+        ASSERT_EQ(parsed.document.SetString(L"", L"added", L"x"), tamsel::Reason::None);
+        ASSERT_EQ(parsed.document.SetString(L"later", L"m", L"y"), tamsel::Reason::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
 
@@ -610,15 +610,15 @@ TEST(Writer, KeysStayInTheirSections) {
 TEST(Writer, ValueUnderAnEmptyKeyNameLeavesALine) {
     Parsed first("[s]\r\nk=v\r\n[t]\r\n; c\r\n");
     // No raw line in [s]: a record of its own, written as a blank line.
-    ASSERT_EQ(first.document.SetString(L"s", L"", L"lost"), StoreRefusal::None);
+    ASSERT_EQ(first.document.SetString(L"s", L"", L"lost"), tamsel::Reason::None);
     // [t] has one: the value takes its place, and the raw line is kept.
-    ASSERT_EQ(first.document.SetString(L"t", L"", L"hidden"), StoreRefusal::None);
+    ASSERT_EQ(first.document.SetString(L"t", L"", L"hidden"), tamsel::Reason::None);
     EXPECT_EQ(Written(first.document), "[s]\r\nk = v\r\n\r\n[t]\r\n; c\r\n");
 
     // A nameless section first that holds only such a value, and a later
     // nameless section whose key must not move to the first.
     Parsed second("[]\r\n[s]\r\nk=v\r\n[]\r\nmoved=no\r\n");
-    ASSERT_EQ(second.document.SetString(L"", L"", L"lost"), StoreRefusal::None);
+    ASSERT_EQ(second.document.SetString(L"", L"", L"lost"), tamsel::Reason::None);
     EXPECT_EQ(Get(second.document, L"", L"moved"), L"<none>");
     const std::string text = Written(second.document);
     EXPECT_EQ(text, "\r\n[s]\r\nk = v\r\n[]\r\nmoved = no\r\n");
@@ -629,8 +629,8 @@ TEST(Writer, ValueUnderAnEmptyKeyNameLeavesALine) {
 // and so reads back as that key, not as a comment.
 TEST(Writer, KeyNamedWithAHashReadsBackAsAKey) {
     Parsed parsed("# settings\n[s]\n");
-    ASSERT_EQ(parsed.document.SetString(L"s", L"#port", L"8080"), StoreRefusal::None);
-    ASSERT_EQ(parsed.document.SetString(L"s", L"#", L""), StoreRefusal::None);
+    ASSERT_EQ(parsed.document.SetString(L"s", L"#port", L"8080"), tamsel::Reason::None);
+    ASSERT_EQ(parsed.document.SetString(L"s", L"#", L""), tamsel::Reason::None);
     const std::string text = Written(parsed.document);
     EXPECT_EQ(text, "# settings\n[s]\n#port = 8080\n# = \n");
     const Parsed reread(text);
@@ -690,7 +690,7 @@ TEST(Writer, StoredKeyNamedWithTheMarkIsNotReadAsTheMark) {
         SCOPED_TRACE(Escape(c.written));
         Parsed parsed(c.text);
         ASSERT_TRUE(parsed.document.Form().encoding == c.encoding || parsed.document.ChooseEncoding(c.encoding));
-        ASSERT_EQ(parsed.document.SetString(L"", c.name.c_str(), c.value.c_str()), StoreRefusal::None);
+        ASSERT_EQ(parsed.document.SetString(L"", c.name.c_str(), c.value.c_str()), tamsel::Reason::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
         const Parsed reread(text);
@@ -707,7 +707,7 @@ TEST(Writer, ByteOrderMarkIsKept) {
     EXPECT_EQ(Wide(parsed.document, parsed.document.Lines().SectionName(0)), L"r\u00E9seau");
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text));
     // A change keeps the mark first.
-    ASSERT_EQ(parsed.document.SetString(L"r\u00E9seau", L"port", L"8080"), StoreRefusal::None);
+    ASSERT_EQ(parsed.document.SetString(L"r\u00E9seau", L"port", L"8080"), tamsel::Reason::None);
     EXPECT_EQ(Escape(Written(parsed.document)), Escape(text + "port = 8080\r\n"));
     // A text without the mark is written without it.
     EXPECT_EQ(Written(Parsed("[s]\r\n").document), "[s]\r\n");
@@ -746,7 +746,7 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
         SCOPED_TRACE(Escape(c.text));
         Parsed parsed(c.text);
         EXPECT_EQ(parsed.document.Form().encoding, c.encoding);
-        ASSERT_EQ(parsed.document.SetString(L"s", L"k", zurich.c_str()), StoreRefusal::None);
+        ASSERT_EQ(parsed.document.SetString(L"s", L"k", zurich.c_str()), tamsel::Reason::None);
         const std::string text = Written(parsed.document);
         EXPECT_EQ(Escape(text), Escape(c.written));
         if (c.encoding == TextEncoding::Utf8) {
@@ -758,7 +758,7 @@ TEST(Writer, StoredTextIsWrittenInTheDocumentsEncoding) {
 TEST(Writer, UnwritableCharactersOfAUtf8DocumentBecomeQuestionMarks) {
     Parsed parsed("k=\xC3\xA9\n");
     const wchar_t lone[] = {L'a', wchar_t(0xD800), L'b', wchar_t(0xDC00), 0};
-    ASSERT_EQ(parsed.document.SetString(L"", L"k", lone), StoreRefusal::None);
+    ASSERT_EQ(parsed.document.SetString(L"", L"k", lone), tamsel::Reason::None);
     EXPECT_EQ(Written(parsed.document), "k = a?b?\n");
 }
 
@@ -814,7 +814,7 @@ TEST(Writer, LinesAroundTheLineBufferInEveryEncoding) {
             valueText.insert(paddingFirst ? 0 : valueText.size(), padding, 'a');
             paddingFirst = !paddingFirst;
             Parsed stored(kind.start);
-            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), StoreRefusal::None);
+            ASSERT_EQ(stored.document.SetString(L"s", L"k", value.c_str()), tamsel::Reason::None);
             const std::string written = Written(stored.document);
             EXPECT_EQ(Escape(written), Escape(kind.start + "k = " + valueText + "\r\n"));
             EXPECT_EQ(DumpDocument(Parsed(written).document), DumpDocument(stored.document));
@@ -828,11 +828,11 @@ TEST(Writer, NamesAreMeasuredInTheFilesBytes) {
     const std::wstring e128(128, wchar_t(0xE9));  // 256 bytes in UTF-8
     const std::wstring e127(127, wchar_t(0xE9));
     Parsed utf8("k=\xC3\xA9");
-    EXPECT_NE(utf8.document.SetString(e128.c_str(), L"k", L"v"), StoreRefusal::None);
-    EXPECT_NE(utf8.document.SetString(L"s", e128.c_str(), L"v"), StoreRefusal::None);
-    EXPECT_EQ(utf8.document.SetString(e127.c_str(), e127.c_str(), L"v"), StoreRefusal::None);
+    EXPECT_NE(utf8.document.SetString(e128.c_str(), L"k", L"v"), tamsel::Reason::None);
+    EXPECT_NE(utf8.document.SetString(L"s", e128.c_str(), L"v"), tamsel::Reason::None);
+    EXPECT_EQ(utf8.document.SetString(e127.c_str(), e127.c_str(), L"v"), tamsel::Reason::None);
     Parsed windows1252("k=\xE9");
-    EXPECT_EQ(windows1252.document.SetString(e128.c_str(), e128.c_str(), L"v"), StoreRefusal::None);
+    EXPECT_EQ(windows1252.document.SetString(e128.c_str(), e128.c_str(), L"v"), tamsel::Reason::None);
     EXPECT_EQ(Parse(windows1252.document, Written(windows1252.document)), 1);
     EXPECT_EQ(Parse(utf8.document, Written(utf8.document)), 1);
 }

@@ -23,15 +23,9 @@ void* ConfigOpenIni(const wchar_t* path, TamselU64 fileParam) {
 int ConfigSaveIni(void* handle, const wchar_t* path, TamselU64 fileParam) {
     DocumentCall call(handle);
     if (!call.document()) return NoSuchHandle();
-    CTamsel& document = *call.document();
-    const int saved = document.SaveFile(path, fileParam);
-    if (!saved)
-        RecordLastError(WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, document.FileError()));
-    else if (document.FileError())
-        RecordLastError(WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, document.FileError()));
-    else
-        RecordLastError(TAMSEL_ERROR_NONE);
-    return saved;
+    const tamsel::Outcome saved = call.document()->SaveFile(path, fileParam);
+    RecordOutcome(saved);
+    return saved.InPlace() ? 1 : 0;
 }
 
 int ConfigCloseIni(void* handle) { return CloseDocument(handle); }

@@ -29,50 +29,6 @@ int NoSuchHandle() {
     return 0;
 }
 
-TamselLong ErrorCodeOf(ParseRefusal refusal) {
-    switch (refusal) {
-        case ParseRefusal::None:
-            break;
-        case ParseRefusal::HeaderNotClosed:
-            return TAMSEL_ERROR_HEADER_NOT_CLOSED;
-        case ParseRefusal::SectionNameTooLong:
-            return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
-        case ParseRefusal::KeyNameTooLong:
-            return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
-    }
-    return TAMSEL_ERROR_NONE;
-}
-
-TamselLong ErrorCodeOf(StoreRefusal refusal) {
-    switch (refusal) {
-        case StoreRefusal::None:
-            break;
-        case StoreRefusal::SectionNameTooLong:
-            return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
-        case StoreRefusal::SectionNameHoldsLineBreak:
-            return TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK;
-        case StoreRefusal::SectionNameHoldsBracket:
-            return TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET;
-        case StoreRefusal::KeyNameTooLong:
-            return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
-        case StoreRefusal::KeyNameHoldsLineBreak:
-            return TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK;
-        case StoreRefusal::KeyNameHoldsSeparator:
-            return TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR;
-        case StoreRefusal::KeyNameStartsWithBracket:
-            return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
-        case StoreRefusal::KeyNameHasOuterBlank:
-            return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
-        case StoreRefusal::ValueHoldsLineBreak:
-            return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
-        case StoreRefusal::ValueNotReadBack:
-            return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
-        case StoreRefusal::NullArgument:
-            return TAMSEL_ERROR_NULL_ARGUMENT;
-    }
-    return TAMSEL_ERROR_NONE;
-}
-
 TamselLong WithSystemError(TamselLong reason, int systemError) {
     const int kept = systemError > 0 && systemError <= kLargestSystemError ? systemError : 0;
     return reason | static_cast<TamselLong>(kept) << 8;
@@ -80,33 +36,51 @@ TamselLong WithSystemError(TamselLong reason, int systemError) {
 
 TamselLong FileNotReadable(int systemError) { return WithSystemError(TAMSEL_ERROR_FILE_NOT_READABLE, systemError); }
 
-TamselLong ErrorCodeOf(const LoadRefusal& refusal) {
-    switch (refusal.file) {
-        case FileRefusal::None:
+TamselLong ErrorCodeOf(const tamsel::Outcome& outcome) {
+    using tamsel::Reason;
+    switch (outcome.reason) {
+        case Reason::None:
             break;
-        case FileRefusal::NullPath:
+        case Reason::HeaderNotClosed:
+            return TAMSEL_ERROR_HEADER_NOT_CLOSED;
+        case Reason::SectionNameTooLong:
+            return TAMSEL_ERROR_SECTION_NAME_TOO_LONG;
+        case Reason::KeyNameTooLong:
+            return TAMSEL_ERROR_KEY_NAME_TOO_LONG;
+        case Reason::NullPath:
+        case Reason::NullArgument:
             return TAMSEL_ERROR_NULL_ARGUMENT;
-        case FileRefusal::PathTooLong:
+        case Reason::PathTooLong:
             return TAMSEL_ERROR_PATH_TOO_LONG;
-        case FileRefusal::NotReadable:
-            return FileNotReadable(refusal.systemError);
-        case FileRefusal::TooLarge:
+        case Reason::NotReadable:
+            return FileNotReadable(outcome.systemError);
+        case Reason::TooLarge:
             return TAMSEL_ERROR_FILE_TOO_LARGE;
+        case Reason::NotWritten:
+            return WithSystemError(TAMSEL_ERROR_FILE_NOT_WRITTEN, outcome.systemError);
+        case Reason::FolderNotSynced:
+            return WithSystemError(TAMSEL_ERROR_FOLDER_NOT_SYNCED, outcome.systemError);
+        case Reason::SectionNameHoldsLineBreak:
+            return TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK;
+        case Reason::SectionNameHoldsBracket:
+            return TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET;
+        case Reason::KeyNameHoldsLineBreak:
+            return TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK;
+        case Reason::KeyNameHoldsSeparator:
+            return TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR;
+        case Reason::KeyNameStartsWithBracket:
+            return TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET;
+        case Reason::KeyNameHasOuterBlank:
+            return TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK;
+        case Reason::ValueHoldsLineBreak:
+            return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
+        case Reason::ValueNotReadBack:
+            return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
     }
-    return ErrorCodeOf(refusal.text.reason);
+    return TAMSEL_ERROR_NONE;
 }
 
-bool RecordOutcome(const TextRefusal& refusal) {
-    RecordLastError(ErrorCodeOf(refusal.reason), refusal.line);
-    return refusal.Accepted();
-}
-
-bool RecordOutcome(const LoadRefusal& refusal) {
-    RecordLastError(ErrorCodeOf(refusal), refusal.text.line);
-    return refusal.Accepted();
-}
-
-bool RecordOutcome(StoreRefusal refusal) {
-    RecordLastError(ErrorCodeOf(refusal));
-    return refusal == StoreRefusal::None;
+bool RecordOutcome(const tamsel::Outcome& outcome) {
+    RecordLastError(ErrorCodeOf(outcome), outcome.line);
+    return outcome.ok();
 }

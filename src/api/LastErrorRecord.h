@@ -7,7 +7,7 @@
 
 #include "Tamsel.h"
 #include "src/document/Document.h"
-#include "src/document/StoreRefusal.h"
+#include "src/document/Outcome.h"
 
 // A code of tamsel_c.h (TAMSEL_ERROR_...), with the refused line or 0.
 void RecordLastError(TamselLong code, TamselU64 line = 0);
@@ -18,19 +18,16 @@ TamselLong LastError(TamselU64* line);
 // store then returns.
 int NoSuchHandle();
 
-TamselLong ErrorCodeOf(ParseRefusal refusal);
-TamselLong ErrorCodeOf(StoreRefusal refusal);
-TamselLong ErrorCodeOf(const LoadRefusal& refusal);
+TamselLong ErrorCodeOf(const tamsel::Outcome& outcome);
 // A reason with the system's error in its high bits (0 there when it does
 // not fit).
 TamselLong WithSystemError(TamselLong reason, int systemError);
 // TAMSEL_ERROR_FILE_NOT_READABLE with the system's error in its high bits.
 TamselLong FileNotReadable(int systemError);
 
-// Records what a parse, a load or a store gave (TAMSEL_ERROR_NONE when it
-// succeeded, a refused text's line with its code); true when it succeeded.
-bool RecordOutcome(const TextRefusal& refusal);
-bool RecordOutcome(const LoadRefusal& refusal);
-bool RecordOutcome(StoreRefusal refusal);
+// Records what a parse, a load, a save or a store gave (TAMSEL_ERROR_NONE
+// when it succeeded, a refused text's line with its code); true when it
+// succeeded.
+bool RecordOutcome(const tamsel::Outcome& outcome);
 
 #endif

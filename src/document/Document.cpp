@@ -1,9 +1,6 @@
 #include "src/document/Document.h"
 
-CTamsel::CTamsel()
-    : m_Lines(m_Text), m_ullFileParam(0), m_nFileError(0), m_Refusal{ParseRefusal::None, 0}, m_bKeepLayout(false) {
-    m_szFilePath[0] = L'\0';
-}
+CTamsel::CTamsel() : m_Lines(m_Text), m_ullFileParam(0), m_bKeepLayout(false) { m_szFilePath[0] = L'\0'; }
 
 CTamsel::~CTamsel() = default;
 

@@ -12,40 +12,16 @@
 
 #include "Tamsel.h"
 #include "platform/Charset.h"
+#include "src/document/Grammar.h"
 #include "src/document/LineStore.h"
 #include "src/document/NameIndex.h"
-#include "src/document/StoreRefusal.h"
+#include "src/document/Outcome.h"
 #include "src/document/Text.h"
 
 namespace tamsel {
 class TextSink;
 class Reader;
 }  // namespace tamsel
-
-// Why ParseText refused a text.
-enum class ParseRefusal { None, HeaderNotClosed, SectionNameTooLong, KeyNameTooLong };
-
-// The refused line of a text: its reason and its 1-based number, counted as
-// the parser counts lines (CR LF and LF CR end one; a leading byte order
-// mark is no line). None and 0 after an accepted text.
-struct TextRefusal {
-    ParseRefusal reason;
-    TamselU64 line;
-
-    bool Accepted() const { return reason == ParseRefusal::None; }
-};
-
-// Why LoadFile did not fill the document: the file's reason, or None and the
-// refusal of the text the file holds.
-enum class FileRefusal { None, NullPath, PathTooLong, NotReadable, TooLarge };
-
-struct LoadRefusal {
-    FileRefusal file;
-    int systemError;  // for NotReadable: errno, GetLastError(), or 0 when not known
-    TextRefusal text;
-
-    bool Accepted() const { return file == FileRefusal::None && text.Accepted(); }
-};
 
 // Reading passes over raw lines; storing lets every record take part, so an
 // empty key name can meet a raw line.
@@ -63,13 +39,13 @@ public:
     void Clear();
 
     // Fills the document from NUL-terminated 8-bit text, of which it keeps a
-    // copy. Gives the refused line, with every earlier line kept; None when
-    // the text is accepted.
-    TextRefusal ParseText(const char* text);
+    // copy. Gives why and where a text was refused, with every earlier line
+    // kept.
+    tamsel::Outcome ParseText(const char* text);
     // Parses count bytes of a file as LoadFile does: UTF-16 after its byte
     // order mark (saved as UTF-16 of that byte order), else 8-bit text
     // ending at its first NUL.
-    TextRefusal ParseFileText(const char* bytes, size_t count);
+    tamsel::Outcome ParseFileText(const char* bytes, size_t count);
 
     // Copies the first matching value into buffer when it fits with its
     // terminator, else the default when given and it fits; 1 when the buffer
@@ -82,7 +58,7 @@ public:
     // Gives why, with nothing changed, for a null argument, for a name or
     // value the text cannot carry, and while the layout is kept for a value
     // that would not read back within its line's layout; None when stored.
-    StoreRefusal SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    tamsel::Outcome SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     // The value read as an unsigned decimal number, or the default when absent.
     TamselU64 GetU64(const wchar_t* section, const wchar_t* key, TamselU64 defaultValue) const;
 
@@ -106,17 +82,12 @@ public:
 
     // Reads the whole file and parses it; keeps the path and parameter for a
     // later save, even when the text is then refused. Gives why the document
-    // was not filled; None and an accepted text when it was.
-    LoadRefusal LoadFile(const wchar_t* path, TamselU64 fileParam);
+    // was not filled.
+    tamsel::Outcome LoadFile(const wchar_t* path, TamselU64 fileParam);
     // Writes the document to path (stored with its parameter), or with a null
-    // path to the stored one. 1 only when the new file is in place; a failed
-    // save leaves the old file as it was.
-    int SaveFile(const wchar_t* path, TamselU64 fileParam);
-    // The system's error code (errno, GetLastError()) of the last load or
-    // save when the file could not be read or written, and after a save that
-    // put the new file in place but could not sync its folder (SaveFile then
-    // gives 1); else 0.
-    int FileError() const { return m_nFileError; }
+    // path to the stored one. The new file is in place only when the outcome
+    // says so (InPlace); a failed save leaves the old file as it was.
+    tamsel::Outcome SaveFile(const wchar_t* path, TamselU64 fileParam);
     // Writes the bytes a save writes into target; false when target refused
     // a piece.
     bool WriteText(tamsel::TextSink& target) const;
@@ -126,8 +97,8 @@ public:
     TamselU64 FileParam() const { return m_ullFileParam; }
     // The form of the text read last (a new document's at first).
     const tamsel::TextForm& Form() const { return m_Text.form; }
-    // Where and why the last parse refused its text.
-    const TextRefusal& Refusal() const { return m_Refusal; }
+    // What the last parse came to: where and why it refused its text.
+    const tamsel::Outcome& Refusal() const { return m_Refusal; }
     // The parts, read-only: the text read and the lines.
     const tamsel::Text& Source() const { return m_Text; }
     const tamsel::LineStore& Lines() const { return m_Lines; }
@@ -198,8 +169,8 @@ private:
     bool WriteLines(tamsel::TextSink& target, bool guardKept) const;
     bool StartsAsMark(const tamsel::Piece& text, bool guardKept) const;
     // Holds the bytes of a text (a NUL after them) and reads them.
-    TextRefusal Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, TextEncoding encoding);
-    TextRefusal ReadFileText(std::unique_ptr<char[]> bytes, size_t count);
+    tamsel::Outcome Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, TextEncoding encoding);
+    tamsel::Outcome ReadFileText(std::unique_ptr<char[]> bytes, size_t count);
 
     // The break of the fixed form, and the one a new line ends with.
     tamsel::LineBreak UsualBreak() const;
@@ -217,8 +188,7 @@ private:
 
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
     TamselU64 m_ullFileParam;
-    int m_nFileError;
-    TextRefusal m_Refusal;
+    tamsel::Outcome m_Refusal;
 
     // Bumped by every change of which lines stand where.
     unsigned long long m_nChanges = 0;

@@ -10,11 +10,12 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 
+using tamsel::Outcome;
+using tamsel::Reason;
+
 namespace {
 
-LoadRefusal NotLoaded(FileRefusal reason, int systemError = 0) {
-    return LoadRefusal{reason, systemError, TextRefusal{ParseRefusal::None, 0}};
-}
+Outcome NotLoaded(Reason reason, int systemError = 0) { return Outcome{reason, 0, systemError}; }
 
 // Bytes read at the most: one more than the largest file read (4 GiB - 1
 // bytes), which tells a larger one; where size_t is 32 bits wide, fewer, to
@@ -24,16 +25,14 @@ const size_t kMaxReadPiece = 0xFFFFFFFFu;
 
 }  // namespace
 
-LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
+tamsel::Outcome CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     // A path that does not fit the path field is refused, never cut: a cut
     // path names another file.
-    m_nFileError = 0;
-    if (!path) return NotLoaded(FileRefusal::NullPath);
-    if (wcslen(path) >= TAMSEL_PATH_CHARS) return NotLoaded(FileRefusal::PathTooLong);
+    if (!path) return NotLoaded(Reason::NullPath);
+    if (wcslen(path) >= TAMSEL_PATH_CHARS) return NotLoaded(Reason::PathTooLong);
     CFileRW file;
     if (!file.CreateFileW(fileParam, path, TAMSEL_GENERIC_READ, TAMSEL_OPEN_EXISTING)) {
-        m_nFileError = file.m_nLastError;
-        return NotLoaded(FileRefusal::NotReadable, m_nFileError);
+        return NotLoaded(Reason::NotReadable, file.m_nLastError);
     }
     // Kept from here on, even when the text is then refused.
     wcscpy(m_szFilePath, path);
@@ -43,7 +42,7 @@ LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     // which a later save would write back as the whole file.
     TamselDword high = 0;
     const TamselDword size = file.GetFileSize(&high);
-    if (high != 0) return NotLoaded(FileRefusal::TooLarge);
+    if (high != 0) return NotLoaded(Reason::TooLarge);
     // The size the system reports is where reading starts, not where it
     // ends: files of /proc report 0, and a file may grow meanwhile. Each read
     // asks for more than the buffer holds so far, so a short one is the end.
@@ -52,7 +51,7 @@ LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
     size_t used = 0;
     for (;;) {
         if (used == capacity) {
-            if (capacity == kReadLimit) return NotLoaded(FileRefusal::TooLarge);
+            if (capacity == kReadLimit) return NotLoaded(Reason::TooLarge);
             const size_t grown = capacity > kReadLimit / 2 ? kReadLimit : capacity * 2;
             std::unique_ptr<char[]> larger(new char[grown + 1]);
             std::memcpy(larger.get(), text.get(), used);
@@ -62,24 +61,23 @@ LoadRefusal CTamsel::LoadFile(const wchar_t* path, TamselU64 fileParam) {
         const TamselDword wanted = static_cast<TamselDword>(std::min(capacity - used, kMaxReadPiece));
         TamselDword read = 0;
         if (!file.ReadFile(text.get() + used, wanted, &read)) {
-            m_nFileError = file.m_nLastError;
-            return NotLoaded(FileRefusal::NotReadable, m_nFileError);
+            return NotLoaded(Reason::NotReadable, file.m_nLastError);
         }
         used += read;
         if (read < wanted) break;
     }
     file.CloseFile();
     // The document keeps the bytes read as its text.
-    return LoadRefusal{FileRefusal::None, 0, ReadFileText(std::move(text), used)};
+    return ReadFileText(std::move(text), used);
 }
 
-TextRefusal CTamsel::ParseFileText(const char* bytes, size_t count) {
+tamsel::Outcome CTamsel::ParseFileText(const char* bytes, size_t count) {
     std::unique_ptr<char[]> copy(new char[count + 1]);
     if (count > 0) std::memcpy(copy.get(), bytes, count);
     return ReadFileText(std::move(copy), count);
 }
 
-TextRefusal CTamsel::ReadFileText(std::unique_ptr<char[]> bytes, size_t count) {
+tamsel::Outcome CTamsel::ReadFileText(std::unique_ptr<char[]> bytes, size_t count) {
     // A NUL among the bytes (a NUL unit in UTF-16) ends the text there.
     TextEncoding utf16;
     size_t units;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "Tamsel.h"
@@ -72,17 +73,38 @@ uint32_t FoldedHashOfWideUnits(const Unit* name, size_t length) {
 }
 #endif
 
+// Four units of 16 bits, each A to Z folded to a to z, as FoldedUnit folds
+// them, all at once: a lane's top bit set after adding 0x8000 to its low 15
+// bits less "A" tells a unit of "A" or more, after taking them from 0x805A one
+// of "Z" or less.
+inline uint64_t FoldedLanes(uint64_t lanes) {
+    const uint64_t top = 0x8000800080008000u;
+    const uint64_t low = lanes & ~top;
+    const uint64_t fromA = (low | top) - 0x0041004100410041u;
+    const uint64_t toZ = (0x005A005A005A005Au | top) - low;
+    return lanes + ((fromA & toZ & ~lanes & top) >> 10);
+}
+
+// Four units from name as lanes of 16 bits; *units gathers them all, to
+// tell a unit beyond 16 bits.
+inline uint64_t Lanes(const wchar_t* name, uint64_t* units) {
+    const uint64_t u0 = UnitOf(name[0]), u1 = UnitOf(name[1]), u2 = UnitOf(name[2]), u3 = UnitOf(name[3]);
+    *units |= u0 | u1 | u2 | u3;
+    return u0 | u1 << 16 | u2 << 32 | u3 << 48;
+}
+inline uint64_t Lanes(const char* name, uint64_t*) {
+    uint32_t bytes;
+    std::memcpy(&bytes, name, 4);
+    const uint64_t spread = bytes;
+    return (spread & 0xFF) | (spread & 0xFF00) << 8 | (spread & 0xFF0000) << 16 | (spread & 0xFF000000) << 24;
+}
+
 template <class Hash, class Unit>
 uint32_t FoldedHashWith(const Unit* name, size_t length) {
     Hash hash(NameHashKey());
-    uint64_t units = 0;  // every unit or'ed, to tell a unit beyond 16 bits
+    uint64_t units = 0;
     size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        const uint64_t word = FoldedUnit(name[i]) | FoldedUnit(name[i + 1]) << 16 | FoldedUnit(name[i + 2]) << 32 |
-                              FoldedUnit(name[i + 3]) << 48;
-        units |= UnitOf(name[i]) | UnitOf(name[i + 1]) | UnitOf(name[i + 2]) | UnitOf(name[i + 3]);
-        hash.Word(word);
-    }
+    for (; i + 4 <= length; i += 4) hash.Word(FoldedLanes(Lanes(name + i, &units)));
     uint64_t tail = 0;
     for (unsigned shift = 0; i < length; ++i, shift += 16) {
         units |= UnitOf(name[i]);

@@ -95,15 +95,15 @@ void Reader::Add(const Line& line, const Piece& name) {
     document_.NoteReadLine(static_cast<TamselLong>(lines_.size() - 1), name);
 }
 
-const char* Reader::Header(const char* line, const char* first, ParseRefusal* refusal) {
+const char* Reader::Header(const char* line, const char* first, Reason* refusal) {
     const char* nameBegin = first + 1;
     const char* nameEnd = SkipUntil(nameBegin, kEndsHeader);
     if (*nameEnd != ']') {
-        *refusal = ParseRefusal::HeaderNotClosed;
+        *refusal = Reason::HeaderNotClosed;
         return nullptr;
     }
     if (NameTooLong(nameBegin, nameEnd, utf16_)) {
-        *refusal = ParseRefusal::SectionNameTooLong;
+        *refusal = Reason::SectionNameTooLong;
         return nullptr;
     }
     Line header = RecordOf(line, first, Line::Header);
@@ -114,9 +114,9 @@ const char* Reader::Header(const char* line, const char* first, ParseRefusal* re
 }
 
 const char* Reader::KeyLine(const char* line, const char* first, const char* nameEnd, const char* valueBegin,
-                            bool quoted, ParseRefusal* refusal) {
+                            bool quoted, Reason* refusal) {
     if (NameTooLong(first, nameEnd, utf16_)) {
-        *refusal = ParseRefusal::KeyNameTooLong;
+        *refusal = Reason::KeyNameTooLong;
         return nullptr;
     }
     const char* valueScanEnd = SkipUntil(valueBegin, quoted ? kEndsQuoted : kEndsValue);
@@ -137,14 +137,14 @@ const char* Reader::RawLine(const char* line, const char* first) {
     return lineEnd;
 }
 
-TextRefusal Reader::ReadAll() {
+Outcome Reader::ReadAll() {
     TextForm& form = document_.m_Text.form;
     const char* line = document_.m_Text.At(form.byteOrderMark ? kByteOrderMarkBytes : 0);
-    TextRefusal outcome = {ParseRefusal::None, 0};
+    Outcome outcome;
     for (TamselU64 lineNumber = 1; *line != '\0'; ++lineNumber) {
         const char* first = SkipWhile(line, kBlank);
         const char* lineEnd;
-        ParseRefusal refusal = ParseRefusal::None;
+        Reason refusal = Reason::None;
         if (*first == '[') {
             lineEnd = Header(line, first, &refusal);
         } else {
@@ -162,7 +162,7 @@ TextRefusal Reader::ReadAll() {
             }
         }
         if (!lineEnd) {
-            outcome = TextRefusal{refusal, lineNumber};
+            outcome = Outcome{refusal, lineNumber, 0};
             break;
         }
         size_t breakLength;
@@ -198,7 +198,7 @@ TextEncoding EncodingOf(const char* text, size_t size, bool byteOrderMark, bool*
 
 }  // namespace
 
-TextRefusal CTamsel::Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, TextEncoding encoding) {
+tamsel::Outcome CTamsel::Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, TextEncoding encoding) {
     Clear();
     std::vector<TamselU64>().swap(m_LinesWithoutEquals);
     m_Text.Hold(std::move(bytes), size);
@@ -216,7 +216,7 @@ TextRefusal CTamsel::Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16
     return m_Refusal;
 }
 
-TextRefusal CTamsel::ParseText(const char* text) {
+tamsel::Outcome CTamsel::ParseText(const char* text) {
     const size_t size = std::strlen(text);
     std::unique_ptr<char[]> copy(new char[size + 1]);
     std::memcpy(copy.get(), text, size + 1);

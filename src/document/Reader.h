@@ -21,15 +21,15 @@ public:
     Reader(CTamsel& document, bool utf16) : document_(document), utf16_(utf16) {}
     // Gives the refused line, every earlier line kept; None for a text
     // accepted.
-    TextRefusal ReadAll();
+    Outcome ReadAll();
 
 private:
     // The line begins at line, its first byte that is no blank at first.
     // Each gives where the line ends (its break there), or null with
     // *refusal set.
-    const char* Header(const char* line, const char* first, ParseRefusal* refusal);
+    const char* Header(const char* line, const char* first, Reason* refusal);
     const char* KeyLine(const char* line, const char* first, const char* nameEnd, const char* valueBegin, bool quoted,
-                        ParseRefusal* refusal);
+                        Reason* refusal);
     const char* RawLine(const char* line, const char* first);
 
     // The lines above the first header go into a section without one.

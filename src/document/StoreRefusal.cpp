@@ -7,6 +7,8 @@
 #include "Tamsel.h"
 #include "src/document/Grammar.h"
 
+using tamsel::Reason;
+
 namespace {
 
 // The characters the rules care about that a text holds, as bits, found in
@@ -38,21 +40,21 @@ bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
 
 }  // namespace
 
-StoreRefusal WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
-                            TextClasses* inValue) {
+tamsel::Reason WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
+                              TextClasses* inValue) {
     size_t length;
     const unsigned inSection = Scan(section, &length);
-    if (TooLong(section, length, encoding)) return StoreRefusal::SectionNameTooLong;
-    if (inSection & kHoldsLineBreak) return StoreRefusal::SectionNameHoldsLineBreak;
-    if (inSection & kHoldsBracket) return StoreRefusal::SectionNameHoldsBracket;
+    if (TooLong(section, length, encoding)) return Reason::SectionNameTooLong;
+    if (inSection & kHoldsLineBreak) return Reason::SectionNameHoldsLineBreak;
+    if (inSection & kHoldsBracket) return Reason::SectionNameHoldsBracket;
     const unsigned inKey = Scan(key, &length);
-    if (TooLong(key, length, encoding)) return StoreRefusal::KeyNameTooLong;
-    if (inKey & kHoldsLineBreak) return StoreRefusal::KeyNameHoldsLineBreak;
-    if (inKey & kHoldsSeparator) return StoreRefusal::KeyNameHoldsSeparator;
-    if (key[0] == L'[') return StoreRefusal::KeyNameStartsWithBracket;
-    if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return StoreRefusal::KeyNameHasOuterBlank;
+    if (TooLong(key, length, encoding)) return Reason::KeyNameTooLong;
+    if (inKey & kHoldsLineBreak) return Reason::KeyNameHoldsLineBreak;
+    if (inKey & kHoldsSeparator) return Reason::KeyNameHoldsSeparator;
+    if (key[0] == L'[') return Reason::KeyNameStartsWithBracket;
+    if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return Reason::KeyNameHasOuterBlank;
     const TextClasses held = ClassesOfText(value);
-    if (held.classes & kEndsLine) return StoreRefusal::ValueHoldsLineBreak;
+    if (held.classes & kEndsLine) return Reason::ValueHoldsLineBreak;
     if (inValue) *inValue = held;
-    return StoreRefusal::None;
+    return Reason::None;
 }

@@ -12,7 +12,9 @@
 
 using tamsel::LineView;
 using tamsel::NewLayout;
+using tamsel::Outcome;
 using tamsel::Piece;
+using tamsel::Reason;
 
 namespace {
 
@@ -80,26 +82,26 @@ bool CTamsel::ValueOf(const wchar_t* section, const wchar_t* key, std::wstring* 
 // Running out of memory changes nothing: the line store completes a change
 // or leaves its lines as they were, and room in the index is made before
 // the lines change.
-StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-    if (!section || !key || !value) return StoreRefusal::NullArgument;
+tamsel::Outcome CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    if (!section || !key || !value) return Outcome{Reason::NullArgument};
     TextClasses inValue;
-    const StoreRefusal refusal = WhyNotStorable(section, key, value, m_Text.form.encoding, &inValue);
-    if (refusal != StoreRefusal::None) return refusal;
+    const Reason refusal = WhyNotStorable(section, key, value, m_Text.form.encoding, &inValue);
+    if (refusal != Reason::None) return Outcome{refusal};
     const size_t keyLength = wcslen(key);
     LineView added;
     added.name = Piece::Wide(key, keyLength);
     const TamselLong sectionIndex = FindSection(section);
     if (sectionIndex < 0) {
-        if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
+        if (m_bKeepLayout && !ReadsBackInLayout(added, value, inValue)) return Outcome{Reason::ValueNotReadBack};
         AddSectionWithKey(section, key, value, m_bKeepLayout && !section[0]);
-        return StoreRefusal::None;
+        return Outcome();
     }
     const size_t at = static_cast<size_t>(sectionIndex);
     const TamselLong index = FindKey(sectionIndex, key, KeySearch::ForStoring);
     if (index >= 0) {
         const size_t line = static_cast<size_t>(index);
         if (m_bKeepLayout && !ReadsBackInLayout(m_Lines.LineAt(at, line), value, inValue))
-            return StoreRefusal::ValueNotReadBack;
+            return Outcome{Reason::ValueNotReadBack};
         const bool hadValue = m_Lines.HasValue(at, line);
         m_Lines.ReplaceValue(at, line, value, inValue.length);
         if (!hadValue) {
@@ -108,7 +110,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
             IndexLine(sectionIndex, index);
             ++m_nChanges;
         }
-        return StoreRefusal::None;
+        return Outcome();
     }
     TamselLong place = static_cast<TamselLong>(m_Lines.LineCount(at));
     NewLayout layout;
@@ -116,7 +118,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
         place = PlaceForNewKey(sectionIndex, keyLength, &layout);
         added.layout.present = layout.present;
         added.layout.gap = Piece::Bytes(layout.gap.data(), layout.gap.data() + layout.gap.size());
-        if (!ReadsBackInLayout(added, value, inValue)) return StoreRefusal::ValueNotReadBack;
+        if (!ReadsBackInLayout(added, value, inValue)) return Outcome{Reason::ValueNotReadBack};
     }
     // A new line goes after the section's last line with a name: only lines
     // without one follow it, which the table of names does not hold, so the
@@ -128,7 +130,7 @@ StoreRefusal CTamsel::SetString(const wchar_t* section, const wchar_t* key, cons
     if (names.firstUnnamedValue >= place) ++names.firstUnnamedValue;
     IndexLine(sectionIndex, place, std::move(room));
     ++m_nChanges;
-    return StoreRefusal::None;
+    return Outcome();
 }
 
 bool CTamsel::ReadsBackInLayout(const LineView& line, const wchar_t* value, const TextClasses& inValue) const {

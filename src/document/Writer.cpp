@@ -261,27 +261,25 @@ bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
     return out.ok();
 }
 
-int CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
-    m_nFileError = 0;
+tamsel::Outcome CTamsel::SaveFile(const wchar_t* path, TamselU64 fileParam) {
+    const tamsel::Outcome notWritten = {tamsel::Reason::NotWritten};
     if (path) {
         // A path that does not fit the path field is refused and not stored,
         // never cut: a cut path names another file.
-        if (wcslen(path) >= TAMSEL_PATH_CHARS) return 0;
+        if (wcslen(path) >= TAMSEL_PATH_CHARS) return notWritten;
         wcscpy(m_szFilePath, path);
         m_ullFileParam = fileParam;
     }
-    if (!m_szFilePath[0]) return 0;
+    if (!m_szFilePath[0]) return notWritten;
     CFileRW file;
-    if (!file.CreateFileW(m_ullFileParam, m_szFilePath, TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS)) {
-        m_nFileError = file.m_nLastError;
-        return 0;
-    }
+    if (!file.CreateFileW(m_ullFileParam, m_szFilePath, TAMSEL_GENERIC_WRITE, TAMSEL_CREATE_ALWAYS))
+        return tamsel::Outcome{tamsel::Reason::NotWritten, 0, file.m_nLastError};
     // An exception from here on (running out of memory) destroys file
     // unclosed, which discards the new file and leaves the old one as it was;
     // so does a failed write, since only CloseFile puts the new file in place.
     FileSink sink(file);
-    const bool saved = WriteText(sink) && file.CloseFile();
+    if (!WriteText(sink) || !file.CloseFile()) return tamsel::Outcome{tamsel::Reason::NotWritten, 0, file.m_nLastError};
     // A saved file too may bring an error: its folder could not be synced.
-    m_nFileError = file.m_nLastError;
-    return saved ? 1 : 0;
+    if (file.m_nLastError) return tamsel::Outcome{tamsel::Reason::FolderNotSynced, 0, file.m_nLastError};
+    return tamsel::Outcome();
 }
