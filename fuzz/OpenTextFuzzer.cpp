@@ -16,6 +16,8 @@
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 namespace {
 
 // What UTF-8 carries of a wide text: a surrogate outside a pair, which has

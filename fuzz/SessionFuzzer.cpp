@@ -20,6 +20,8 @@
 #include "src/document/Grammar.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 namespace {
 
 // The fuzz input read as a stream of choices; past its end every choice is 0.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace tamsel {
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F. The five bytes that Windows-1252
@@ -305,3 +307,5 @@ size_t BytesToUtf16(unsigned char* destination, const char* source, size_t count
     }
     return static_cast<size_t>(out - destination);
 }
+
+}  // namespace tamsel

@@ -18,6 +18,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace tamsel {
+
 enum class TextEncoding { Windows1252, Utf8, Utf16Le, Utf16Be };
 
 bool IsUtf16(TextEncoding encoding);
@@ -72,5 +74,7 @@ bool IsUtf16Text(const char* bytes, size_t count, TextEncoding* encoding, size_t
 // bytes of UTF-16 a byte; gives the count of bytes written.
 size_t Utf16ToBytes(char* destination, const unsigned char* source, size_t units, TextEncoding encoding);
 size_t BytesToUtf16(unsigned char* destination, const char* source, size_t count, TextEncoding encoding);
+
+}  // namespace tamsel
 
 #endif

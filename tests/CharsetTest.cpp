@@ -7,6 +7,8 @@
 #include "tests/CodePoints.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 namespace {
 
 TEST(Charset, EveryByteRoundTrips) {

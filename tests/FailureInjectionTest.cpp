@@ -29,6 +29,8 @@
 #include "tests/SystemCallFaults.h"
 #endif
 
+using namespace tamsel;
+
 namespace {
 
 namespace stdfs = std::filesystem;

@@ -51,6 +51,8 @@
 #include <unistd.h>
 #endif
 
+using namespace tamsel;
+
 namespace {
 
 namespace stdfs = std::filesystem;

@@ -16,6 +16,8 @@
 #include "tests/WritableText.h"
 #include "tests/WrittenText.h"
 
+using namespace tamsel;
+
 namespace {
 
 struct Kept {

@@ -16,6 +16,8 @@
 #include "tests/DocumentDump.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 namespace {
 
 bool SameName(const wchar_t* stored, const std::wstring& given) {

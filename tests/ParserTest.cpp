@@ -8,6 +8,8 @@
 #include "tests/TestFiles.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 namespace {
 
 struct ParseCase {

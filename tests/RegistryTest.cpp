@@ -9,6 +9,8 @@
 
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 namespace {
 
 std::vector<CTamsel*> Entries() {

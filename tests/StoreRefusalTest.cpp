@@ -9,6 +9,8 @@
 #include "tests/StoreCases.h"
 #include "tests/WritableText.h"
 
+using namespace tamsel;
+
 // Each rule, the first one broken when several are, and what stays allowed.
 // A store refused by a rule changes nothing; one allowed goes in.
 TEST(StoreRefusal, NamesTheRuleAStoreBreaks) {

@@ -17,6 +17,8 @@
 #include "tests/WritableText.h"
 #include "tests/WrittenText.h"
 
+using namespace tamsel;
+
 namespace {
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "Tamsel.h"
 #include "src/api/Guarded.h"
 
+using namespace tamsel;
+
 void* tamsel_open_text(char* text) {
     return Guarded<void*>([&] { return ConfigOpenIni(text); });
 }

@@ -9,6 +9,8 @@
 #include "src/api/Guarded.h"
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 namespace {
 
 const uint64_t kFailed = UINT64_MAX;

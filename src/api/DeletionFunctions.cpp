@@ -1,6 +1,8 @@
 // The exported functions that delete a key line or a section.
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 int ConfigDeleteKey(void* handle, const wchar_t* section, const wchar_t* key) {
     return WithDocument(handle, [&](CTamsel& document) { return document.DeleteKey(section, key); });
 }

@@ -7,6 +7,8 @@
 #include "src/api/Registry.h"
 #include "src/document/TextSink.h"
 
+using namespace tamsel;
+
 void* ConfigOpenIni(char* text) {
     if (!text) {
         RecordLastError(TAMSEL_ERROR_NULL_ARGUMENT);

@@ -1,6 +1,8 @@
 // The exported functions that reach sections and keys by position.
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 TamselLong ConfigGetSectionCount(void* handle) {
     return WithDocument(handle, [&](const CTamsel& document) { return document.SectionCount(); });
 }

@@ -6,6 +6,8 @@
 
 #include "src/api/LastErrorRecord.h"
 
+namespace tamsel {
+
 // Gives what call gives, or Result() with the last error
 // TAMSEL_ERROR_OUT_OF_MEMORY when it throws. The library raises
 // std::bad_alloc alone (std::length_error of a vector that cannot grow is
@@ -19,5 +21,7 @@ Result Guarded(Call call) noexcept {
         return Result();
     }
 }
+
+}  // namespace tamsel
 
 #endif

@@ -2,6 +2,8 @@
 // (src/api/LastErrorRecord.cpp keeps it) and what its code means.
 #include "src/api/LastErrorRecord.h"
 
+using namespace tamsel;
+
 namespace {
 
 struct ErrorEntry {

@@ -1,5 +1,7 @@
 #include "src/api/LastErrorRecord.h"
 
+namespace tamsel {
+
 namespace {
 
 struct Failure {
@@ -84,3 +86,5 @@ bool RecordOutcome(const tamsel::Outcome& outcome) {
     RecordLastError(ErrorCodeOf(outcome), outcome.line);
     return outcome.ok();
 }
+
+}  // namespace tamsel

@@ -9,6 +9,8 @@
 #include "src/document/Document.h"
 #include "src/document/Outcome.h"
 
+namespace tamsel {
+
 // A code of tamsel_c.h (TAMSEL_ERROR_...), with the refused line or 0.
 void RecordLastError(TamselLong code, TamselU64 line = 0);
 // The code last recorded on this thread, its line into *line when not null.
@@ -29,5 +31,7 @@ TamselLong FileNotReadable(int systemError);
 // when it succeeded, a refused text's line with its code); true when it
 // succeeded.
 bool RecordOutcome(const tamsel::Outcome& outcome);
+
+}  // namespace tamsel
 
 #endif

@@ -3,6 +3,8 @@
 #include "src/api/Guarded.h"
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 int ConfigKeepLayout(void* handle, int keep) {
     return WithDocument(handle, [&](CTamsel& document) {
         document.KeepLayout(keep != 0);

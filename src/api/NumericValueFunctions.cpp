@@ -6,6 +6,8 @@
 #include "src/api/Registry.h"
 #include "src/document/Decimal.h"
 
+using namespace tamsel;
+
 namespace {
 
 // A value of this many characters or more counts as absent.

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace tamsel {
+
 CDynArray<CTamsel*> g_DocRegistry;
 
 namespace {
@@ -255,3 +257,5 @@ int CloseDocument(void* handle) {
     LetGo(document);
     return 1;
 }
+
+}  // namespace tamsel

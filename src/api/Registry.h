@@ -37,6 +37,8 @@
 
 #include "src/document/Document.h"
 
+namespace tamsel {
+
 // A document as the registry holds it. A handle is the address of its CTamsel.
 class RegisteredDocument : public CTamsel {
 public:
@@ -99,5 +101,7 @@ auto WithDocument(void* handle, Work work) -> decltype(work(std::declval<CTamsel
     if (!call.document()) return {};
     return work(*call.document());
 }
+
+}  // namespace tamsel
 
 #endif

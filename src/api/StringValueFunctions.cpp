@@ -2,6 +2,8 @@
 #include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 int ConfigGetStringValue(void* handle, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
                          wchar_t* buffer, TamselU64 bufferChars) {
     return WithDocument(handle, [&](const CTamsel& document) {

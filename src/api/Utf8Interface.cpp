@@ -14,6 +14,8 @@
 #include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
 
+using namespace tamsel;
+
 namespace {
 
 int Fail(TamselLong code) {

@@ -1,5 +1,7 @@
 #include "src/document/Decimal.h"
 
+namespace tamsel {
+
 namespace {
 
 bool IsNumberSpace(wchar_t c) {
@@ -21,3 +23,5 @@ TamselU64 ReadDecimal(const wchar_t* text, TamselU64 limit, bool* negative) {
     }
     return number;
 }
+
+}  // namespace tamsel

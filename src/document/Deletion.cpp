@@ -4,6 +4,8 @@
 // index.
 #include "src/document/Document.h"
 
+using namespace tamsel;
+
 int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
     if (!section || !key) return 0;
     const TamselLong sectionIndex = FindSection(section);

@@ -1,5 +1,7 @@
 #include "src/document/Document.h"
 
+using namespace tamsel;
+
 CTamsel::CTamsel() : m_Lines(m_Text), m_ullFileParam(0), m_bKeepLayout(false) { m_szFilePath[0] = L'\0'; }
 
 CTamsel::~CTamsel() = default;

@@ -21,11 +21,11 @@
 namespace tamsel {
 class TextSink;
 class Reader;
-}  // namespace tamsel
 
-// Reading passes over raw lines; storing lets every record take part, so an
+// Reading passes over raw lines; storing lets every line take part, so an
 // empty key name can meet a raw line.
 enum class KeySearch { ForReading, ForStoring };
+}  // namespace tamsel
 
 class CTamsel {
 public:
@@ -105,7 +105,7 @@ public:
     // Chooses how a document whose text was ASCII alone, and that holds
     // ASCII alone, writes characters beyond it; false, with nothing
     // changed, for any other document.
-    bool ChooseEncoding(TextEncoding encoding);
+    bool ChooseEncoding(tamsel::TextEncoding encoding);
 
     // With keep, saves write every line read with its own bytes, and stores
     // place new lines in the layout around them; without, in the fixed
@@ -125,15 +125,15 @@ private:
     // index with them (Index...), which takes no memory. Running out of
     // memory leaves both as they were, and the room is given back.
     struct SectionRoom {
-        NameIndex::Room names;
-        std::vector<LineNames> lines;  // a larger m_LineNames, when it is full
+        tamsel::NameIndex::Room names;
+        std::vector<tamsel::LineNames> lines;  // a larger m_LineNames, when it is full
     };
     SectionRoom ReserveSection() const;
     // Each given the section or line just stored at index; a new section
     // comes with the index of its lines.
-    void IndexSection(SectionRoom room, TamselLong index, LineNames lines = LineNames());
-    NameIndex::Room ReserveLine(TamselLong section) const;
-    void IndexLine(TamselLong section, TamselLong index, NameIndex::Room room = NameIndex::Room());
+    void IndexSection(SectionRoom room, TamselLong index, tamsel::LineNames lines = tamsel::LineNames());
+    tamsel::NameIndex::Room ReserveLine(TamselLong section) const;
+    void IndexLine(TamselLong section, TamselLong index, tamsel::NameIndex::Room room = tamsel::NameIndex::Room());
     // The index of a section's lines made anew with the strong hash, for
     // names that flooded it.
     void RekeyLines(TamselLong section);
@@ -149,11 +149,11 @@ private:
     void UnindexSection(TamselLong removed, const wchar_t* name);
     // The index of the section names made anew, as it is once a section
     // named name is put at inserted.
-    NameIndex SectionIndexWith(TamselLong inserted, const wchar_t* name) const;
+    tamsel::NameIndex SectionIndexWith(TamselLong inserted, const wchar_t* name) const;
 
     // The first section whose name matches, or -1; in it, the first line.
     TamselLong FindSection(const wchar_t* name) const;
-    TamselLong FindKey(TamselLong section, const wchar_t* name, KeySearch search) const;
+    TamselLong FindKey(TamselLong section, const wchar_t* name, tamsel::KeySearch search) const;
     // The value of the first matching key line, as reading finds it.
     bool FindValue(const wchar_t* section, const wchar_t* key, tamsel::Piece* value) const;
 
@@ -169,7 +169,7 @@ private:
     bool WriteLines(tamsel::TextSink& target, bool guardKept) const;
     bool StartsAsMark(const tamsel::Piece& text, bool guardKept) const;
     // Holds the bytes of a text (a NUL after them) and reads them.
-    tamsel::Outcome Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, TextEncoding encoding);
+    tamsel::Outcome Read(std::unique_ptr<char[]> bytes, size_t size, bool utf16, tamsel::TextEncoding encoding);
     tamsel::Outcome ReadFileText(std::unique_ptr<char[]> bytes, size_t count);
 
     // The break of the fixed form, and the one a new line ends with.
@@ -181,7 +181,8 @@ private:
     // Whether value, which holds inValue, reads back as itself in the line
     // given, as it is written while the layout is kept; for a line not yet
     // made, of name length nameLength and the layout given.
-    bool ReadsBackInLayout(const tamsel::LineView& line, const wchar_t* value, const TextClasses& inValue) const;
+    bool ReadsBackInLayout(const tamsel::LineView& line, const wchar_t* value,
+                           const tamsel::TextClasses& inValue) const;
 
     tamsel::Text m_Text;
     tamsel::LineStore m_Lines;
@@ -204,9 +205,9 @@ private:
     bool m_bKeepLayout;
     std::vector<TamselU64> m_LinesWithoutEquals;
 
-    NameIndex m_SectionNames;
-    std::vector<LineNames> m_LineNames;  // one for each section, in order
-    std::vector<uint64_t> m_ReadLines;   // named lines of the section being read, not yet indexed
+    tamsel::NameIndex m_SectionNames;
+    std::vector<tamsel::LineNames> m_LineNames;  // one for each section, in order
+    std::vector<uint64_t> m_ReadLines;           // named lines of the section being read, not yet indexed
 };
 
 #endif

@@ -3,6 +3,8 @@
 // section's lines.
 #include "src/document/Document.h"
 
+using namespace tamsel;
+
 TamselLong CTamsel::SectionCount() const { return static_cast<TamselLong>(m_Lines.SectionCount()); }
 
 int CTamsel::SectionName(TamselLong section, wchar_t* buffer, TamselU64 bufferChars) const {

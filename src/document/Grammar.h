@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace tamsel {
+
 // The UTF-8 byte order mark.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkBytes = 3;
@@ -67,5 +69,7 @@ inline TextClasses ClassesOfText(const wchar_t* text) {
     for (; *at; ++at) classes |= ClassesOf(*at);
     return TextClasses{classes, static_cast<size_t>(at - text)};
 }
+
+}  // namespace tamsel
 
 #endif

@@ -10,8 +10,7 @@
 #include "platform/Charset.h"
 #include "src/document/Document.h"
 
-using tamsel::Outcome;
-using tamsel::Reason;
+using namespace tamsel;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "src/document/Document.h"
 #include "src/document/Names.h"
 
-using tamsel::Piece;
+using namespace tamsel;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "platform/RandomSource.h"
 #include "src/document/Names.h"
 
+namespace tamsel {
+
 namespace {
 
 // When the system gives no random bytes, a key from what still differs
@@ -39,3 +41,5 @@ SipKey DrawNameHashKey() {
     SipKey key;
     return tamsel::FillFromSystemRandom(&key, sizeof key) ? key : FallbackKey();
 }
+
+}  // namespace tamsel

@@ -1,5 +1,7 @@
 #include "src/document/NameIndex.h"
 
+namespace tamsel {
+
 namespace {
 
 const size_t kSmallestTable = 4;
@@ -85,3 +87,5 @@ void NameIndex::Vacate(size_t slot) {
     }
     slots_[empty] = 0;
 }
+
+}  // namespace tamsel

@@ -16,6 +16,8 @@
 
 #include "Tamsel.h"
 
+namespace tamsel {
+
 // Which hash a table of names uses: a fast keyed hash, or SipHash-1-3 for a
 // table whose names ran into one long probe run, which no text can aim at
 // without the key (src/document/Names.h).
@@ -149,5 +151,7 @@ struct LineNames {
     TamselLong firstUnnamed = -1;       // the first line with an empty name: a raw line or not
     TamselLong firstUnnamedValue = -1;  // the first such line that holds a value
 };
+
+}  // namespace tamsel
 
 #endif

@@ -13,6 +13,8 @@
 #include "src/document/SipHash.h"
 #include "src/document/Text.h"
 
+namespace tamsel {
+
 inline wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 // The key of the names' hash, drawn once per process (src/document/NameHashKey.cpp).
@@ -210,5 +212,7 @@ inline bool SameName(const tamsel::Text& text, const tamsel::Piece& a, const tam
     const wchar_t* wide = WideName(text, a, buffer, &length);
     return SoughtName(wide, length).Matches(text, b);
 }
+
+}  // namespace tamsel
 
 #endif

@@ -5,6 +5,8 @@
 #include "platform/Charset.h"
 #include "src/document/Grammar.h"
 
+using namespace tamsel;
+
 namespace tamsel {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+namespace tamsel {
+
 struct SipKey {
     uint64_t k0, k1;
 };
@@ -57,5 +59,7 @@ private:
 
     uint64_t v0_, v1_, v2_, v3_;
 };
+
+}  // namespace tamsel
 
 #endif

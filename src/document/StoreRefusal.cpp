@@ -7,6 +7,8 @@
 #include "Tamsel.h"
 #include "src/document/Grammar.h"
 
+namespace tamsel {
+
 using tamsel::Reason;
 
 namespace {
@@ -58,3 +60,5 @@ tamsel::Reason WhyNotStorable(const wchar_t* section, const wchar_t* key, const 
     if (inValue) *inValue = held;
     return Reason::None;
 }
+
+}  // namespace tamsel

@@ -7,11 +7,15 @@
 #include "src/document/Grammar.h"
 #include "src/document/Outcome.h"
 
+namespace tamsel {
+
 // The first rule that section, key and value (none of them null) break, in
 // that order, for a document of the encoding given; None when they can be
 // stored. An empty key name is allowed.
 // With None, *inValue (when not null) gets what the value holds.
 tamsel::Reason WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
                               TextClasses* inValue = nullptr);
+
+}  // namespace tamsel
 
 #endif

@@ -10,11 +10,7 @@
 #include "src/document/Grammar.h"
 #include "src/document/StoreRefusal.h"
 
-using tamsel::LineView;
-using tamsel::NewLayout;
-using tamsel::Outcome;
-using tamsel::Piece;
-using tamsel::Reason;
+using namespace tamsel;
 
 namespace {
 

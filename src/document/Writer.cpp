@@ -15,14 +15,7 @@
 #include "src/document/Grammar.h"
 #include "src/document/TextSink.h"
 
-using tamsel::FileSink;
-using tamsel::HeaderView;
-using tamsel::LineLayout;
-using tamsel::LineView;
-using tamsel::Piece;
-using tamsel::TextForm;
-using tamsel::TextSink;
-using tamsel::Utf16Sink;
+using namespace tamsel;
 
 namespace {
 
