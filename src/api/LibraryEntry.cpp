@@ -3,6 +3,4 @@
 // still open down after the process-detach notice; nothing is left to do here.
 #include <windows.h>
 
-using namespace tamsel;
-
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
