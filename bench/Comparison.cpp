@@ -96,7 +96,26 @@ void DurableReplaceFloor(benchmark::State& state, const TextSize& size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+void NewlineScanFloor(benchmark::State& state, const TextSize& size) {
+    const std::string& text = GeneratedText(size.bytes);
+    for (auto _ : state) {
+        size_t lines = 0;
+        const char* end = text.data() + text.size();
+        for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));
+             ++at)
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 }  // namespace
+
+void AddNewlineScanFloor() {
+    for (const TextSize& size : kTextSizes)
+        benchmark::RegisterBenchmark(BenchmarkName("floor", kNewlineScan, size.id).c_str(), NewlineScanFloor, size)
+            ->Unit(benchmark::kMicrosecond);
+}
 
 void AddDurableReplaceFloor() {
     for (const TextSize& size : kTextSizes)

@@ -215,4 +215,9 @@ void AddLibrary() {
 const char kDurableReplace[] = "durable-replace";
 void AddDurableReplaceFloor();
 
+// The least any reading of a text costs: finding its line breaks, with
+// memchr, and nothing else. Registered as "floor/newline-scan/<text size>".
+const char kNewlineScan[] = "newline-scan";
+void AddNewlineScanFloor();
+
 #endif

@@ -2,6 +2,9 @@
 // its ordinary case, which it should stay within a small factor of:
 // - a load of 65,536 keys (or sections) whose names share one 32-bit FNV-1a
 //   hash, the index's hash once, against as many names of the same length;
+// - a load of 65,536 keys whose names the index's fast hash, under this
+//   process's key, puts in one probe run, as only someone who knew the key
+//   could, against the same ordinary names;
 // - listing 40,000 keys by position from the last to the first, against from
 //   the first to the last;
 // - deleting 10,000 keys from a section of 40,000, timed per deletion,
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "Tamsel.h"
+#include "src/document/Names.h"
 
 namespace {
 
@@ -78,6 +82,22 @@ std::vector<std::string> OrdinaryNames() {
     return names;
 }
 
+// As many names of the same length, of random letters, each of whose fast
+// hashes falls in the first 64th of the table a read makes for them: one
+// probe run of all of them.
+std::vector<std::string> NamesOfOneRun() {
+    std::mt19937 random(9);
+    const uint64_t slots = kLoadedNames + kLoadedNames / 3 + 1;
+    std::vector<std::string> names;
+    std::string name(kBlocks * kBlockChars, 'a');
+    while (names.size() < static_cast<size_t>(kLoadedNames)) {
+        for (char& c : name) c = static_cast<char>('a' + random() % 26);
+        const uint32_t hash = tamsel::FoldedHash(tamsel::NameHash::Fast, name.data(), name.size());
+        if ((static_cast<uint64_t>(hash) * slots >> 32) < slots / 64) names.push_back(name);
+    }
+    return names;
+}
+
 std::string KeysText(const std::vector<std::string>& names) {
     std::string text = "[s]\n";
     for (const std::string& name : names) text += name + "=1\n";
@@ -116,6 +136,9 @@ std::vector<std::string> Names(benchmark::State& state, bool crafted) {
 void LoadKeys(benchmark::State& state, bool crafted) { Load(state, KeysText(Names(state, crafted))); }
 BENCHMARK_CAPTURE(LoadKeys, ordinary, false)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(LoadKeys, fnv1a_colliding, true)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void LoadKeysOfOneRun(benchmark::State& state) { Load(state, KeysText(NamesOfOneRun())); }
+BENCHMARK(LoadKeysOfOneRun)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void LoadSections(benchmark::State& state, bool crafted) { Load(state, SectionsText(Names(state, crafted))); }
 BENCHMARK_CAPTURE(LoadSections, ordinary, false)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     AddLibrary<InihHashMap>();
     AddLibrary<SimpleIniWide>();
     AddDurableReplaceFloor();
+    AddNewlineScanFloor();
 
     if (argc == 2 && std::strncmp(argv[1], kPeakMemoryFlag, std::strlen(kPeakMemoryFlag)) == 0)
         return PrintPeakMemoryOf(argv[1] + std::strlen(kPeakMemoryFlag));

@@ -32,6 +32,7 @@ namespace {
 const double kMegabyte = 1 << 20;
 // The peers the goals are set against.
 const char kBareInih[] = "inih";
+const char kInihMap[] = "inih-map";
 const char kSimpleIni[] = "simpleini";
 // The text sizes configuration files have, the first cases of every table.
 const size_t kTypicalSizes = 2;
@@ -183,6 +184,8 @@ Operations MakeOperations(const Figures& figures) {
     const std::vector<Column> documents = LibraryColumns([](const LibraryEntry& library) { return library.looksUp; });
     std::vector<Column> saving = LibraryColumns([](const LibraryEntry& library) { return library.saves; });
     saving.push_back({kDurableReplace, "durable replace", Libraries().size()});
+    std::vector<Column> reading = all;
+    reading.push_back({kNewlineScan, "newline scan", Libraries().size()});
     const auto lookup = [&figures, &documents](const KeyPlace& place) {
         return OnEachText(std::string("Lookup, the ") + place.id + " key", documents,
                           [&figures, &place](const std::string& library, const TextSize& size) {
@@ -194,9 +197,9 @@ Operations MakeOperations(const Figures& figures) {
     const double largestText = double(GeneratedText(LargestText().bytes).size());
 
     return {
-        OnEachText("Parse", all,
-                   [&figures](const std::string& library, const TextSize& size) {
-                       return figures.Seconds("parse", library, size.id);
+        OnEachText("Parse", reading,
+                   [&figures](const std::string& column, const TextSize& size) {
+                       return figures.Seconds(column == kNewlineScan ? "floor" : "parse", column, size.id);
                    }),
         lookup(kKeyPlaces[0]),
         lookup(kKeyPlaces[1]),
@@ -393,18 +396,28 @@ std::string GoalsTable(const Operations& operations) {
     buildTotal.what = built + ": at most SimpleIni (W)'s time";
     goals.push_back(buildTotal);
 
+    const Operation& middle = operations.lookupMiddle;
+    goals.push_back({"lookup of the middle key, " + largestText + ": at most 1.5× the time of inih + hash map",
+                     Ratio(middle.Ours(largest), middle.cost(kInihMap, largest)), false, 1.5,
+                     Duration(middle.Ours(largest)) + "; inih + hash map " + Duration(middle.cost(kInihMap, largest))});
+
     const Operation& parse = operations.parse;
-    for (const auto& [at, limit] : {std::pair<size_t, double>{largest, 1.5}, {0, 1.0}})
+    for (const auto& [at, limit] : {std::pair<size_t, double>{largest, 2.0}, {0, 1.0}})
         goals.push_back({std::string("parse of the ") + kTextSizes[at].title + " text: at least " + Times(limit) +
                              " the speed of bare inih",
                          Ratio(parse.cost(kBareInih, at), parse.Ours(at)), true, limit,
                          Duration(parse.Ours(at)) + "; bare inih " + Duration(parse.cost(kBareInih, at))});
+    goals.push_back({"parse of " + largestText + ": at least 5× the speed of SimpleIni (W)",
+                     Ratio(parse.cost(kSimpleIni, largest), parse.Ours(largest)), true, 5.0,
+                     Duration(parse.Ours(largest)) + "; SimpleIni (W) " + Duration(parse.cost(kSimpleIni, largest))});
     Goal free = againstSimpleIni(operations.free, largest);
-    free.what = "free of the " + std::string(kTextSizes[largest].title) + " document: at most SimpleIni (W)'s time";
+    free.what =
+        "free of the " + std::string(kTextSizes[largest].title) + " document: at most 0.2× SimpleIni (W)'s time";
+    free.limit = 0.2;
     goals.push_back(free);
     Goal memory = againstSimpleIni(operations.memory, 0);
-    memory.what = "peak memory after loading " + largestText + ": at most 0.9× SimpleIni (W)'s";
-    memory.limit = 0.9;
+    memory.what = "peak memory after loading " + largestText + ": at most 0.7× SimpleIni (W)'s";
+    memory.limit = 0.7;
     goals.push_back(memory);
 
     std::string table = Header({"goal", "measured", "figures", ""});
@@ -454,7 +467,8 @@ void WriteMarkdownReport(const ReportInput& input, const std::string& path) {
         << TextsTable() << "\n";
 
     out << "## Reading a text\n\n"
-        << "The time to parse the text from memory into a document (bare inih: to read it).\n\n"
+        << "The time to parse the text from memory into a document (bare inih: to read it; the newline scan: to "
+           "find its line breaks with memchr, the least any reading of the text costs).\n\n"
         << Table(operations.parse) << "\n";
 
     out << "## Looking up and replacing a value\n\n"

@@ -50,7 +50,10 @@
 // declared here catches it; it reaches the caller of whichever function ran
 // out. A store or deletion that throws leaves the document as it was, a save
 // that throws leaves the old file as it was. The C names of tamsel_c.h catch
-// it instead and return 0 or null.
+// it instead and return 0 or null. A document holds its text once, in the
+// bytes it was read in, and reaches into it with 32-bit offsets: an open of
+// a text of 4 GiB or more (from memory, or a UTF-16 file held as that many
+// bytes of UTF-8) throws std::bad_alloc as running out of memory does.
 //
 // On Windows, Tamsel.dll exports each function twice: under the name
 // mingw-w64 g++ gives it and under the decorated name Microsoft's compiler

@@ -136,7 +136,7 @@ private:
     void IndexLine(TamselLong section, TamselLong index, tamsel::NameIndex::Room room = tamsel::NameIndex::Room());
     // The index of a section's lines made anew with the strong hash, for
     // names that flooded it.
-    void RekeyLines(TamselLong section);
+    tamsel::NameIndex StrongLines(TamselLong section) const;
     void ClearIndex();
     // The reader notes the named lines of the section it reads, and indexes
     // them when the section is complete.

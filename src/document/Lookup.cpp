@@ -126,14 +126,12 @@ void CTamsel::IndexSection(SectionRoom room, TamselLong index, LineNames lines) 
         });
 }
 
-void CTamsel::RekeyLines(TamselLong section) {
+NameIndex CTamsel::StrongLines(TamselLong section) const {
     const size_t at = static_cast<size_t>(section);
     const auto nameAt = [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); };
-    Replace(m_LineNames[at].named, [&] {
-        return StrongIndex(
-            static_cast<TamselLong>(m_Lines.LineCount(at)), nameAt,
-            [&](TamselLong other) { return !nameAt(other).empty(); }, m_Text);
-    });
+    return StrongIndex(
+        static_cast<TamselLong>(m_Lines.LineCount(at)), nameAt,
+        [&](TamselLong other) { return !nameAt(other).empty(); }, m_Text);
 }
 
 NameIndex::Room CTamsel::ReserveLine(TamselLong section) const {
@@ -154,7 +152,7 @@ void CTamsel::IndexLine(TamselLong section, TamselLong index, NameIndex::Room ro
     if (AddFirstOfName(
             names.named, std::move(room), SoughtName(name, length), index,
             [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text))
-        RekeyLines(section);
+        Replace(names.named, [&] { return StrongLines(section); });
 }
 
 void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name) {
@@ -223,7 +221,8 @@ void CTamsel::IndexReadLines() {
                             m_Lines.LineName(section, static_cast<size_t>(later)));
     });
     m_ReadLines.clear();
-    if (flooded) RekeyLines(static_cast<TamselLong>(section));
+    // The flooded table lacks entries: it is replaced, or the read fails.
+    if (flooded) m_LineNames.back().named = StrongLines(static_cast<TamselLong>(section));
 }
 
 void CTamsel::ClearIndex() {

@@ -73,16 +73,17 @@ public:
     // The same for many Entry(hash, index), in order, in a table sized for
     // them at once; isName(earlier, later) tells whether two indices name
     // the same record.
+    // True, with some entries left out, when the names flooded a probe
+    // run: the table must then be made anew before it is read.
     template <class IsName>
     [[nodiscard]] bool AddAllIfFirst(const std::vector<uint64_t>& entries, IsName isName) {
         Rehash(NeededSlots(used_ + entries.size()));
-        size_t longestRun = 0;
         for (uint64_t entry : entries) {
             const TamselLong index = IndexOf(entry);
-            const size_t run = Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); });
-            if (run > longestRun) longestRun = run;
+            if (Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); }) > kFloodedRun)
+                return true;
         }
-        return longestRun > kFloodedRun;
+        return false;
     }
     static uint64_t Entry(uint32_t hash, TamselLong index) {
         return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
