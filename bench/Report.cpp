@@ -282,7 +282,7 @@ std::string TextsTable() {
         const std::string& text = GeneratedText(size.bytes);
         const int sections = CountGeneratedSections(text);
         table += Row({size.title, Thousands(static_cast<long long>(text.size())), Thousands(sections),
-                      Thousands(sections * kGeneratedKeysPerSection)});
+                      Thousands(static_cast<long long>(sections) * kGeneratedKeysPerSection)});
     }
     return table;
 }
@@ -376,10 +376,11 @@ std::string GoalsTable(const Operations& operations) {
         Goal goal = againstSimpleIni(lookup, typical);
         goal.what = what + typicalText + ": at most SimpleIni (W)'s time";
         goals.push_back(goal);
-        goals.push_back({what + largestText + ": at most 1.5× its time in " + typicalText,
-                         Ratio(lookup.Ours(largest), lookup.Ours(typical)), false, 1.5,
-                         std::string(kTextSizes[largest].title) + ": " + Duration(lookup.Ours(largest)) + "; " +
-                             kTextSizes[typical].title + ": " + Duration(lookup.Ours(typical))});
+        std::string figures = std::string(kTextSizes[largest].title) + ": " + Duration(lookup.Ours(largest));
+        figures += std::string("; ") + kTextSizes[typical].title + ": " + Duration(lookup.Ours(typical));
+        std::string scaled = what;
+        scaled.append(largestText).append(": at most 1.5× its time in ").append(typicalText);
+        goals.push_back({scaled, Ratio(lookup.Ours(largest), lookup.Ours(typical)), false, 1.5, figures});
     }
     Goal set = againstSimpleIni(operations.set, typical);
     set.what = "set replacing a value, " + typicalText + ": at most SimpleIni (W)'s time";

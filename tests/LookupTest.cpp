@@ -317,7 +317,8 @@ TEST(Lookup, NamesThatFloodOneProbeRunAreStillFound) {
     std::string text = "[s]\n";
     for (size_t i = 0; i < names.size(); ++i) text += names[i] + "=" + std::to_string(i) + "\n";
     // A later line of a name already read is passed over.
-    const std::string first = names[0], later = "K" + first.substr(1);
+    const std::string& first = names[0];
+    const std::string later = "K" + first.substr(1);
     const std::wstring wideFirst(first.begin(), first.end());
     text += later + "=later\n";
     CTamsel document;

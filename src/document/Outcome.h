@@ -45,8 +45,8 @@ struct Outcome {
     // A save put its file in place, its folder synced or not.
     bool InPlace() const { return ok() || reason == Reason::FolderNotSynced; }
     // An outcome compares as its reason.
-    friend bool operator==(const Outcome& outcome, Reason reason) { return outcome.reason == reason; }
-    friend bool operator!=(const Outcome& outcome, Reason reason) { return outcome.reason != reason; }
+    friend bool operator==(const Outcome& outcome, Reason expected) { return outcome.reason == expected; }
+    friend bool operator!=(const Outcome& outcome, Reason expected) { return outcome.reason != expected; }
 };
 
 }  // namespace tamsel
