@@ -271,9 +271,6 @@ protected:
     TamselLong ReplaceItemAt(TamselLong index, void* item);
 
 private:
-    // The library's own records are appended and replaced knowing where
-    // their zeros lie.
-    friend struct CBaseArrayAccess;
     struct Storage;
     size_t ItemSize() const;
     void RetainStorage();

@@ -15,7 +15,6 @@
 #include <new>
 
 #include "Tamsel.h"
-#include "platform/BaseArrayAccess.h"
 
 namespace {
 
@@ -198,27 +197,8 @@ const unsigned char* Spread(unsigned char* to, const unsigned char* kept, size_t
 // words unless the element ends with the stretch.
 class Encoding {
 public:
-    // An element whose bytes [zeroBegin, zeroEnd) the caller knows are zero,
-    // none of which is then read; otherwise its runs are found.
-    Encoding(const void* item, size_t size, size_t zeroBegin, size_t zeroEnd)
-        : bytes_(static_cast<const unsigned char*>(item)), size_(size) {
-        const size_t runWord = (zeroBegin + kWord - 1) / kWord, backWord = zeroEnd / kWord;
-        if (size_ % kWord != 0 || zeroEnd > size_ || runWord >= backWord) {
-            if (!SplitAtOneRun()) SplitAtEveryRun();
-        } else {
-            // The few words after the known zeros may be zero too (a null
-            // pointer): they join the run, or make one at the end.
-            const size_t words = size_ / kWord;
-            size_t back = backWord, end = words;
-            while (back < end && WordAt(bytes_, back) == 0) ++back;
-            while (end > back && WordAt(bytes_, end - 1) == 0) --end;
-            if (back == end) {
-                Add(0, runWord, words - runWord);
-            } else {
-                Add(0, runWord, back - runWord);
-                Add(back, end, words - end);
-            }
-        }
+    Encoding(const void* item, size_t size) : bytes_(static_cast<const unsigned char*>(item)), size_(size) {
+        if (!SplitAtOneRun()) SplitAtEveryRun();
         Measure();
     }
 
@@ -332,24 +312,6 @@ void Decode(const unsigned char* in, size_t size, unsigned char* out) {
         [out](size_t at, size_t zeros) { ZeroWords(out + at, zeros); });
 }
 
-// The same, but the zeros of [kWord, skipEnd) are written only as the first
-// word of a run.
-void DecodeSkippingZeros(const unsigned char* in, size_t size, unsigned char* out, size_t skipEnd) {
-    Walk(
-        in, size,
-        [out](size_t at, const unsigned char* kept, size_t length, size_t shift) {
-            return Spread(out + at, kept, length, shift);
-        },
-        [out, skipEnd](size_t at, size_t zeros) {
-            const size_t end = at + zeros;
-            const size_t first = std::min(zeros, kWord);
-            ZeroWords(out + at, first);
-            // Runs are whole words; skipEnd is rounded down to one.
-            const size_t resume = std::max(at + first, std::min(end, skipEnd / kWord * kWord));
-            ZeroWords(out + resume, end - resume);
-        });
-}
-
 size_t EncodedLength(const unsigned char* encoded, size_t size) {
     const unsigned char* end = Walk(
         encoded, size,
@@ -461,28 +423,26 @@ size_t CBaseArray::ItemSize() const {
     return static_cast<size_t>(m_nItemSize);
 }
 
-TamselLong CBaseArray::AddItem(void* item) { return CBaseArrayAccess::AddKnowingZeros(*this, item, 0, 0); }
-
-TamselLong CBaseArrayAccess::AddKnowingZeros(CBaseArray& array, const void* item, size_t zeroBegin, size_t zeroEnd) {
-    const size_t size = array.ItemSize();
-    if (array.m_nCount == INT32_MAX) throw std::bad_alloc();
+TamselLong CBaseArray::AddItem(void* item) {
+    const size_t size = ItemSize();
+    if (m_nCount == INT32_MAX) throw std::bad_alloc();
     // A first element's storage joins the array once it has room for the
     // element, so that running out of memory leaves the array as it was.
-    std::unique_ptr<CBaseArray::Storage> created(array.m_pStorage ? nullptr : new CBaseArray::Storage);
-    CBaseArray::Storage& storage = created ? *created : *array.m_pStorage;
+    std::unique_ptr<Storage> created(m_pStorage ? nullptr : new Storage);
+    Storage& storage = created ? *created : *m_pStorage;
     // A copy that removed elements or added its own may hold fewer or more
     // than this array counts; the element goes after this array's last.
-    const uint32_t index = std::min(static_cast<uint32_t>(array.m_nCount), storage.count);
-    const Encoding encoding(item, size, zeroBegin, zeroEnd);
+    const uint32_t index = std::min(static_cast<uint32_t>(m_nCount), storage.count);
+    const Encoding encoding(item, size);
     storage.Reserve(index + 1, encoding.length(), size);
-    if (created) array.m_pStorage = created.release();
+    if (created) m_pStorage = created.release();
     const uint32_t offset = storage.Append(encoding);
     if (index < storage.count)
         storage.Drop(EncodedLength(storage.Element(index), size));
     else
         ++storage.count;
     storage.Offsets()[index] = offset;
-    array.m_nCount = static_cast<int32_t>(index) + 1;
+    m_nCount = static_cast<int32_t>(index) + 1;
     return 1;
 }
 
@@ -492,24 +452,12 @@ TamselLong CBaseArray::GetItemAt(TamselLong index, void* out) const {
     return 1;
 }
 
-TamselLong CBaseArrayAccess::GetSkippingZeros(const CBaseArray& array, TamselLong index, void* out, size_t skipEnd) {
-    if (index < 0 || index >= array.m_nCount || static_cast<uint32_t>(index) >= array.m_pStorage->count) return 0;
-    DecodeSkippingZeros(array.m_pStorage->Element(static_cast<uint32_t>(index)), array.ItemSize(),
-                        static_cast<unsigned char*>(out), skipEnd);
-    return 1;
-}
-
 TamselLong CBaseArray::ReplaceItemAt(TamselLong index, void* item) {
-    return CBaseArrayAccess::ReplaceKnowingZeros(*this, index, item, 0, 0);
-}
-
-TamselLong CBaseArrayAccess::ReplaceKnowingZeros(CBaseArray& array, TamselLong index, const void* item,
-                                                 size_t zeroBegin, size_t zeroEnd) {
-    if (index < 0 || index >= array.m_nCount || static_cast<uint32_t>(index) >= array.m_pStorage->count) return 0;
-    CBaseArray::Storage& storage = *array.m_pStorage;
-    const size_t size = array.ItemSize();
+    if (index < 0 || index >= m_nCount || static_cast<uint32_t>(index) >= m_pStorage->count) return 0;
+    Storage& storage = *m_pStorage;
+    const size_t size = ItemSize();
     const uint32_t at = static_cast<uint32_t>(index);
-    const Encoding encoding(item, size, zeroBegin, zeroEnd);
+    const Encoding encoding(item, size);
     const size_t oldLength = EncodedLength(storage.Element(at), size);
     if (encoding.length() <= oldLength) {
         encoding.WriteTo(storage.Element(at));
@@ -541,23 +489,4 @@ void CBaseArray::RemoveAll() {
     m_nCount = 0;
     // A copy may still read these elements; their space goes with the last holder.
     if (m_pStorage && m_pStorage->references == 1) m_pStorage->Free();
-}
-
-TamselLong CBaseArrayAccess::InsertKnowingZeros(CBaseArray& array, TamselLong index, const void* item, size_t zeroBegin,
-                                                size_t zeroEnd) {
-    if (index < 0 || index > array.m_nCount) return 0;
-    if (index == array.m_nCount || !array.m_pStorage) return AddKnowingZeros(array, item, zeroBegin, zeroEnd);
-    CBaseArray::Storage& storage = *array.m_pStorage;
-    if (storage.count != static_cast<uint32_t>(array.m_nCount) || array.m_nCount == INT32_MAX) return 0;
-    const size_t size = array.ItemSize();
-    const Encoding encoding(item, size, zeroBegin, zeroEnd);
-    storage.Reserve(storage.count + 1, encoding.length(), size);
-    const uint32_t offset = storage.Append(encoding);
-    uint32_t* offsets = storage.Offsets();
-    const uint32_t at = static_cast<uint32_t>(index);
-    std::memmove(offsets + at + 1, offsets + at, sizeof(uint32_t) * (storage.count - at));
-    offsets[at] = offset;
-    ++storage.count;
-    ++array.m_nCount;
-    return 1;
 }
