@@ -351,3 +351,17 @@ TEST(NameIndex, AddingReportsTheRunThatFloodsIt) {
     }
     EXPECT_EQ(index.Find(7, [](TamselLong i) { return i == 500; }), 500);
 }
+
+// Added all at once, entries of one long run leave the fast table at the
+// flood, to be made anew; a table of the strong hash keeps every one.
+TEST(NameIndex, OnlyAFastTableGivesUpAtAFlood) {
+    std::vector<uint64_t> entries;
+    for (TamselLong i = 0; i <= TamselLong(NameIndex::kFloodedRun) + 10; ++i) entries.push_back(NameIndex::Entry(7, i));
+    const auto differ = [](TamselLong, TamselLong) { return false; };
+    NameIndex fast, strong(NameHash::Strong);
+    EXPECT_TRUE(fast.AddAllIfFirst(entries, differ));
+    EXPECT_TRUE(strong.AddAllIfFirst(entries, differ));
+    const TamselLong last = TamselLong(entries.size()) - 1;
+    EXPECT_EQ(fast.Find(7, [&](TamselLong i) { return i == last; }), -1);
+    for (TamselLong i = 0; i <= last; ++i) ASSERT_EQ(strong.Find(7, [&](TamselLong j) { return j == i; }), i);
+}

@@ -73,17 +73,21 @@ public:
     // The same for many Entry(hash, index), in order, in a table sized for
     // them at once; isName(earlier, later) tells whether two indices name
     // the same record.
-    // True, with some entries left out, when the names flooded a probe
-    // run: the table must then be made anew before it is read.
+    // True when the names flooded a probe run. A table of the fast hash
+    // then gives up at once, with some entries left out: it must be made
+    // anew before it is read. One of the strong hash, which has no other to
+    // turn to, holds them all.
     template <class IsName>
     [[nodiscard]] bool AddAllIfFirst(const std::vector<uint64_t>& entries, IsName isName) {
         Rehash(NeededSlots(used_ + entries.size()));
+        bool flooded = false;
         for (uint64_t entry : entries) {
             const TamselLong index = IndexOf(entry);
-            if (Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); }) > kFloodedRun)
-                return true;
+            flooded |=
+                Insert(HashOf(entry), index, [&](TamselLong other) { return isName(other, index); }) > kFloodedRun;
+            if (flooded && kind_ == NameHash::Fast) return true;
         }
-        return false;
+        return flooded;
     }
     static uint64_t Entry(uint32_t hash, TamselLong index) {
         return static_cast<uint64_t>(hash) << 32 | (static_cast<uint32_t>(index) + 1u);
