@@ -1,7 +1,6 @@
 // Finding sections and keys by name: the first match in document order wins.
 // The index gives the first line of a folded name; the line itself confirms
 // the match.
-#include <functional>
 #include <new>
 
 #include "src/document/Document.h"
@@ -40,7 +39,8 @@ NameIndex StrongIndex(TamselLong count, NameAt nameAt, Indexed indexed, const ta
 // A flooded table made anew with the strong hash. It takes memory, which a
 // store that has already changed the document must not run out of: without
 // it the table stays as it is, correct though slower.
-void Replace(NameIndex& index, const std::function<NameIndex()>& strong) {
+template <class Strong>
+void Replace(NameIndex& index, Strong strong) {
     try {
         index = strong();
     } catch (const std::bad_alloc&) {

@@ -40,11 +40,15 @@ bool ReadsBackWithin(const Piece& gap, const wchar_t* value, const TextClasses& 
 
 // The layout a new key takes from its neighbour while its name and that
 // layout fit in a name field of TAMSEL_NAME_CHARS units, as they always had
-// to; a longer one is written in the fixed form.
+// to (after the name's terminator, a code unit of 16 bits with the break in
+// its low 3 bits and the lead's length above, then the lead, the separator
+// run and a terminator); a longer one is written in the fixed form.
+const size_t kLongestLeadBesideName = (0xFFFFu >> 3) - 1;
+
 bool LayoutFitsBesideName(size_t nameLength, const NewLayout& layout, bool usualBreak) {
     const bool usual = layout.lead.empty() && usualBreak && (layout.gap.empty() || layout.gap == "=");
     if (nameLength + 1 >= TAMSEL_NAME_CHARS) return false;
-    return usual || (layout.lead.size() <= 0x1FFE &&
+    return usual || (layout.lead.size() <= kLongestLeadBesideName &&
                      nameLength + 3 + layout.lead.size() + layout.gap.size() <= TAMSEL_NAME_CHARS);
 }
 
