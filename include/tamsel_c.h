@@ -63,44 +63,51 @@
  * below gives the names. A message is lower-case first and has no final
  * period, so that it reads after a file name and line: "app.ini:5: section
  * header has no closing "]"". */
-#define TAMSEL_ERROR_TABLE(X)                                                                          \
-    X(TAMSEL_ERROR_NONE, 0, "no error")                                                                \
-    /* A refused text; the line out-parameter gets its 1-based line. */                                \
-    X(TAMSEL_ERROR_HEADER_NOT_CLOSED, 1, "section header has no closing \"]\"")                        \
-    /* Also a refused store: 256 characters (or bytes of UTF-8) or more. */                            \
-    X(TAMSEL_ERROR_SECTION_NAME_TOO_LONG, 2, "section name longer than 255 characters")                \
-    X(TAMSEL_ERROR_KEY_NAME_TOO_LONG, 3, "key name longer than 255 characters")                        \
-    /* No longer given: such lines are kept as text. */                                                \
-    X(TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 4, "key line has no \"=\"")                                \
-    /* A file that could not be opened. */                                                             \
-    X(TAMSEL_ERROR_PATH_TOO_LONG, 5, "path longer than 259 characters")                                \
-    X(TAMSEL_ERROR_FILE_NOT_READABLE, 6, "file cannot be read")                                        \
-    X(TAMSEL_ERROR_FILE_TOO_LARGE, 7, "file is 4 GiB or larger")                                       \
-    /* A refused store: the first rule that the section, key and value break. */                       \
-    /* Null is also an open of a null text or path, and any other null argument. */                    \
-    X(TAMSEL_ERROR_NULL_ARGUMENT, 8, "a required argument is null")                                    \
-    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK, 9, "a section name cannot hold a line break")        \
-    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, 10, "a section name cannot hold \"]\"")                 \
-    X(TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK, 11, "a key name cannot hold a line break")               \
-    X(TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR, 12, "a key name cannot hold a TAB, \"=\" or \";\"")       \
-    X(TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET, 13, "a key name cannot start with \"[\"")             \
-    X(TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK, 14, "a key name cannot start or end with a space or TAB") \
-    X(TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK, 15, "a value cannot hold a line break")                     \
-    /* Either; out of memory is set by a tamsel_ function only. */                                     \
-    X(TAMSEL_ERROR_OUT_OF_MEMORY, 16, "out of memory")                                                 \
-    /* A store into, or a save of, a handle that is not open. */                                       \
-    X(TAMSEL_ERROR_NO_SUCH_HANDLE, 17, "the handle is not open")                                       \
-    /* A save that failed (0): the old file is as it was. */                                           \
-    X(TAMSEL_ERROR_FILE_NOT_WRITTEN, 18, "file cannot be written")                                     \
-    /* A save that succeeded (1): the new file is in place, but its folder could not be synced, so a   \
-     * crash of the system may yet bring the old file back. */                                         \
-    X(TAMSEL_ERROR_FOLDER_NOT_SYNCED, 19, "file saved, but its folder could not be synced")            \
-    /* A refused store while the layout is kept (tamsel_keep_layout). */                               \
-    X(TAMSEL_ERROR_VALUE_NOT_READ_BACK, 20, "the value would not read back as given in its line")      \
-    /* Set by the _utf8 functions. */                                                                  \
-    X(TAMSEL_ERROR_NOT_FOUND, 21, "no such section, key or position")                                  \
-    X(TAMSEL_ERROR_BUFFER_TOO_SMALL, 22, "the buffer is too small for the text and its NUL")           \
-    X(TAMSEL_ERROR_NOT_UTF8, 23, "an argument is not valid UTF-8")
+#define TAMSEL_ERROR_TABLE(X)                                                                                      \
+    X(TAMSEL_ERROR_NONE, 0, "no error")                                                                            \
+    /* A refused text; the line out-parameter gets its 1-based line. */                                            \
+    X(TAMSEL_ERROR_HEADER_NOT_CLOSED, 1, "section header has no closing \"]\"")                                    \
+    /* Also a refused store: 256 characters (or bytes of UTF-8) or more. */                                        \
+    X(TAMSEL_ERROR_SECTION_NAME_TOO_LONG, 2, "section name longer than 255 characters")                            \
+    X(TAMSEL_ERROR_KEY_NAME_TOO_LONG, 3, "key name longer than 255 characters")                                    \
+    /* No longer given: such lines are kept as text. */                                                            \
+    X(TAMSEL_ERROR_KEY_LINE_WITHOUT_EQUALS, 4, "key line has no \"=\"")                                            \
+    /* A file that could not be opened. */                                                                         \
+    X(TAMSEL_ERROR_PATH_TOO_LONG, 5, "path longer than 259 characters")                                            \
+    X(TAMSEL_ERROR_FILE_NOT_READABLE, 6, "file cannot be read")                                                    \
+    X(TAMSEL_ERROR_FILE_TOO_LARGE, 7, "file is 4 GiB or larger")                                                   \
+    /* A refused store: the first rule that the section, key and value break. */                                   \
+    /* Null is also an open of a null text or path, and any other null argument. */                                \
+    X(TAMSEL_ERROR_NULL_ARGUMENT, 8, "a required argument is null")                                                \
+    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_LINE_BREAK, 9, "a section name cannot hold a line break")                    \
+    X(TAMSEL_ERROR_SECTION_NAME_HOLDS_BRACKET, 10, "a section name cannot hold \"]\"")                             \
+    X(TAMSEL_ERROR_KEY_NAME_HOLDS_LINE_BREAK, 11, "a key name cannot hold a line break")                           \
+    X(TAMSEL_ERROR_KEY_NAME_HOLDS_SEPARATOR, 12, "a key name cannot hold a TAB, \"=\" or \";\"")                   \
+    X(TAMSEL_ERROR_KEY_NAME_STARTS_WITH_BRACKET, 13, "a key name cannot start with \"[\"")                         \
+    X(TAMSEL_ERROR_KEY_NAME_HAS_OUTER_BLANK, 14, "a key name cannot start or end with a space or TAB")             \
+    X(TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK, 15, "a value cannot hold a line break")                                 \
+    /* Either; out of memory is set by a tamsel_ function only. */                                                 \
+    X(TAMSEL_ERROR_OUT_OF_MEMORY, 16, "out of memory")                                                             \
+    /* A store into, or a save of, a handle that is not open. */                                                   \
+    X(TAMSEL_ERROR_NO_SUCH_HANDLE, 17, "the handle is not open")                                                   \
+    /* A save that failed (0): the old file is as it was. */                                                       \
+    X(TAMSEL_ERROR_FILE_NOT_WRITTEN, 18, "file cannot be written")                                                 \
+    /* A save that succeeded (1): the new file is in place, but its folder could not be synced, so a               \
+     * crash of the system may yet bring the old file back. */                                                     \
+    X(TAMSEL_ERROR_FOLDER_NOT_SYNCED, 19, "file saved, but its folder could not be synced")                        \
+    /* A refused store while the layout is kept (tamsel_keep_layout). */                                           \
+    X(TAMSEL_ERROR_VALUE_NOT_READ_BACK, 20, "the value would not read back as given in its line")                  \
+    /* Set by the _utf8 functions. */                                                                              \
+    X(TAMSEL_ERROR_NOT_FOUND, 21, "no such section, key or position")                                              \
+    X(TAMSEL_ERROR_BUFFER_TOO_SMALL, 22, "the buffer is too small for the text and its NUL")                       \
+    X(TAMSEL_ERROR_NOT_UTF8, 23, "an argument is not valid UTF-8")                                                 \
+    /* An open under rules that name no dialect (tamsel_open_bytes_in). */                                         \
+    X(TAMSEL_ERROR_BAD_DIALECT, 24, "the dialect's rules are out of range")                                        \
+    /* A store refused under a dialect: what its text cannot carry. */                                             \
+    X(TAMSEL_ERROR_VALUE_HOLDS_NUL_OR_CONTROL, 25, "the dialect cannot carry a control character in a value")      \
+    X(TAMSEL_ERROR_VALUE_HAS_OUTER_BLANK, 26, "the dialect cannot carry a space or TAB at a value's start or end") \
+    X(TAMSEL_ERROR_VALUE_HOLDS_COMMENT, 27, "the dialect cannot carry this comment character in a value")          \
+    X(TAMSEL_ERROR_VALUE_HOLDS_QUOTES, 28, "the dialect cannot carry these quotation marks in a value")
 
 #define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = (code),
 enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
@@ -258,6 +265,150 @@ TAMSEL_API uint64_t tamsel_encode(int32_t charset, const wchar_t* text, char* bu
  * *length (when not null) gets the count of bytes before the NUL, also when
  * buffer is null or too small, so that a caller can ask for the size first. */
 TAMSEL_API int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64_t* length);
+
+/* ------------------------------------------------------------------------
+ * Dialects: the rules by which a document's lines read, chosen when it is
+ * opened. A document opened by any other function reads by the rules of
+ * Tamsel.h, the dialect "ini". Under every dialect a save keeps the layout
+ * as ConfigKeepLayout does: an unchanged save writes the bytes read, and a
+ * change touches its own lines alone. What differs is what a line means:
+ * which lines are comments, where a value ends, what its quotation marks
+ * and escapes stand for, which of a repeated key counts. The getters give
+ * the value the dialect's own reader gives; a store writes text that the
+ * dialect reads back as the value given, or is refused.
+ *
+ * The dialects the library knows, each after the reader named:
+ *   ini           the rules of Tamsel.h
+ *   windows       the Win32 profile API (GetPrivateProfileString)
+ *   python        Python's configparser with its defaults, interpolation off
+ *   desktop       freedesktop Desktop Entry files, as GLib's key-file reader
+ *   git           git-config(1)
+ *   systemd       systemd.syntax(7) unit files
+ *   php           PHP's parse_ini_file() in INI_SCANNER_RAW mode
+ *   mysql         MySQL and MariaDB option files (my_print_defaults)
+ *   editorconfig  .editorconfig files
+ * docs/dialects.md gives each one's rules with their sources. A host may
+ * also give rules of its own in a tamsel_dialect.
+ * ------------------------------------------------------------------------ */
+
+/* Where a comment may begin after a value. */
+enum tamsel_inline_comments {
+    TAMSEL_INLINE_COMMENTS_NONE = 0,       /* a value runs to its line's end */
+    TAMSEL_INLINE_COMMENTS_ANYWHERE = 1,   /* at any of the characters */
+    TAMSEL_INLINE_COMMENTS_AFTER_BLANK = 2 /* at one that follows a space or TAB */
+};
+/* How a value goes on over further lines. */
+enum tamsel_continuation {
+    TAMSEL_CONTINUATION_NONE = 0,
+    /* Lines indented deeper than the key's line, each stripped, joined with
+     * line feeds; blank lines between them count, comment lines do not
+     * (configparser). */
+    TAMSEL_CONTINUATION_INDENTED = 1,
+    /* A backslash that ends a line: it and the line break are taken out
+     * (git), or become one space, comment lines between not counting
+     * (systemd). */
+    TAMSEL_CONTINUATION_BACKSLASH_JOINS = 2,
+    TAMSEL_CONTINUATION_BACKSLASH_SPACE = 3
+};
+/* What quotation marks in a value mean. */
+enum tamsel_quotes {
+    TAMSEL_QUOTES_KEPT = 0,      /* nothing: they are part of the value */
+    TAMSEL_QUOTES_ENCLOSING = 1, /* one pair of " or ' around the whole value is taken off */
+    /* Quoted parts anywhere in the value, the marks taken off; inside them
+     * blanks and comment characters are kept (git). */
+    TAMSEL_QUOTES_PARTS = 2,
+    /* A value that starts with " or ' runs to its closing mark, which is
+     * taken off with it; text after it is dropped (option files, PHP). */
+    TAMSEL_QUOTES_LEADING = 3
+};
+/* Which backslash escapes a value's text decodes. */
+enum tamsel_escapes {
+    TAMSEL_ESCAPES_NONE = 0,
+    TAMSEL_ESCAPES_DESKTOP = 1, /* \s \n \t \r \\ */
+    TAMSEL_ESCAPES_GIT = 2,     /* \" \\ \n \t \b */
+    TAMSEL_ESCAPES_OPTION = 3   /* \b \t \n \r \\ \s \" \' (option files) */
+};
+/* How a section header's name is read. */
+enum tamsel_headers {
+    TAMSEL_HEADERS_FIRST_BRACKET = 0, /* up to the first "]" */
+    TAMSEL_HEADERS_LAST_BRACKET = 1,  /* up to the line's last "]" */
+    /* [section], [section "subsection"] and [section.subsection], named
+     * "section.subsection" (git). */
+    TAMSEL_HEADERS_GIT = 2,
+    /* Up to the line's last "]", the blanks inside the brackets trimmed
+     * (the Win32 profile API). */
+    TAMSEL_HEADERS_LAST_BRACKET_TRIMMED = 3
+};
+/* What a line that holds a name and no delimiter is. */
+enum tamsel_bare_names {
+    TAMSEL_BARE_NAMES_TEXT = 0,  /* a line kept as text, no key */
+    TAMSEL_BARE_NAMES_EMPTY = 1, /* a key of an empty value */
+    TAMSEL_BARE_NAMES_TRUE = 2   /* a key of the value "true" (git) */
+};
+/* Which of a repeated key (or of the sections a name merges) counts. */
+enum tamsel_repeated { TAMSEL_REPEATED_FIRST = 0, TAMSEL_REPEATED_LAST = 1 };
+
+typedef struct tamsel_dialect {
+    /* Its name, as tamsel_dialect_name gives it: at most 31 bytes. */
+    const char* name;
+    /* ASCII characters that start a comment line (after blanks), and a
+     * comment after a value where inline_comments lets them. */
+    const char* comment_characters;
+    const char* inline_comment_characters;
+    int32_t inline_comments; /* tamsel_inline_comments */
+    /* The ASCII characters that end a key's name ("=", or "=:"): the first
+     * of them on the line. */
+    const char* delimiters;
+    int32_t continuation;  /* tamsel_continuation */
+    int32_t quotes;        /* tamsel_quotes */
+    int32_t escapes;       /* tamsel_escapes */
+    int32_t headers;       /* tamsel_headers */
+    int32_t bare_names;    /* tamsel_bare_names */
+    int32_t repeated_keys; /* tamsel_repeated */
+    /* 1: sections of one name read as one, their keys together; 0: only the
+     * first of them is read by name (the others by position). */
+    int32_t merge_sections;
+    /* 1: names match ignoring case; 0: exactly. */
+    int32_t fold_section_names;
+    int32_t fold_key_names;
+    /* A section whose keys every other section has too, unless it has its
+     * own (configparser's "DEFAULT"); null for none. */
+    const char* defaults_section;
+} tamsel_dialect;
+
+/* The rules of a dialect the library knows, by its name (see above); null
+ * for a name it does not know. The rules are the library's, never freed. */
+TAMSEL_API const tamsel_dialect* tamsel_dialect_named(const char* name);
+/* The dialect the library knows by its index from 0, in the order above;
+ * null past the last. */
+TAMSEL_API const tamsel_dialect* tamsel_dialect_at(int32_t index);
+/* The name of the dialect a file of the path given is read by, from its name
+ * (and, for a unit file, its folder): "desktop" for *.desktop and
+ * *.directory; "git" for .gitconfig, .gitmodules and .git/config; "python"
+ * for setup.cfg, tox.ini, pytest.ini, mypy.ini, .flake8, .pylintrc, pylintrc
+ * and .coveragerc; "systemd" for a unit's suffix (.service, .socket, .timer,
+ * ...) and *.conf under a folder named for systemd; "php" for php.ini; "mysql"
+ * for my.cnf and *.cnf; "editorconfig" for .editorconfig; "windows" for
+ * *.inf; "ini" for anything else and for null. A static string. */
+TAMSEL_API const char* tamsel_dialect_for_path(const char* path);
+
+/* As tamsel_open_bytes and tamsel_open_file_utf8, under the dialect given
+ * (its rules copied): null, with TAMSEL_ERROR_NULL_ARGUMENT, for a null
+ * dialect, and with TAMSEL_ERROR_BAD_DIALECT for rules out of range. */
+TAMSEL_API void* tamsel_open_bytes_in(const void* bytes, size_t length, const tamsel_dialect* dialect);
+TAMSEL_API void* tamsel_open_file_in(const char* path, uint64_t fileParam, const tamsel_dialect* dialect);
+/* The name of the dialect the document reads by; null when the handle is
+ * not open. Valid while the document is open. */
+TAMSEL_API const char* tamsel_dialect_name(void* handle);
+
+/* Every value the document holds under section and key, in the order of
+ * the text, where the getters give the one the dialect's rules choose: the
+ * count of them (0, with TAMSEL_ERROR_NOT_FOUND, when there is none), and
+ * the one at index as tamsel_get_utf8 gives a value. Both set the last
+ * error. */
+TAMSEL_API int32_t tamsel_value_count_utf8(void* handle, const char* section, const char* key);
+TAMSEL_API int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int32_t index, char* buffer,
+                                   size_t capacity, size_t* length);
 
 #ifdef __cplusplus
 }

@@ -13,10 +13,11 @@
 #include "src/api/Guarded.h"
 #include "src/api/LastErrorRecord.h"
 #include "src/api/Registry.h"
+#include "src/api/Utf8Arguments.h"
 
 using namespace tamsel;
 
-namespace {
+namespace tamsel {
 
 int Fail(TamselLong code) {
     RecordLastError(code);
@@ -28,8 +29,6 @@ int Succeed() {
     return 1;
 }
 
-// The reason a UTF-8 argument cannot be used, or TAMSEL_ERROR_NONE with the
-// argument as a wide string in *wide.
 TamselLong Widen(const char* text, std::wstring* wide) {
     if (!text) return TAMSEL_ERROR_NULL_ARGUMENT;
     const size_t count = std::strlen(text);
@@ -41,13 +40,11 @@ TamselLong Widen(const char* text, std::wstring* wide) {
     return TAMSEL_ERROR_NONE;
 }
 
-// Two arguments widened: the first reason of either.
 TamselLong Widen(const char* first, std::wstring* firstWide, const char* second, std::wstring* secondWide) {
     const TamselLong reason = Widen(first, firstWide);
     return reason != TAMSEL_ERROR_NONE ? reason : Widen(second, secondWide);
 }
 
-// Copies text out as UTF-8 by the rule of the _utf8 functions.
 int GiveUtf8(const wchar_t* text, char* buffer, size_t capacity, size_t* length) {
     const size_t units = std::wcslen(text);
     size_t bytes;
@@ -63,6 +60,10 @@ int GiveUtf8(const wchar_t* text, char* buffer, size_t capacity, size_t* length)
     if (length) *length = bytes;
     return buffer && bytes < capacity ? Succeed() : Fail(TAMSEL_ERROR_BUFFER_TOO_SMALL);
 }
+
+}  // namespace tamsel
+
+namespace {
 
 // Runs work, which gives 1 or 0 and records its own outcome, on the
 // document behind an open handle; else records that the handle is not open.
@@ -202,6 +203,36 @@ int tamsel_delete_section_utf8(void* handle, const char* section) {
         if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
         return OnDocument(handle, [&](CTamsel& document) {
             return document.DeleteSection(wideSection.c_str()) ? Succeed() : Fail(TAMSEL_ERROR_NOT_FOUND);
+        });
+    });
+}
+
+int32_t tamsel_value_count_utf8(void* handle, const char* section, const char* key) {
+    return Guarded<int32_t>([&]() -> int32_t {
+        std::wstring wideSection, wideKey;
+        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](const CTamsel& document) -> int32_t {
+            const size_t count = document.ValueCount(wideSection.c_str(), wideKey.c_str());
+            if (count == 0) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            Succeed();
+            return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+        });
+    });
+}
+
+int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int32_t index, char* buffer,
+                        size_t capacity, size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        std::wstring wideSection, wideKey;
+        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            std::wstring value;
+            if (index < 0 || !document.ValueAt(wideSection.c_str(), wideKey.c_str(), size_t(index), &value))
+                return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(value.c_str(), buffer, capacity, length);
         });
     });
 }

@@ -12,6 +12,8 @@
 
 #include "Tamsel.h"
 #include "platform/Charset.h"
+#include "src/document/Dialect.h"
+#include "src/document/DialectIndex.h"
 #include "src/document/Grammar.h"
 #include "src/document/LineStore.h"
 #include "src/document/NameIndex.h"
@@ -112,8 +114,22 @@ public:
     // form. Off in every document at first.
     void KeepLayout(bool keep) { m_bKeepLayout = keep; }
     bool KeepsLayout() const { return m_bKeepLayout; }
+    // The dialect the document reads by: the library's own at first. A text
+    // read after the choice is read under it.
+    void ChooseDialect(const tamsel::Dialect& dialect) {
+        m_Dialect = dialect;
+        ++m_nChanges;
+    }
+    const tamsel::Dialect& GetDialect() const { return m_Dialect; }
+    // Every value of section and key in the order of the text, of which the
+    // getters give the one the dialect chooses: their count, and the one at
+    // index; false when there is none there.
+    size_t ValueCount(const wchar_t* section, const wchar_t* key) const;
+    bool ValueAt(const wchar_t* section, const wchar_t* key, size_t index, std::wstring* value) const;
+
     // The lines of the text read last that were kept as raw text only for
-    // want of an "=" after their name, by their 1-based numbers.
+    // want of an "=" after their name (under another dialect: that it does
+    // not read), by their 1-based numbers.
     const std::vector<TamselU64>& LinesWithoutEquals() const { return m_LinesWithoutEquals; }
 
 private:
@@ -184,8 +200,24 @@ private:
     bool ReadsBackInLayout(const tamsel::LineView& line, const wchar_t* value,
                            const tamsel::TextClasses& inValue) const;
 
+    // Under a dialect other than the library's own (src/document/
+    // DialectLookup.cpp): the names' index, made when a lookup needs it; a
+    // section's name and a line's value as the dialect reads them; the key
+    // lines of a name, with a defaults section's for a section without one.
+    const tamsel::DialectIndex& DialectNames() const;
+    std::wstring DialectSectionAt(size_t section) const;
+    std::wstring DialectLineValue(size_t section, size_t line) const;
+    const std::vector<tamsel::DialectPlace>* DialectPlaces(const wchar_t* section, const wchar_t* key) const;
+    bool DialectValueOf(const wchar_t* section, const wchar_t* key, std::wstring* value) const;
+    // Under the library's own: a section's key lines that reading finds by
+    // the name, in order.
+    std::vector<size_t> IniKeyLines(TamselLong section, const wchar_t* key) const;
+    std::wstring WideText(const tamsel::Piece& piece) const;
+
     tamsel::Text m_Text;
     tamsel::LineStore m_Lines;
+    tamsel::Dialect m_Dialect;
+    mutable tamsel::DialectIndex m_DialectIndex;
 
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
     TamselU64 m_ullFileParam;

@@ -9,6 +9,10 @@ TamselLong CTamsel::SectionCount() const { return static_cast<TamselLong>(m_Line
 
 int CTamsel::SectionName(TamselLong section, wchar_t* buffer, TamselU64 bufferChars) const {
     if (section < 0 || section >= SectionCount() || !buffer) return 0;
+    if (!m_Dialect.IsIni()) {
+        const std::wstring name = DialectSectionAt(static_cast<size_t>(section));
+        return m_Text.CopyIfFits(Piece::Wide(name.data(), name.size()), buffer, bufferChars) ? 1 : 0;
+    }
     return m_Text.CopyIfFits(m_Lines.SectionName(static_cast<size_t>(section)), buffer, bufferChars) ? 1 : 0;
 }
 
@@ -70,5 +74,10 @@ int CTamsel::KeyName(TamselLong section, TamselLong key, wchar_t* buffer, Tamsel
 int CTamsel::KeyValue(TamselLong section, TamselLong key, wchar_t* buffer, TamselU64 bufferChars) const {
     if (!buffer) return 0;
     const TamselLong line = KeyLineAt(section, key);
-    return line >= 0 && m_Text.CopyIfFits(m_Lines.Value(size_t(section), size_t(line)), buffer, bufferChars) ? 1 : 0;
+    if (line < 0) return 0;
+    if (!m_Dialect.IsIni()) {
+        const std::wstring value = DialectLineValue(size_t(section), size_t(line));
+        return m_Text.CopyIfFits(Piece::Wide(value.data(), value.size()), buffer, bufferChars) ? 1 : 0;
+    }
+    return m_Text.CopyIfFits(m_Lines.Value(size_t(section), size_t(line)), buffer, bufferChars) ? 1 : 0;
 }

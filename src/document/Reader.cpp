@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Charset.h"
+#include "src/document/DialectLine.h"
 #include "src/document/Grammar.h"
 
 using namespace tamsel;
@@ -29,6 +30,18 @@ const char* TrimBlanksBefore(const char* begin, const char* end) {
 }
 
 const char* FindLineEnd(const char* p) { return SkipUntil(p, kEndsLine); }
+
+// The line breaks between begin and end, CR LF and LF CR one each.
+TamselU64 BreaksWithin(const char* begin, const char* end) {
+    TamselU64 breaks = 0;
+    for (const char* p = begin; p < end; ++p) {
+        size_t length;
+        if (LineBreakAt(p, &length) == LineBreak::None) continue;
+        ++breaks;
+        p += length - 1;
+    }
+    return breaks;
+}
 
 // Whether a name of the bytes [begin, end) is too long for a name field:
 // 256 bytes, or in a UTF-16 text 256 units (a character of four bytes is
@@ -130,6 +143,31 @@ const char* Reader::KeyLine(const char* line, const char* first, const char* nam
     return FindLineEnd(valueScanEnd);
 }
 
+const char* Reader::DialectLine(const char* line, const char* first, TamselU64 lineNumber) {
+    const DialectLineScan scan = ScanDialectLine(document_.m_Dialect, line, first);
+    const Text& text = document_.m_Text;
+    // A name too long for a name field is kept as text, as a line the
+    // dialect does not read.
+    const bool fits = scan.kind == DialectLineScan::Text || !NameTooLong(scan.nameBegin, scan.nameEnd, utf16_);
+    if (scan.kind == DialectLineScan::Header && fits) {
+        Line header = RecordOf(line, first, Line::Header);
+        header.valueBegin = text.OffsetOf(scan.nameBegin);
+        header.valueEnd = text.OffsetOf(scan.nameEnd);
+        StartSection(header);
+        return scan.end;
+    }
+    if (scan.kind == DialectLineScan::Key && fits) {
+        Line record = RecordOf(line, first, Line::KeyLine);
+        record.nameLength = static_cast<uint16_t>(scan.nameEnd - first);
+        record.valueBegin = text.OffsetOf(scan.valueBegin);
+        record.valueEnd = text.OffsetOf(scan.valueEnd);
+        Add(record, Piece::Bytes(first, scan.nameEnd));
+        return scan.end;
+    }
+    if (scan.unread || !fits) document_.m_LinesWithoutEquals.push_back(lineNumber);
+    return RawLine(line, first);
+}
+
 const char* Reader::RawLine(const char* line, const char* first) {
     const char* lineEnd = FindLineEnd(first);
     Line record = RecordOf(line, line, Line::RawLine);
@@ -147,7 +185,11 @@ Outcome Reader::ReadAll() {
         const char* first = SkipWhile(line, kBlank);
         const char* lineEnd;
         Reason refusal = Reason::None;
-        if (*first == '[') {
+        if (!document_.m_Dialect.IsIni()) {
+            lineEnd = DialectLine(line, first, lineNumber);
+            // A value's continuation lines are lines of the text too.
+            lineNumber += BreaksWithin(line, lineEnd);
+        } else if (*first == '[') {
             lineEnd = Header(line, first, &refusal);
         } else {
             const bool rawByItsStart = *first == ';' || *first == '=' || Is(*first, kEndsLine);

@@ -31,6 +31,10 @@ private:
     const char* KeyLine(const char* line, const char* first, const char* nameEnd, const char* valueBegin, bool quoted,
                         Reason* refusal);
     const char* RawLine(const char* line, const char* first);
+    // A line read under a dialect other than the library's own; a key's
+    // value may take further lines. A line it does not read is kept as text
+    // and noted under lineNumber.
+    const char* DialectLine(const char* line, const char* first, TamselU64 lineNumber);
 
     // The lines above the first header go into a section without one.
     void NeedSection();

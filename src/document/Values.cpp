@@ -57,8 +57,15 @@ bool LayoutFitsBesideName(size_t nameLength, const NewLayout& layout, bool usual
 int CTamsel::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                        TamselU64 bufferChars) const {
     if (!section || !key || !buffer) return 0;
-    Piece value;
-    if (FindValue(section, key, &value) && m_Text.CopyIfFits(value, buffer, bufferChars)) return 1;
+    if (!m_Dialect.IsIni()) {
+        std::wstring value;
+        if (DialectValueOf(section, key, &value) &&
+            m_Text.CopyIfFits(Piece::Wide(value.data(), value.size()), buffer, bufferChars))
+            return 1;
+    } else {
+        Piece value;
+        if (FindValue(section, key, &value) && m_Text.CopyIfFits(value, buffer, bufferChars)) return 1;
+    }
     if (!defaultValue) return 0;
     return m_Text.CopyIfFits(Piece::Wide(defaultValue, wcslen(defaultValue)), buffer, bufferChars) ? 1 : 0;
 }
@@ -72,10 +79,10 @@ bool CTamsel::FindValue(const wchar_t* section, const wchar_t* key, Piece* value
 }
 
 bool CTamsel::ValueOf(const wchar_t* section, const wchar_t* key, std::wstring* value) const {
+    if (!m_Dialect.IsIni()) return DialectValueOf(section, key, value);
     Piece found;
     if (!FindValue(section, key, &found)) return false;
-    value->assign(m_Text.Units(found), L'\0');
-    m_Text.Decode(found, &(*value)[0]);
+    *value = WideText(found);
     return true;
 }
 

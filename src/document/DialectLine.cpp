@@ -1,0 +1,208 @@
+#include "src/document/DialectLine.h"
+
+#include <cctype>
+
+namespace tamsel {
+
+namespace {
+
+const char* LineEndFrom(const char* p) {
+    while (!IsLineEnd(*p)) ++p;
+    return p;
+}
+
+const char* SkipBlanks(const char* p) {
+    while (IsBlankByte(*p)) ++p;
+    return p;
+}
+
+const char* TrimBlanks(const char* begin, const char* end) {
+    while (end > begin && IsBlankByte(end[-1])) --end;
+    return end;
+}
+
+// The start of the line after the break at lineEnd, or null at the text's end.
+const char* NextLine(const char* lineEnd) {
+    if (*lineEnd == '\0') return nullptr;
+    if ((lineEnd[0] == '\r' && lineEnd[1] == '\n') || (lineEnd[0] == '\n' && lineEnd[1] == '\r')) return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Where a header's name ends: at its closing bracket; null when the line is
+// no header of the dialect.
+const char* HeaderNameEnd(const Dialect& dialect, const char* nameBegin) {
+    const char* lineEnd = LineEndFrom(nameBegin);
+    switch (dialect.Headers()) {
+        case TAMSEL_HEADERS_FIRST_BRACKET:
+            for (const char* p = nameBegin; p < lineEnd; ++p)
+                if (*p == ']') return p;
+            return nullptr;
+        case TAMSEL_HEADERS_LAST_BRACKET:
+        case TAMSEL_HEADERS_LAST_BRACKET_TRIMMED:
+            for (const char* p = lineEnd; p > nameBegin; --p)
+                if (p[-1] == ']') return p - 1 > nameBegin ? p - 1 : nullptr;
+            return nullptr;
+        case TAMSEL_HEADERS_GIT: {
+            // A name of letters, digits, "-" and "."; then, after blanks, a
+            // quoted subsection whose backslashes escape the next character.
+            const char* p = nameBegin;
+            while (p < lineEnd && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.')) ++p;
+            if (p == nameBegin) return nullptr;
+            if (*p == ']') return p;
+            if (!IsBlankByte(*p)) return nullptr;
+            p = SkipBlanks(p);
+            if (*p != '"') return nullptr;
+            for (++p; p < lineEnd && *p != '"'; ++p)
+                if (*p == '\\' && p + 1 < lineEnd) ++p;
+            return p < lineEnd && p[1] == ']' ? p + 1 : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether an inline comment starts at p, inside a value that began at begin.
+bool CommentStartsAt(const Dialect& dialect, const char* begin, const char* p) {
+    if (!dialect.Is(*p, Dialect::kInlineComment)) return false;
+    switch (dialect.InlineComments()) {
+        case TAMSEL_INLINE_COMMENTS_NONE:
+            return false;
+        case TAMSEL_INLINE_COMMENTS_ANYWHERE:
+            return true;
+        case TAMSEL_INLINE_COMMENTS_AFTER_BLANK:
+            return p > begin && IsBlankByte(p[-1]);
+    }
+    return false;
+}
+
+// One line of a value from begin: where its text ends (before a comment and
+// blanks) and whether a backslash there carries it on to the next line.
+struct ValueLine {
+    const char* end;
+    bool continues;
+};
+
+ValueLine ScanValueLine(const Dialect& dialect, const char* begin, bool* inQuotes) {
+    const char* lineEnd = LineEndFrom(begin);
+    const bool escapes = dialect.Escapes() != TAMSEL_ESCAPES_NONE;
+    const bool backslashContinues = dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_JOINS ||
+                                    dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE;
+    const char* p = begin;
+    if (dialect.Quotes() == TAMSEL_QUOTES_LEADING && IsQuote(*p) && !*inQuotes) {
+        // To the closing mark, which ends the value; what follows it is no
+        // part of the value.
+        const char quote = *p;
+        const char* q = p + 1;
+        for (; q < lineEnd && *q != quote; ++q)
+            if (escapes && *q == '\\' && q + 1 < lineEnd) ++q;
+        if (q < lineEnd) return ValueLine{q + 1, false};
+    }
+    for (; p < lineEnd; ++p) {
+        if (*p == '\\' && (escapes || backslashContinues)) {
+            if (p + 1 == lineEnd) return ValueLine{p + 1, backslashContinues && *lineEnd != '\0'};
+            if (escapes) ++p;
+            continue;
+        }
+        if (dialect.Quotes() == TAMSEL_QUOTES_PARTS && *p == '"') {
+            *inQuotes = !*inQuotes;
+            continue;
+        }
+        if (!*inQuotes && CommentStartsAt(dialect, begin, p)) break;
+    }
+    const char* end = TrimBlanks(begin, p);
+    // Without escapes a backslash carries the value on only as the line's
+    // last character.
+    return ValueLine{end, backslashContinues && end == lineEnd && end > begin && end[-1] == '\\' && *lineEnd != '\0'};
+}
+
+bool IsCommentLine(const Dialect& dialect, const char* line) {
+    const char* first = SkipBlanks(line);
+    return dialect.Is(*first, Dialect::kComment);
+}
+
+// The end of a value whose first line ended at firstEnd, with its
+// continuation lines: the end of the last of them.
+const char* ValueEnd(const Dialect& dialect, const char* line, const char* valueBegin, DialectLineScan* scan) {
+    bool inQuotes = false;
+    ValueLine part = ScanValueLine(dialect, valueBegin, &inQuotes);
+    const char* end = part.end;
+    switch (dialect.Continuation()) {
+        case TAMSEL_CONTINUATION_NONE:
+            break;
+        case TAMSEL_CONTINUATION_BACKSLASH_JOINS:
+        case TAMSEL_CONTINUATION_BACKSLASH_SPACE:
+            while (part.continues) {
+                const char* next = NextLine(LineEndFrom(end));
+                // Comment lines within a systemd value are passed over.
+                while (dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE && next &&
+                       IsCommentLine(dialect, next))
+                    next = NextLine(LineEndFrom(next));
+                if (!next) break;
+                part = ScanValueLine(dialect, next, &inQuotes);
+                end = part.end;
+            }
+            break;
+        case TAMSEL_CONTINUATION_INDENTED: {
+            // Lines indented deeper than the key's own; blank and comment
+            // lines between them belong to the value only when a deeper line
+            // follows them.
+            const size_t indent = static_cast<size_t>(scan->nameBegin - line);
+            for (const char* next = NextLine(LineEndFrom(end)); next; next = NextLine(LineEndFrom(next))) {
+                const char* first = SkipBlanks(next);
+                if (IsLineEnd(*first) || dialect.Is(*first, Dialect::kComment)) continue;
+                if (static_cast<size_t>(first - next) <= indent) break;
+                end = TrimBlanks(first, LineEndFrom(first));
+            }
+            break;
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+DialectLineScan ScanDialectLine(const Dialect& dialect, const char* line, const char* first) {
+    DialectLineScan scan;
+    if (IsLineEnd(*first) || dialect.Is(*first, Dialect::kComment)) {
+        scan.end = LineEndFrom(first);
+        return scan;
+    }
+    if (*first == '[') {
+        if (const char* nameEnd = HeaderNameEnd(dialect, first + 1)) {
+            scan.kind = DialectLineScan::Header;
+            scan.nameBegin = first + 1;
+            scan.nameEnd = nameEnd;
+
+            scan.end = LineEndFrom(nameEnd);
+            return scan;
+        }
+    }
+    const char* p = first;
+    while (!IsLineEnd(*p) && !dialect.Is(*p, Dialect::kDelimiter) &&
+           !(dialect.InlineComments() == TAMSEL_INLINE_COMMENTS_ANYWHERE && dialect.Is(*p, Dialect::kInlineComment)))
+        ++p;
+    const bool delimited = dialect.Is(*p, Dialect::kDelimiter);
+    const char* nameEnd = TrimBlanks(first, p);
+    const bool bare = !delimited && dialect.BareNames() != TAMSEL_BARE_NAMES_TEXT;
+    if (nameEnd == first || (!delimited && !bare) || *first == '[') {
+        scan.unread = true;
+        scan.end = LineEndFrom(first);
+        return scan;
+    }
+    scan.kind = DialectLineScan::Key;
+    scan.nameBegin = first;
+    scan.nameEnd = nameEnd;
+    if (!delimited) {
+        scan.valueBegin = scan.valueEnd = nameEnd;
+        scan.end = LineEndFrom(nameEnd);
+        return scan;
+    }
+    scan.valueBegin = SkipBlanks(p + 1);
+    scan.valueEnd = ValueEnd(dialect, line, scan.valueBegin, &scan);
+    if (scan.valueEnd < scan.valueBegin) scan.valueEnd = scan.valueBegin;
+    scan.end = LineEndFrom(scan.valueEnd);
+    return scan;
+}
+
+}  // namespace tamsel
