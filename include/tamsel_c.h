@@ -104,10 +104,11 @@
     /* An open under rules that name no dialect (tamsel_open_bytes_in). */                                         \
     X(TAMSEL_ERROR_BAD_DIALECT, 24, "the dialect's rules are out of range")                                        \
     /* A store refused under a dialect: what its text cannot carry. */                                             \
-    X(TAMSEL_ERROR_VALUE_HOLDS_NUL_OR_CONTROL, 25, "the dialect cannot carry a control character in a value")      \
+    X(TAMSEL_ERROR_VALUE_HOLDS_CONTROL, 25, "the dialect cannot carry a control character in a value")             \
     X(TAMSEL_ERROR_VALUE_HAS_OUTER_BLANK, 26, "the dialect cannot carry a space or TAB at a value's start or end") \
     X(TAMSEL_ERROR_VALUE_HOLDS_COMMENT, 27, "the dialect cannot carry this comment character in a value")          \
-    X(TAMSEL_ERROR_VALUE_HOLDS_QUOTES, 28, "the dialect cannot carry these quotation marks in a value")
+    X(TAMSEL_ERROR_VALUE_HOLDS_QUOTES, 28, "the dialect cannot carry these quotation marks in a value")            \
+    X(TAMSEL_ERROR_NAME_NOT_READ_BACK, 29, "the dialect would read the section or key name otherwise")
 
 #define TAMSEL_ERROR_ENUMERATOR(name, code, message) name = (code),
 enum tamsel_error_code { TAMSEL_ERROR_TABLE(TAMSEL_ERROR_ENUMERATOR) };
@@ -295,7 +296,7 @@ TAMSEL_API int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64
 enum tamsel_inline_comments {
     TAMSEL_INLINE_COMMENTS_NONE = 0,       /* a value runs to its line's end */
     TAMSEL_INLINE_COMMENTS_ANYWHERE = 1,   /* at any of the characters */
-    TAMSEL_INLINE_COMMENTS_AFTER_BLANK = 2 /* at one that follows a space or TAB */
+    TAMSEL_INLINE_COMMENTS_AFTER_SPACE = 2 /* at one that follows a space */
 };
 /* How a value goes on over further lines. */
 enum tamsel_continuation {
@@ -317,9 +318,9 @@ enum tamsel_quotes {
     /* Quoted parts anywhere in the value, the marks taken off; inside them
      * blanks and comment characters are kept (git). */
     TAMSEL_QUOTES_PARTS = 2,
-    /* A value that starts with " or ' runs to its closing mark, which is
-     * taken off with it; text after it is dropped (option files, PHP). */
-    TAMSEL_QUOTES_LEADING = 3
+    /* As TAMSEL_QUOTES_ENCLOSING, and inside quotation marks a comment
+     * character opens no comment (option files, PHP). */
+    TAMSEL_QUOTES_GUARDING = 3
 };
 /* Which backslash escapes a value's text decodes. */
 enum tamsel_escapes {

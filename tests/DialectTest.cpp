@@ -126,15 +126,24 @@ const ReadCase kReadCases[] = {
     {"php", "[s]\na = x ; c\n", "s", "a", "x"},
     {"php", "[s]\na = \"x;y\" ; c\n", "s", "a", "x;y"},
     {"php", "[s]\na=1\na=2\n", "s", "a", "2"},
+    {"php", "[s]\na = \"quoted\" rest\n", "s", "a", "\"quoted\" rest"},
+    {"php", "[s]\na = \"a\" \"b\"\n", "s", "a", "a\" \"b"},
+    {"php", "[s]\na = \"esc \\\" q\"\n", "s", "a", "esc \\\" q"},
+    {"php", "[s]\na = x;c\n", "s", "a", "x"},
     // Option files.
     {"mysql", "[mysqld]\nskip-name-resolve\n", "mysqld", "skip-name-resolve", ""},
     {"mysql", "[mysqld]\nport = 3306 # c\n", "mysqld", "port", "3306"},
     {"mysql", "[mysqld]\nsocket = \"/a b\"\n", "mysqld", "socket", "/a b"},
     {"mysql", "[mysqld]\n!include /x\n", "mysqld", "!include /x", "<none>"},
     {"mysql", "[m]\na = x\\ty\n", "m", "a", "x\ty"},
+    {"mysql", "[m]\na = \"a\"b\n", "m", "a", "\"a\"b"},
+    {"mysql", "[m]\na = \"a # b\"c # d\n", "m", "a", "\"a # b\"c"},
+    {"mysql", "[m]\nport = 3306 ; c\n", "m", "port", "3306 ; c"},
+    {"mysql", "[client]\na=1\n[Client]\nb=2\n", "CLIENT", "a", "1"},
     // EditorConfig: comments after a blank, globs holding brackets.
     {"editorconfig", "[*.{c,h}]\nindent_style = space # c\n", "*.{c,h}", "indent_style", "space"},
     {"editorconfig", "[*]\na = x#y\n", "*", "a", "x#y"},
+    {"editorconfig", "[*]\na = x\t#y ;z\n", "*", "a", "x\t#y"},
     {"editorconfig", "[*.[ch]]\nK: v\n", "*.[ch]", "k", "v"},
     {"editorconfig", "[*]\na=1\n[*.c]\n[*]\na=2\n", "*", "a", "2"},
 };
@@ -263,6 +272,103 @@ TEST(Dialects, KnownInOrderAndChosenByPath) {
         {nullptr, "ini"},
     };
     for (const auto& p : paths) EXPECT_STREQ(tamsel_dialect_for_path(p.path), p.dialect) << (p.path ? p.path : "null");
+}
+
+}  // namespace
+
+namespace {
+
+struct StoreCase {
+    const char* dialect;
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* written;  // the text after the store, or null when it is refused
+    int32_t refusal;      // the last error then
+};
+
+const StoreCase kStoreCases[] = {
+    // Each dialect quotes and escapes what it would otherwise read otherwise.
+    {"desktop", "[d]\nName=a\n", "d", "Name", "x;y; z ", "[d]\nName=x;y; z\\s\n", 0},
+    {"desktop", "[d]\nName=a\n", "d", "Comment", " a\\b\n", "[d]\nName=a\nComment=\\sa\\\\b\\n\n", 0},
+    {"desktop", "[d]\nName=a\n", "Colors:Header][Inactive", "x", "1", "[d]\nName=a\n[Colors:Header][Inactive]\nx = 1\n",
+     0},
+    {"git", "[core]\n\tbare\n", "core", "bare", "false", "[core]\n\tbare = false\n", 0},
+    {"git", "[core]\n\tx = 1\n", "remote.origin", "url", "a b", "[core]\n\tx = 1\n[remote \"origin\"]\nurl = a b\n", 0},
+    {"git", "[s]\n\ta = 1 # c\n", "s", "a", "x # y", "[s]\n\ta = \"x # y\" # c\n", 0},
+    {"git", "[s]\n\ta = 1\n", "s", "a", "l1\nl2\t\"q\"", "[s]\n\ta = l1\\nl2\\t\\\"q\\\"\n", 0},
+    {"git", "[s]\na=1\na=2\n", "S", "A", "3", "[s]\na=1\na=3\n", 0},
+    {"git", "[s]\na=1\n", "s", "a", "x\ry", nullptr, TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
+    {"python", "[t]\ndeps =\n    a\n    b\nx = 1\n", "t", "deps", "c\nd", "[t]\ndeps = c\n    d\nx = 1\n", 0},
+    {"python", "[t]\na: 1\n", "t", "b", "\nx\n\ny", "[t]\na: 1\nb: \n    x\n\n    y\n", 0},
+    {"python", "[DEFAULT]\nk = 1\n[t]\na = 1\n", "t", "k", "2", "[DEFAULT]\nk = 1\n[t]\na = 1\nk = 2\n", 0},
+    {"python", "[t]\na = 1\n", "t", "a", " x", nullptr, TAMSEL_ERROR_VALUE_HAS_OUTER_BLANK},
+    {"python", "[t]\na = 1\n", "t", "a", "x\n#y", nullptr, TAMSEL_ERROR_VALUE_HOLDS_COMMENT},
+    {"python", "[t]\na = 1\n", "t", "b:c", "x", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    {"windows", "[s]\na=1\n", "s", "a", " x ", "[s]\na=\" x \"\n", 0},
+    {"windows", "[s]\na=1\n", "s", "a", "\"q\"", "[s]\na=\"\"q\"\"\n", 0},
+    {"windows", "[s]\na=1\n", "s", "a", "x;y", "[s]\na=x;y\n", 0},
+    {"windows", "[s]\na=1\n", "s", "a", "x\ny", nullptr, TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
+    {"systemd", "[Service]\nA=1\n", "Service", "A", "x\\", nullptr, TAMSEL_ERROR_VALUE_NOT_READ_BACK},
+    {"systemd", "[Service]\nA=1\n", "Service", "A", "\x01", nullptr, TAMSEL_ERROR_VALUE_HOLDS_CONTROL},
+    {"php", "[s]\na = 1\n", "s", "a", "x;y", "[s]\na = \"x;y\"\n", 0},
+    {"php", "[s]\na = 1\n", "s", "a", "x\";y", "[s]\na = x\";y\n", 0},
+    {"php", "[s]\na = 1\n", "s", "a", "x\ny", nullptr, TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
+    {"mysql", "[m]\na = 1\n", "m", "a", "/a b#c", "[m]\na = \"/a b#c\"\n", 0},
+    {"mysql", "[m]\na = 1\n", "m", "a", "C:\\x", "[m]\na = C:\\\\x\n", 0},
+    {"mysql", "[m]\nflag\n", "m", "flag", "on", "[m]\nflag = on\n", 0},
+    {"editorconfig", "[*]\na = 1\n", "*", "a", "x #y", nullptr, TAMSEL_ERROR_VALUE_HOLDS_COMMENT},
+    {"editorconfig", "[*]\na = 1\n", "*", "a", "x#y", "[*]\na = x#y\n", 0},
+};
+
+TEST(Dialects, StoresWriteWhatReadsBack) {
+    for (const StoreCase& c : kStoreCases) {
+        SCOPED_TRACE(std::string(c.dialect) + ": " + c.text + " <- " + c.value);
+        const Opened document(c.text, c.dialect);
+        ASSERT_NE(document.handle(), nullptr);
+        const int stored = tamsel_set_utf8(document.handle(), c.section, c.key, c.value);
+        if (!c.written) {
+            EXPECT_EQ(stored, 0);
+            EXPECT_EQ(tamsel_last_error(nullptr), c.refusal);
+            EXPECT_EQ(document.Saved(), c.text);
+            continue;
+        }
+        ASSERT_EQ(stored, 1) << tamsel_last_error(nullptr);
+        EXPECT_EQ(document.Get(c.section, c.key), c.value);
+        EXPECT_EQ(document.Saved(), c.written);
+        const Opened again(document.Saved(), c.dialect);
+        EXPECT_EQ(again.Get(c.section, c.key), c.value);
+    }
+}
+
+TEST(Dialects, DeletionsTakeEveryLineTheNameReads) {
+    const struct {
+        const char* dialect;
+        const char* text;
+        const char* section;
+        const char* key;  // null: the section
+        const char* written;
+        int again;  // what deleting it once more gives
+    } cases[] = {
+        {"git", "[s]\na=1\nb=2\nA=3\n", "s", "a", "[s]\nb=2\n", 0},
+        {"python", "[t]\ndeps =\n    a\n\n    b\nx = 1\n", "t", "deps", "[t]\nx = 1\n", 0},
+        {"python", "[s]\na=1\n[t]\nb=2\n[s]\nc=3\n", "s", nullptr, "[t]\nb=2\n", 0},
+        // Without merging, the later section of the name comes to light.
+        {"windows", "[s]\na=1\n[t]\nb=2\n[s]\nc=3\n", "S", nullptr, "[t]\nb=2\n[s]\nc=3\n", 1},
+        {"systemd", "[Service]\nA=x \\\n  y\nB=1\n", "Service", "A", "[Service]\nB=1\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dialect) + ": " + c.text);
+        const Opened document(c.text, c.dialect);
+        const int deleted = c.key ? tamsel_delete_key_utf8(document.handle(), c.section, c.key)
+                                  : tamsel_delete_section_utf8(document.handle(), c.section);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(document.Saved(), c.written);
+        EXPECT_EQ(c.key ? tamsel_delete_key_utf8(document.handle(), c.section, c.key)
+                        : tamsel_delete_section_utf8(document.handle(), c.section),
+                  c.again);
+    }
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ TamselLong ErrorCodeOf(const tamsel::Outcome& outcome) {
             return TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK;
         case Reason::ValueNotReadBack:
             return TAMSEL_ERROR_VALUE_NOT_READ_BACK;
+        case Reason::ValueHoldsControl:
+            return TAMSEL_ERROR_VALUE_HOLDS_CONTROL;
+        case Reason::ValueHasOuterBlank:
+            return TAMSEL_ERROR_VALUE_HAS_OUTER_BLANK;
+        case Reason::ValueHoldsComment:
+            return TAMSEL_ERROR_VALUE_HOLDS_COMMENT;
+        case Reason::ValueHoldsQuotes:
+            return TAMSEL_ERROR_VALUE_HOLDS_QUOTES;
+        case Reason::NameNotReadBack:
+            return TAMSEL_ERROR_NAME_NOT_READ_BACK;
     }
     return TAMSEL_ERROR_NONE;
 }

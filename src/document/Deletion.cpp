@@ -8,28 +8,38 @@ using namespace tamsel;
 
 int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
     if (!section || !key) return 0;
+    if (!m_Dialect.IsIni()) return DeleteDialectKey(section, key);
     const TamselLong sectionIndex = FindSection(section);
     if (sectionIndex < 0) return 0;
     const TamselLong index = FindKey(sectionIndex, key, KeySearch::ForReading);
     if (index < 0) return 0;
+    EraseLine(sectionIndex, index);
+    return 1;
+}
+
+void CTamsel::EraseLine(TamselLong section, TamselLong index) {
     // Its name outlives it, on the stack.
     wchar_t name[TAMSEL_NAME_CHARS];
-    m_Text.Decode(m_Lines.LineName(size_t(sectionIndex), size_t(index)), name);
-    m_Lines.EraseLine(size_t(sectionIndex), size_t(index));
-    UnindexLine(sectionIndex, index, name);
+    m_Text.Decode(m_Lines.LineName(size_t(section), size_t(index)), name);
+    m_Lines.EraseLine(size_t(section), size_t(index));
+    UnindexLine(section, index, name);
     ++m_nChanges;
-    return 1;
 }
 
 int CTamsel::DeleteSection(const wchar_t* section) {
     if (!section) return 0;
+    if (!m_Dialect.IsIni()) return DeleteDialectSection(section);
     const TamselLong index = FindSection(section);
     if (index < 0) return 0;
+    EraseSection(index);
+    return 1;
+}
+
+void CTamsel::EraseSection(TamselLong index) {
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.SectionName(size_t(index)), name);
     m_Lines.EraseSection(size_t(index));
     m_LineNames.erase(m_LineNames.begin() + index);
     UnindexSection(index, name);
     ++m_nChanges;
-    return 1;
 }

@@ -15,7 +15,7 @@ const size_t kLongestCharacters = 16;
 const tamsel_dialect kKnownDialects[] = {
     // The library's own rules (Tamsel.h), for which this entry is a summary:
     // a document under it reads through that code.
-    {"ini", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_LEADING,
+    {"ini", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
      TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST, 0, 1, 1,
      nullptr},
     {"windows", ";", "", TAMSEL_INLINE_COMMENTS_NONE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_ENCLOSING,
@@ -31,13 +31,13 @@ const tamsel_dialect kKnownDialects[] = {
      TAMSEL_ESCAPES_GIT, TAMSEL_HEADERS_GIT, TAMSEL_BARE_NAMES_TRUE, TAMSEL_REPEATED_LAST, 1, 1, 1, nullptr},
     {"systemd", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=", TAMSEL_CONTINUATION_BACKSLASH_SPACE, TAMSEL_QUOTES_KEPT,
      TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 0, nullptr},
-    {"php", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_LEADING,
+    {"php", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
      TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST, 1, 0, 0,
      nullptr},
-    {"mysql", "#;!", "#", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_LEADING,
-     TAMSEL_ESCAPES_OPTION, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST, 1, 0, 0,
+    {"mysql", "#;!", "#", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
+     TAMSEL_ESCAPES_OPTION, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST, 1, 1, 0,
      nullptr},
-    {"editorconfig", "#;", "#;", TAMSEL_INLINE_COMMENTS_AFTER_BLANK, "=:", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_KEPT,
+    {"editorconfig", "#;", "#;", TAMSEL_INLINE_COMMENTS_AFTER_SPACE, "=:", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_KEPT,
      TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 1, nullptr},
 };
 const int kKnownCount = static_cast<int>(sizeof kKnownDialects / sizeof kKnownDialects[0]);
@@ -78,9 +78,9 @@ bool Dialect::FromRules(const tamsel_dialect& rules, Dialect* dialect) {
                             AsciiUpTo(rules.inline_comment_characters, kLongestCharacters) &&
                             AsciiUpTo(rules.delimiters, kLongestCharacters) && rules.delimiters[0] &&
                             (!rules.defaults_section || AsciiUpTo(rules.defaults_section, kLongestName));
-    const bool inRange = Within(rules.inline_comments, TAMSEL_INLINE_COMMENTS_AFTER_BLANK) &&
+    const bool inRange = Within(rules.inline_comments, TAMSEL_INLINE_COMMENTS_AFTER_SPACE) &&
                          Within(rules.continuation, TAMSEL_CONTINUATION_BACKSLASH_SPACE) &&
-                         Within(rules.quotes, TAMSEL_QUOTES_LEADING) && Within(rules.escapes, TAMSEL_ESCAPES_OPTION) &&
+                         Within(rules.quotes, TAMSEL_QUOTES_GUARDING) && Within(rules.escapes, TAMSEL_ESCAPES_OPTION) &&
                          Within(rules.headers, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED) &&
                          Within(rules.bare_names, TAMSEL_BARE_NAMES_TRUE) &&
                          Within(rules.repeated_keys, TAMSEL_REPEATED_LAST) && Within(rules.merge_sections, 1) &&

@@ -70,8 +70,8 @@ bool CommentStartsAt(const Dialect& dialect, const char* begin, const char* p) {
             return false;
         case TAMSEL_INLINE_COMMENTS_ANYWHERE:
             return true;
-        case TAMSEL_INLINE_COMMENTS_AFTER_BLANK:
-            return p > begin && IsBlankByte(p[-1]);
+        case TAMSEL_INLINE_COMMENTS_AFTER_SPACE:
+            return p > begin && p[-1] == ' ';
     }
     return false;
 }
@@ -83,32 +83,27 @@ struct ValueLine {
     bool continues;
 };
 
-ValueLine ScanValueLine(const Dialect& dialect, const char* begin, bool* inQuotes) {
+// The quotation mark a value's text has opened and not closed, or 0; it
+// carries over to the value's next line.
+ValueLine ScanValueLine(const Dialect& dialect, const char* begin, char* openQuote) {
     const char* lineEnd = LineEndFrom(begin);
     const bool escapes = dialect.Escapes() != TAMSEL_ESCAPES_NONE;
     const bool backslashContinues = dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_JOINS ||
                                     dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE;
     const char* p = begin;
-    if (dialect.Quotes() == TAMSEL_QUOTES_LEADING && IsQuote(*p) && !*inQuotes) {
-        // To the closing mark, which ends the value; what follows it is no
-        // part of the value.
-        const char quote = *p;
-        const char* q = p + 1;
-        for (; q < lineEnd && *q != quote; ++q)
-            if (escapes && *q == '\\' && q + 1 < lineEnd) ++q;
-        if (q < lineEnd) return ValueLine{q + 1, false};
-    }
     for (; p < lineEnd; ++p) {
         if (*p == '\\' && (escapes || backslashContinues)) {
             if (p + 1 == lineEnd) return ValueLine{p + 1, backslashContinues && *lineEnd != '\0'};
             if (escapes) ++p;
             continue;
         }
-        if (dialect.Quotes() == TAMSEL_QUOTES_PARTS && *p == '"') {
-            *inQuotes = !*inQuotes;
+        const bool opens = (dialect.Quotes() == TAMSEL_QUOTES_PARTS && *p == '"') ||
+                           (dialect.Quotes() == TAMSEL_QUOTES_GUARDING && IsQuote(*p));
+        if (opens && (!*openQuote || *openQuote == *p)) {
+            *openQuote = *openQuote ? '\0' : *p;
             continue;
         }
-        if (!*inQuotes && CommentStartsAt(dialect, begin, p)) break;
+        if (!*openQuote && CommentStartsAt(dialect, begin, p)) break;
     }
     const char* end = TrimBlanks(begin, p);
     // Without escapes a backslash carries the value on only as the line's
@@ -124,8 +119,8 @@ bool IsCommentLine(const Dialect& dialect, const char* line) {
 // The end of a value whose first line ended at firstEnd, with its
 // continuation lines: the end of the last of them.
 const char* ValueEnd(const Dialect& dialect, const char* line, const char* valueBegin, DialectLineScan* scan) {
-    bool inQuotes = false;
-    ValueLine part = ScanValueLine(dialect, valueBegin, &inQuotes);
+    char openQuote = '\0';
+    ValueLine part = ScanValueLine(dialect, valueBegin, &openQuote);
     const char* end = part.end;
     switch (dialect.Continuation()) {
         case TAMSEL_CONTINUATION_NONE:
@@ -139,7 +134,7 @@ const char* ValueEnd(const Dialect& dialect, const char* line, const char* value
                        IsCommentLine(dialect, next))
                     next = NextLine(LineEndFrom(next));
                 if (!next) break;
-                part = ScanValueLine(dialect, next, &inQuotes);
+                part = ScanValueLine(dialect, next, &openQuote);
                 end = part.end;
             }
             break;

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Charset.h"
+#include "src/document/DialectLine.h"
+
 namespace tamsel {
 
 namespace {
@@ -230,9 +233,139 @@ std::wstring DialectValue(const Dialect& dialect, const std::wstring& text, bool
     if (dialect.Quotes() == TAMSEL_QUOTES_PARTS) return ValueOfParts(dialect, text);
     std::wstring value = dialect.Continuation() == TAMSEL_CONTINUATION_NONE ? text : JoinedLines(dialect, text);
     const bool enclosed = value.size() >= 2 && IsQuote(value[0]) && value.back() == value[0];
-    if (enclosed && (dialect.Quotes() == TAMSEL_QUOTES_ENCLOSING || dialect.Quotes() == TAMSEL_QUOTES_LEADING))
+    if (enclosed && (dialect.Quotes() == TAMSEL_QUOTES_ENCLOSING || dialect.Quotes() == TAMSEL_QUOTES_GUARDING))
         return Unescaped(dialect.Escapes(), value.substr(1, value.size() - 2));
     return Unescaped(dialect.Escapes(), value);
+}
+
+}  // namespace tamsel
+
+namespace tamsel {
+
+namespace {
+
+// A value's text as bytes that the line scan reads: syntax is ASCII, and
+// UTF-8 puts no ASCII byte inside a character.
+std::string BytesOf(const std::wstring& text) {
+    std::string bytes(text.size() * kMaxBytesPerUnit + 1, '\0');
+    bytes.resize(WideToUtf8(&bytes[0], text.c_str()));
+    return bytes;
+}
+
+std::wstring WideOf(const char* begin, const char* end) {
+    std::wstring wide(static_cast<size_t>(end - begin) + 1, L'\0');
+    wide.resize(Utf8ToWide(&wide[0], begin, static_cast<size_t>(end - begin)));
+    return wide;
+}
+
+bool IsSpace(wchar_t c) { return IsBlank(c) || c == L'\r' || c == L'\n'; }
+
+bool IsControl(wchar_t c) { return static_cast<uint32_t>(c) < 0x20 || c == 0x7F; }
+
+// Where an inline comment would begin in a value written as it is.
+bool HoldsInlineComment(const Dialect& dialect, const std::wstring& value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        const uint32_t c = static_cast<uint32_t>(value[i]);
+        if (c >= 0x80 || !dialect.Is(static_cast<char>(c), Dialect::kInlineComment)) continue;
+        if (dialect.InlineComments() == TAMSEL_INLINE_COMMENTS_ANYWHERE) return true;
+        if (dialect.InlineComments() == TAMSEL_INLINE_COMMENTS_AFTER_SPACE && i > 0 && value[i - 1] == L' ')
+            return true;
+    }
+    return false;
+}
+
+// The escape that writes c, or 0 when the dialect has none for it.
+wchar_t EscapeFor(tamsel_escapes escapes, wchar_t c) {
+    for (const wchar_t letter : {L'n', L't', L'r', L'b', L'\\', L'"'})
+        if (Escaped(escapes, letter) == c) return letter;
+    return 0;
+}
+
+}  // namespace
+
+Reason DialectValueText(const Dialect& dialect, const std::wstring& value, bool quoted,
+                        const std::wstring& continuationLead, const std::wstring& lineBreak, std::wstring* text) {
+    const tamsel_escapes escapes = dialect.Escapes();
+    // A quotation mark is escaped only where it would end the quoted text.
+    const bool escapeQuotes = quoted || dialect.Quotes() == TAMSEL_QUOTES_PARTS;
+    size_t leadingSpaces = 0;
+    while (leadingSpaces < value.size() && value[leadingSpaces] == L' ') ++leadingSpaces;
+    size_t trailingFrom = value.size();
+    while (trailingFrom > leadingSpaces && value[trailingFrom - 1] == L' ') --trailingFrom;
+    std::wstring out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const wchar_t c = value[i];
+        // Key files keep outer spaces as escapes.
+        if (escapes == TAMSEL_ESCAPES_DESKTOP && c == L' ' && (i < leadingSpaces || i >= trailingFrom)) {
+            out += L"\\s";
+            continue;
+        }
+        const wchar_t letter = EscapeFor(escapes, c);
+        if (letter && (letter != L'"' || escapeQuotes)) {
+            out += L'\\';
+            out += letter;
+            continue;
+        }
+        if (c == L'\n' || c == L'\r') {
+            if (dialect.Continuation() != TAMSEL_CONTINUATION_INDENTED || c == L'\r')
+                return Reason::ValueHoldsLineBreak;
+            out += lineBreak;
+            if (i + 1 < value.size() && value[i + 1] != L'\n') out += continuationLead;
+            continue;
+        }
+        if (IsControl(c) && c != L'\t') return Reason::ValueHoldsControl;
+        out += c;
+    }
+    *text = quoted ? L"\"" + out + L"\"" : out;
+    return Reason::None;
+}
+
+Reason WhyNotCarried(const Dialect& dialect, const std::wstring& value) {
+    const std::vector<std::wstring> lines = LinesOf(value);
+    // Continuation lines may begin on the line after the key's.
+    const bool breakFirst = lines.size() > 1 && lines[0].empty();
+    if (!value.empty() && ((IsSpace(value[0]) && !breakFirst) || IsSpace(value.back())))
+        return Reason::ValueHasOuterBlank;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (Trimmed(lines[i]) != lines[i]) return Reason::ValueHasOuterBlank;
+        if (IsCommentLine(dialect, lines[i])) return Reason::ValueHoldsComment;
+    }
+    if (HoldsInlineComment(dialect, value)) return Reason::ValueHoldsComment;
+    if (value.find_first_of(L"\"'") != std::wstring::npos) return Reason::ValueHoldsQuotes;
+    return Reason::ValueNotReadBack;
+}
+
+std::wstring DialectHeaderText(const Dialect& dialect, const std::wstring& section) {
+    const size_t dot = section.find(L'.');
+    if (dialect.Headers() != TAMSEL_HEADERS_GIT || dot == std::wstring::npos) return section;
+    std::wstring header = section.substr(0, dot) + L" \"";
+    for (size_t i = dot + 1; i < section.size(); ++i) {
+        if (section[i] == L'"' || section[i] == L'\\') header += L'\\';
+        header += section[i];
+    }
+    return header + L"\"";
+}
+
+bool ReadsBackAsKey(const Dialect& dialect, const std::wstring& line, size_t leadLength, const std::wstring& key,
+                    const std::wstring& value) {
+    // A header after it shows where the key's lines end.
+    const std::string lead = BytesOf(line.substr(0, leadLength));
+    const std::string bytes = BytesOf(line);
+    const std::string text = bytes + "\n[";
+    const DialectLineScan scan = ScanDialectLine(dialect, text.c_str(), text.c_str() + lead.size());
+    if (scan.kind != DialectLineScan::Key || scan.end != text.c_str() + bytes.size()) return false;
+    if (WideOf(scan.nameBegin, scan.nameEnd) != key) return false;
+    bool delimited = false;
+    for (const char* p = scan.nameEnd; p < scan.valueBegin; ++p) delimited |= dialect.Is(*p, Dialect::kDelimiter);
+    return DialectValue(dialect, WideOf(scan.valueBegin, scan.valueEnd), delimited) == value;
+}
+
+bool ReadsBackAsHeader(const Dialect& dialect, const std::wstring& header, const std::wstring& section) {
+    const std::string bytes = BytesOf(L"[" + header + L"]");
+    const DialectLineScan scan = ScanDialectLine(dialect, bytes.c_str(), bytes.c_str());
+    return scan.kind == DialectLineScan::Header && scan.end == bytes.c_str() + bytes.size() &&
+           ComparedSectionName(dialect, DialectSectionName(dialect, WideOf(scan.nameBegin, scan.nameEnd))) ==
+               ComparedSectionName(dialect, section);
 }
 
 }  // namespace tamsel

@@ -173,6 +173,14 @@ private:
     // The value of the first matching key line, as reading finds it.
     bool FindValue(const wchar_t* section, const wchar_t* key, tamsel::Piece* value) const;
 
+    // A new key line of the layout given at place in section, which is after
+    // the section's last named line, with its name indexed.
+    void InsertKey(TamselLong section, TamselLong place, const wchar_t* key, const wchar_t* value,
+                   const tamsel::NewLayout& layout);
+    // The line or section at index erased, with its names; they take no memory.
+    void EraseLine(TamselLong section, TamselLong index);
+    void EraseSection(TamselLong index);
+
     // The key line at position key among the key lines of the section at
     // index section; -1 when there is none.
     TamselLong KeyLineAt(TamselLong section, TamselLong key) const;
@@ -209,6 +217,10 @@ private:
     std::wstring DialectLineValue(size_t section, size_t line) const;
     const std::vector<tamsel::DialectPlace>* DialectPlaces(const wchar_t* section, const wchar_t* key) const;
     bool DialectValueOf(const wchar_t* section, const wchar_t* key, std::wstring* value) const;
+    // Stores and deletions under such a dialect (src/document/DialectStore.cpp).
+    tamsel::Outcome SetDialectString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    int DeleteDialectKey(const wchar_t* section, const wchar_t* key);
+    int DeleteDialectSection(const wchar_t* section);
     // Under the library's own: a section's key lines that reading finds by
     // the name, in order.
     std::vector<size_t> IniKeyLines(TamselLong section, const wchar_t* key) const;

@@ -1,6 +1,7 @@
 #include "src/document/LineStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <utility>
@@ -246,10 +247,13 @@ void LineStore::Free(const Line& line) {
     freeSlots_.push_back(line.begin);
 }
 
-void LineStore::ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length) {
+void LineStore::ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length, const char* gap) {
     Line& line = sections_[section].lines[index];
     if (line.kind == Line::Stored) {
         StoredLine& stored = Slot(line.begin);
+        // Everything that takes memory is made before the line changes.
+        std::string layout;
+        if (gap) layout.assign(stored.layout, 0, stored.leadLength).append(gap);
         // A value that fits the string of the one it replaces takes its
         // place there: nothing is allocated, so nothing can fail.
         if (stored.nameLength + length <= stored.text.capacity()) {
@@ -260,13 +264,16 @@ void LineStore::ReplaceValue(size_t section, size_t index, const wchar_t* value,
             text.append(stored.text, 0, stored.nameLength).append(value, length);
             stored.text.swap(text);
         }
+        if (gap) stored.layout.swap(layout);
         stored.hasValue = true;
         return;
     }
     const LineView read = LineAt(section, index);
     wchar_t name[TAMSEL_NAME_CHARS];
     const size_t nameLength = text_.Decode(read.name, name);
-    StoredLine stored = NewStoredLine(name, nameLength, value, length, read.layout);
+    LineLayout layout = read.layout;
+    if (gap) layout.gap = Piece::Bytes(gap, gap + std::strlen(gap));
+    StoredLine stored = NewStoredLine(name, nameLength, value, length, layout);
     stored.trailingBegin = text_.OffsetOf(read.trailing.bytes);
     stored.trailingEnd = stored.trailingBegin + static_cast<uint32_t>(read.trailing.length);
     SlotRoom room(*this, 1);

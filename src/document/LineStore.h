@@ -120,8 +120,9 @@ public:
 
     // Each change either completes or, running out of memory, leaves the
     // lines as they were.
-    // Replaces the value of a line (a key line, or any line of an empty name).
-    void ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length);
+    // Replaces the value of a line (a key line, or any line of an empty name),
+    // and with gap its separator run, which a line of a layout kept has.
+    void ReplaceValue(size_t section, size_t index, const wchar_t* value, size_t length, const char* gap = nullptr);
     // A new line of name and value put at index, the later ones moving on.
     void InsertLine(size_t section, size_t index, const wchar_t* name, const wchar_t* value, const NewLayout& layout);
     // A new section of the name given at index section, with one line.

@@ -33,7 +33,16 @@ enum class Reason {
     KeyNameHasOuterBlank,      // the reader drops blanks around a name
     ValueHoldsLineBreak,
     ValueNotReadBack,  // within its line's layout, which is kept
-    NullArgument,      // a null section, key or value
+    // A store a dialect's text cannot carry: in a value a character other
+    // than a line break below U+0020, blanks at an end, a comment's
+    // character, quotation marks it cannot escape; a name it would read
+    // otherwise.
+    ValueHoldsControl,
+    ValueHasOuterBlank,
+    ValueHoldsComment,
+    ValueHoldsQuotes,
+    NameNotReadBack,
+    NullArgument,  // a null section, key or value
 };
 
 struct Outcome {

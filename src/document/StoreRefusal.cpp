@@ -42,6 +42,19 @@ bool TooLong(const wchar_t* name, size_t length, TextEncoding encoding) {
 
 }  // namespace
 
+tamsel::Reason WhyNotStorableNames(const wchar_t* section, const wchar_t* key, TextEncoding encoding) {
+    size_t length;
+    const unsigned inSection = Scan(section, &length);
+    if (TooLong(section, length, encoding)) return Reason::SectionNameTooLong;
+    if (inSection & kHoldsLineBreak) return Reason::SectionNameHoldsLineBreak;
+    const unsigned inKey = Scan(key, &length);
+    if (TooLong(key, length, encoding)) return Reason::KeyNameTooLong;
+    if (inKey & kHoldsLineBreak) return Reason::KeyNameHoldsLineBreak;
+    if (key[0] == L'[') return Reason::KeyNameStartsWithBracket;
+    if (length > 0 && (IsBlank(key[0]) || IsBlank(key[length - 1]))) return Reason::KeyNameHasOuterBlank;
+    return Reason::None;
+}
+
 tamsel::Reason WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
                               TextClasses* inValue) {
     size_t length;

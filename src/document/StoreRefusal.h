@@ -15,6 +15,9 @@ namespace tamsel {
 // With None, *inValue (when not null) gets what the value holds.
 tamsel::Reason WhyNotStorable(const wchar_t* section, const wchar_t* key, const wchar_t* value, TextEncoding encoding,
                               TextClasses* inValue = nullptr);
+// The rules of names that hold under every dialect: their length, no line
+// break, no blank at a key name's ends or "[" at its start.
+tamsel::Reason WhyNotStorableNames(const wchar_t* section, const wchar_t* key, TextEncoding encoding);
 
 }  // namespace tamsel
 

@@ -91,6 +91,7 @@ bool CTamsel::ValueOf(const wchar_t* section, const wchar_t* key, std::wstring* 
 // the lines change.
 tamsel::Outcome CTamsel::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     if (!section || !key || !value) return Outcome{Reason::NullArgument};
+    if (!m_Dialect.IsIni()) return SetDialectString(section, key, value);
     TextClasses inValue;
     const Reason refusal = WhyNotStorable(section, key, value, m_Text.form.encoding, &inValue);
     if (refusal != Reason::None) return Outcome{refusal};
@@ -127,17 +128,22 @@ tamsel::Outcome CTamsel::SetString(const wchar_t* section, const wchar_t* key, c
         added.layout.gap = Piece::Bytes(layout.gap.data(), layout.gap.data() + layout.gap.size());
         if (!ReadsBackInLayout(added, value, inValue)) return Outcome{Reason::ValueNotReadBack};
     }
+    InsertKey(sectionIndex, place, key, value, layout);
+    return Outcome();
+}
+
+void CTamsel::InsertKey(TamselLong section, TamselLong place, const wchar_t* key, const wchar_t* value,
+                        const NewLayout& layout) {
     // A new line goes after the section's last line with a name: only lines
     // without one follow it, which the table of names does not hold, so the
     // table stands and only the places kept for those lines move on.
-    NameIndex::Room room = ReserveLine(sectionIndex);
-    m_Lines.InsertLine(at, static_cast<size_t>(place), key, value, layout);
-    LineNames& names = m_LineNames[at];
+    NameIndex::Room room = ReserveLine(section);
+    m_Lines.InsertLine(static_cast<size_t>(section), static_cast<size_t>(place), key, value, layout);
+    LineNames& names = m_LineNames[static_cast<size_t>(section)];
     if (names.firstUnnamed >= place) ++names.firstUnnamed;
     if (names.firstUnnamedValue >= place) ++names.firstUnnamedValue;
-    IndexLine(sectionIndex, place, std::move(room));
+    IndexLine(section, place, std::move(room));
     ++m_nChanges;
-    return Outcome();
 }
 
 bool CTamsel::ReadsBackInLayout(const LineView& line, const wchar_t* value, const TextClasses& inValue) const {

@@ -1,0 +1,130 @@
+// Stores and deletions of a document read under a dialect other than the
+// library's own. A store changes the line whose value the getters give, or
+// adds one where the dialect reads it, with text that the dialect reads
+// back as the value given: each line is scanned again as it would be
+// written before anything changes.
+#include "src/document/DialectText.h"
+#include "src/document/Document.h"
+#include "src/document/StoreRefusal.h"
+
+using namespace tamsel;
+
+namespace {
+
+// Deeper than the key's own lead: a continuation line's.
+const wchar_t kContinuationIndent[] = L"    ";
+
+// The separator run of a line written without one.
+const char kNewGap[] = " = ";
+
+std::wstring Widened(const std::string& bytes) { return std::wstring(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    const Reason names = WhyNotStorableNames(section, key, m_Text.form.encoding);
+    if (names != Reason::None) return Outcome{names};
+    const std::wstring lineBreak = Widened(LineBreakBytes(NewLineBreak()));
+    const DialectIndex& index = DialectNames();
+    const std::wstring sectionName = ComparedSectionName(m_Dialect, section);
+    // The text of value after a line's lead, name and separator run, once it
+    // reads back there; with trailing, the text after it on its line.
+    std::wstring text;
+    const auto fits = [&](const std::wstring& lead, const std::wstring& name, const std::wstring& gap,
+                          const std::wstring& trailing) -> Reason {
+        if (!ReadsBackAsKey(m_Dialect, lead + name + gap + L"x" + trailing, lead.size(), name, L"x"))
+            return Reason::NameNotReadBack;
+        // As it is, else in quotation marks where the dialect takes them off.
+        const bool quotes = m_Dialect.Quotes() != TAMSEL_QUOTES_KEPT;
+        for (const bool quoted : {false, true}) {
+            if (quoted && !quotes) break;
+            const Reason carried =
+                DialectValueText(m_Dialect, value, quoted, lead + kContinuationIndent, lineBreak, &text);
+            if (carried != Reason::None) return carried;
+            if (ReadsBackAsKey(m_Dialect, lead + name + gap + text + trailing, lead.size(), name, value))
+                return Reason::None;
+        }
+        return WhyNotCarried(m_Dialect, value);
+    };
+
+    if (const std::vector<DialectPlace>* places = index.KeysNamed(sectionName, ComparedKeyName(m_Dialect, key))) {
+        const DialectPlace target = m_Dialect.LastWins() ? places->back() : places->front();
+        const LineView line = m_Lines.LineAt(target.section, target.line);
+        std::wstring gap = WideText(line.layout.gap);
+        bool delimited = false;
+        for (const wchar_t c : gap) delimited |= c < 0x80 && m_Dialect.Is(static_cast<char>(c), Dialect::kDelimiter);
+        // A name that stood alone gets a delimiter with its value, and a
+        // value whose lines began on the next line a blank before it.
+        const std::wstring old = WideText(line.value);
+        const bool gapChanges = !delimited || (!gap.empty() && gap.back() != L' ' && gap.back() != L'\t' &&
+                                               !old.empty() && (old[0] == L'\r' || old[0] == L'\n'));
+        if (!delimited)
+            gap += Widened(kNewGap);
+        else if (gapChanges)
+            gap += L' ';
+        const Reason refusal = fits(WideText(line.layout.lead), WideText(line.name), gap, WideText(line.trailing));
+        if (refusal != Reason::None) return Outcome{refusal};
+        m_Lines.ReplaceValue(target.section, target.line, text.c_str(), text.size(),
+                             gapChanges ? std::string(gap.begin(), gap.end()).c_str() : nullptr);
+        return Outcome();
+    }
+
+    const std::vector<uint32_t>* sections = index.SectionsNamed(sectionName);
+    if (!sections) {
+        const std::wstring header = DialectHeaderText(m_Dialect, section);
+        if (!ReadsBackAsHeader(m_Dialect, header, section)) return Outcome{Reason::NameNotReadBack};
+        const Reason refusal = fits(L"", key, Widened(kNewGap), L"");
+        if (refusal != Reason::None) return Outcome{refusal};
+        const unsigned long long before = m_nChanges;
+        const bool first = !section[0];
+        AddSectionWithKey(header.c_str(), key, text.c_str(), first);
+        if (!first && m_DialectIndex.changes == before) {
+            // The section went last: no place moved.
+            const uint32_t added = static_cast<uint32_t>(m_Lines.SectionCount() - 1);
+            m_DialectIndex.AddSection(sectionName, added);
+            m_DialectIndex.AddKey(sectionName, ComparedKeyName(m_Dialect, key), DialectPlace{added, 0});
+            m_DialectIndex.changes = m_nChanges;
+        }
+        return Outcome();
+    }
+    // A new key goes where it is read: into the last section of the name
+    // when the dialect merges them, else the first.
+    const TamselLong target = m_Dialect.MergesSections() ? sections->back() : sections->front();
+    NewLayout layout;
+    const TamselLong place = PlaceForNewKey(target, wcslen(key), &layout);
+    const std::wstring gap = layout.present ? Widened(layout.gap) : Widened(kNewGap);
+    const Reason refusal = fits(Widened(layout.lead), key, gap, L"");
+    if (refusal != Reason::None) return Outcome{refusal};
+    const unsigned long long before = m_nChanges;
+    InsertKey(target, place, key, text.c_str(), layout);
+    if (m_DialectIndex.changes == before) {
+        // Only lines without a name follow the new one: no place moved.
+        m_DialectIndex.AddKey(sectionName, ComparedKeyName(m_Dialect, key),
+                              DialectPlace{static_cast<uint32_t>(target), static_cast<uint32_t>(place)});
+        m_DialectIndex.changes = m_nChanges;
+    }
+    return Outcome();
+}
+
+int CTamsel::DeleteDialectKey(const wchar_t* section, const wchar_t* key) {
+    const std::vector<DialectPlace>* found =
+        DialectNames().KeysNamed(ComparedSectionName(m_Dialect, section), ComparedKeyName(m_Dialect, key));
+    if (!found) return 0;
+    // Every line of the key goes, its continuation lines with it, so that
+    // no earlier value comes to light; from the last, so that the places
+    // before it stand.
+    const std::vector<DialectPlace> places = *found;
+    for (auto place = places.rbegin(); place != places.rend(); ++place) EraseLine(place->section, place->line);
+    return 1;
+}
+
+int CTamsel::DeleteDialectSection(const wchar_t* section) {
+    const std::vector<uint32_t>* found = DialectNames().SectionsNamed(ComparedSectionName(m_Dialect, section));
+    if (!found) return 0;
+    // Every section the name reads goes: all of them where the dialect
+    // merges them, else the first, whose keys alone the name reaches.
+    const std::vector<uint32_t> sections =
+        m_Dialect.MergesSections() ? *found : std::vector<uint32_t>(1, found->front());
+    for (auto at = sections.rbegin(); at != sections.rend(); ++at) EraseSection(*at);
+    return 1;
+}
