@@ -407,6 +407,20 @@ TAMSEL_API const char* tamsel_dialect_name(void* handle);
  * count of them (0, with TAMSEL_ERROR_NOT_FOUND, when there is none), and
  * the one at index as tamsel_get_utf8 gives a value. Both set the last
  * error. */
+/* The position of the first section that the name reads under the
+ * document's dialect (the first of those a dialect merges), for the
+ * functions that take positions; -1, with TAMSEL_ERROR_NOT_FOUND, when there
+ * is none. Sets the last error. */
+TAMSEL_API int32_t tamsel_find_section_utf8(void* handle, const char* section);
+/* The keys a lookup finds in the section of the name: each once, in the
+ * order of the text and as its first line spells it, then the keys of a
+ * defaults section that it has not of its own (configparser's DEFAULT). The
+ * count (-1, with TAMSEL_ERROR_NOT_FOUND, when there is no such section),
+ * and the name at index as tamsel_get_utf8 gives a value. Both set the last
+ * error. */
+TAMSEL_API int32_t tamsel_section_key_count_utf8(void* handle, const char* section);
+TAMSEL_API int tamsel_section_key_utf8(void* handle, const char* section, int32_t index, char* buffer, size_t capacity,
+                                       size_t* length);
 TAMSEL_API int32_t tamsel_value_count_utf8(void* handle, const char* section, const char* key);
 TAMSEL_API int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int32_t index, char* buffer,
                                    size_t capacity, size_t* length);

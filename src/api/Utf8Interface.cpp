@@ -73,6 +73,13 @@ int OnDocument(void* handle, Work work) {
     return call.document() ? work(*call.document()) : NoSuchHandle();
 }
 
+// As OnDocument, for a call whose failure is -1.
+template <class Work>
+int32_t OnDocumentOrMinusOne(void* handle, Work work) {
+    DocumentCall call(handle);
+    return call.document() ? work(*call.document()) : NoSuchHandle() - 1;
+}
+
 // A copied text's length is 0 unless the text exists.
 void ClearLength(size_t* length) {
     if (length) *length = 0;
@@ -233,6 +240,49 @@ int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int3
             if (index < 0 || !document.ValueAt(wideSection.c_str(), wideKey.c_str(), size_t(index), &value))
                 return Fail(TAMSEL_ERROR_NOT_FOUND);
             return GiveUtf8(value.c_str(), buffer, capacity, length);
+        });
+    });
+}
+
+int32_t tamsel_find_section_utf8(void* handle, const char* section) {
+    return Guarded<int32_t>([&]() -> int32_t {
+        std::wstring wideSection;
+        const TamselLong reason = Widen(section, &wideSection);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason) - 1;
+        return OnDocumentOrMinusOne(handle, [&](const CTamsel& document) -> int32_t {
+            const TamselLong found = document.SectionNamed(wideSection.c_str());
+            if (found < 0) return Fail(TAMSEL_ERROR_NOT_FOUND) - 1;
+            Succeed();
+            return static_cast<int32_t>(found);
+        });
+    });
+}
+
+int32_t tamsel_section_key_count_utf8(void* handle, const char* section) {
+    return Guarded<int32_t>([&]() -> int32_t {
+        std::wstring wideSection;
+        const TamselLong reason = Widen(section, &wideSection);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason) - 1;
+        return OnDocumentOrMinusOne(handle, [&](const CTamsel& document) -> int32_t {
+            const std::vector<std::wstring>* names = document.SectionKeyNames(wideSection.c_str());
+            if (!names) return Fail(TAMSEL_ERROR_NOT_FOUND) - 1;
+            Succeed();
+            return names->size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(names->size());
+        });
+    });
+}
+
+int tamsel_section_key_utf8(void* handle, const char* section, int32_t index, char* buffer, size_t capacity,
+                            size_t* length) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        std::wstring wideSection;
+        const TamselLong reason = Widen(section, &wideSection);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            const std::vector<std::wstring>* names = document.SectionKeyNames(wideSection.c_str());
+            if (!names || index < 0 || static_cast<size_t>(index) >= names->size()) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8((*names)[static_cast<size_t>(index)].c_str(), buffer, capacity, length);
         });
     });
 }

@@ -3,6 +3,8 @@
 // a repeated key, every section of a name where the dialect merges them,
 // and a defaults section's keys for a section without its own
 // (src/document/DialectIndex.h).
+#include <set>
+
 #include "src/document/DialectText.h"
 #include "src/document/Document.h"
 #include "src/document/Names.h"
@@ -98,6 +100,17 @@ bool CTamsel::ValueAt(const wchar_t* section, const wchar_t* key, size_t index, 
     return true;
 }
 
+namespace {
+
+// A name as the library's own rules compare it: A to Z folded.
+std::wstring FoldedAscii(std::wstring name) {
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return name;
+}
+
+}  // namespace
+
 std::vector<size_t> CTamsel::IniKeyLines(TamselLong section, const wchar_t* key) const {
     const size_t at = static_cast<size_t>(section);
     const SoughtName sought(key);
@@ -105,4 +118,47 @@ std::vector<size_t> CTamsel::IniKeyLines(TamselLong section, const wchar_t* key)
     for (size_t line = 0; line < m_Lines.LineCount(at); ++line)
         if (m_Lines.HasValue(at, line) && sought.Matches(m_Text, m_Lines.LineName(at, line))) lines.push_back(line);
     return lines;
+}
+
+TamselLong CTamsel::SectionNamed(const wchar_t* section) const {
+    if (m_Dialect.IsIni()) return FindSection(section);
+    const std::vector<uint32_t>* sections = DialectNames().SectionsNamed(ComparedSectionName(m_Dialect, section));
+    return sections ? static_cast<TamselLong>(sections->front()) : -1;
+}
+
+const std::vector<std::wstring>* CTamsel::SectionKeyNames(const wchar_t* section) const {
+    SectionKeys& listed = m_SectionKeys;
+    if (listed.changes == m_nChanges && listed.section == section) return listed.found ? &listed.names : nullptr;
+    SectionKeys made;
+    made.section = section;
+    const auto add = [&](std::set<std::wstring>& seen, size_t at) {
+        for (size_t line = 0; line < m_Lines.LineCount(at); ++line) {
+            if (!m_Lines.HasValue(at, line)) continue;
+            std::wstring name = WideText(m_Lines.LineName(at, line));
+            const std::wstring compared = m_Dialect.IsIni() ? FoldedAscii(name) : ComparedKeyName(m_Dialect, name);
+            if (seen.insert(compared).second) made.names.push_back(std::move(name));
+        }
+    };
+    std::set<std::wstring> seen;
+    if (m_Dialect.IsIni()) {
+        const TamselLong found = FindSection(section);
+        made.found = found >= 0;
+        if (made.found) add(seen, static_cast<size_t>(found));
+    } else {
+        const DialectIndex& names = DialectNames();
+        const std::wstring compared = ComparedSectionName(m_Dialect, section);
+        const std::vector<uint32_t>* sections = names.SectionsNamed(compared);
+        made.found = sections != nullptr;
+        for (size_t i = 0; sections && i < (m_Dialect.MergesSections() ? sections->size() : 1); ++i)
+            add(seen, (*sections)[i]);
+        // Then the defaults section's keys that it has not of its own.
+        const std::wstring defaults = ComparedSectionName(m_Dialect, m_Dialect.DefaultsSection());
+        const std::vector<uint32_t>* defaultSections =
+            made.found && !m_Dialect.DefaultsSection().empty() && compared != defaults ? names.SectionsNamed(defaults)
+                                                                                       : nullptr;
+        for (size_t i = 0; defaultSections && i < defaultSections->size(); ++i) add(seen, (*defaultSections)[i]);
+    }
+    made.changes = m_nChanges;
+    listed = std::move(made);
+    return listed.found ? &listed.names : nullptr;
 }

@@ -92,6 +92,12 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     const TamselLong target = m_Dialect.MergesSections() ? sections->back() : sections->front();
     NewLayout layout;
     const TamselLong place = PlaceForNewKey(target, wcslen(key), &layout);
+    // A neighbour whose value began on the next line has a blank before its
+    // delimiter and none after; a value on the key's own line gets one.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (layout.present && layout.gap.size() > 1 && blank(layout.gap.front()) && !blank(layout.gap.back()) &&
+        value[0] != L'\n')
+        layout.gap += ' ';
     const std::wstring gap = layout.present ? Widened(layout.gap) : Widened(kNewGap);
     const Reason refusal = fits(Widened(layout.lead), key, gap, L"");
     if (refusal != Reason::None) return Outcome{refusal};

@@ -127,6 +127,15 @@ public:
     size_t ValueCount(const wchar_t* section, const wchar_t* key) const;
     bool ValueAt(const wchar_t* section, const wchar_t* key, size_t index, std::wstring* value) const;
 
+    // The position of the first section the name reads (under a dialect that
+    // merges the sections of a name, the first of them), or -1.
+    TamselLong SectionNamed(const wchar_t* section) const;
+    // The keys the name's section has, as a lookup finds them: each name
+    // once, in the order of the text, as its first line spells it, with a
+    // defaults section's after its own; null when there is no such
+    // section. Valid until the next change or call.
+    const std::vector<std::wstring>* SectionKeyNames(const wchar_t* section) const;
+
     // The lines of the text read last that were kept as raw text only for
     // want of an "=" after their name (under another dialect: that it does
     // not read), by their 1-based numbers.
@@ -230,6 +239,15 @@ private:
     tamsel::LineStore m_Lines;
     tamsel::Dialect m_Dialect;
     mutable tamsel::DialectIndex m_DialectIndex;
+    // The last section whose keys were listed, kept while m_nChanges is what
+    // it was: a host lists them by index.
+    struct SectionKeys {
+        unsigned long long changes = ~0ull;
+        std::wstring section;
+        bool found = false;
+        std::vector<std::wstring> names;
+    };
+    mutable SectionKeys m_SectionKeys;
 
     wchar_t m_szFilePath[TAMSEL_PATH_CHARS];
     TamselU64 m_ullFileParam;

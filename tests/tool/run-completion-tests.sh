@@ -29,10 +29,11 @@ offers() {
     fi
 }
 
-offers 'get\nset\ndel\nmerge\nlist\ndump\ncheck\nfmt\nhelp\n--help\n--version' ''
-offers 'del\ndump' d
+offers 'get\nset\ndel\nmerge\nlist\ndump\ncheck\nfmt\ndialects\nhelp\n--help\n--version\n--dialect=' ''
+offers 'del\ndialects\ndump' d
 offers 'service.dump\nservice.ini\nservice.json' get servi
 offers 'server\nPaths\nempty' get service.ini ''
+offers 'server\nPaths\nempty' --dialect ini get service.ini ''
 offers 'Paths' get service.ini P
 offers 'host\nPort\npath\nempty\nport' get service.ini server ''
 offers 'path\nport' set --existing service.ini server p

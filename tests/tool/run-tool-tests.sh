@@ -1071,6 +1071,43 @@ EOF
     fi
 }
 
+cases_dialect() {
+    fresh
+    printf '[Desktop Entry]\nCategories=Utility;TextEditor;\n#Name=old\nName=A\\sB\nbroken line\n' >app.desktop
+    # The file's name chooses its dialect; --dialect, before or after the
+    # command, overrides it; standard input is read as ini.
+    expect 0 'Utility;TextEditor;\n' '' get app.desktop 'Desktop Entry' Categories
+    expect 0 'Utility\n' '' --dialect=ini get app.desktop 'Desktop Entry' Categories
+    expect 0 'Utility\n' '' get app.desktop 'Desktop Entry' Categories --dialect ini
+    from app.desktop expect 0 'Utility\n' '' get - 'Desktop Entry' Categories
+    from app.desktop expect 0 'A B\n' '' --dialect=desktop get - 'Desktop Entry' Name
+    expect 2 '' "tamsel: no dialect nope (tamsel dialects lists them)\n$(usage_line 'COMMAND ARGUMENTS... (tamsel --help lists the commands)')" \
+        --dialect=nope get app.desktop s k
+    expect 2 '' "~--dialect needs a value" get app.desktop s k --dialect
+    expect 0 '[Desktop Entry] Categories = Utility;TextEditor;\n[Desktop Entry] Name = A B\n' '' dump app.desktop
+    expect 0 'app.desktop: valid\n' 'app.desktop:5: kept as text: not read by desktop\n' check app.desktop
+    expect 0 '~repeated sections:  read as one' '' dialects
+    # Stores as the dialect reads them back, or refused naming why.
+    expect 0 '' '' set app.desktop 'Desktop Entry' Comment ' padded'
+    expect 0 ' padded\n' '' get app.desktop 'Desktop Entry' Comment
+    file_is app.desktop '[Desktop Entry]\nCategories=Utility;TextEditor;\n#Name=old\nName=A\\sB\nComment=\\spadded\nbroken line\n'
+    printf '[DEFAULT]\nbase = 1\n[testenv]\ndeps =\n    pytest\n    # cov\n    mock\n[testenv]\nextra = 2\n' >tox.ini
+    expect 0 '{\n  "deps": "\\npytest\\nmock",\n  "extra": "2",\n  "base": "1"\n}\n' '' get --json tox.ini testenv
+    expect 0 'deps\nextra\nbase\n' '' list tox.ini testenv
+    expect 1 '' 'tamsel: tox.ini not changed: the dialect cannot carry a space or TAB at a value'"'"'s start or end\n' \
+        set tox.ini testenv deps ' x'
+    expect 0 '' '' del tox.ini testenv deps
+    file_is tox.ini '[DEFAULT]\nbase = 1\n[testenv]\n[testenv]\nextra = 2\n'
+    printf '[remote "origin"]\n\tfetch = a\n\tfetch = b ; c\n' >.gitconfig
+    expect 0 'b\n' '' get .gitconfig remote.origin fetch
+    expect 0 '' '' set .gitconfig remote.origin fetch 'x ;y'
+    file_is .gitconfig '[remote "origin"]\n\tfetch = a\n\tfetch = "x ;y" ; c\n'
+    # The fixed form is the library's own.
+    printf '[Desktop Entry]\nCategories=Utility;TextEditor;\n' >small.desktop
+    expect 0 '[Desktop Entry]\nCategories = Utility;TextEditor;\n' '' fmt small.desktop
+    expect 2 '' '~fmt writes the library'"'"'s own form' fmt tox.ini --dialect=python
+}
+
 "cases_$group"
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed"

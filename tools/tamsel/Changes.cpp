@@ -1,6 +1,5 @@
 #include "tools/tamsel/Changes.h"
 
-#include <map>
 #include <utility>
 
 #include "tools/tamsel/Output.h"
@@ -32,54 +31,22 @@ const Change* FirstNotText(const HostDocument& document, const std::vector<Chang
 
 std::string Named(const Change& change) { return "[" + change.section + "] " + change.key; }
 
-// What reading finds in a document, looked up by the bytes of names: the
-// first section of each name, and in it the first key of each name.
-class ReadBack {
-public:
-    explicit ReadBack(const HostDocument& document) : document_(document) {
-        for (TamselLong section = 0; section < document.SectionCount(); ++section)
-            sections_.emplace(FoldedName(document.SectionName(section)), section);
-    }
-
-    // The value's bytes; false when reading finds none.
-    bool ValueOf(const Change& change, std::string* value) {
-        const std::wstring* found = Find(change);
-        if (found) *value = document_.Bytes(*found);
-        return found != nullptr;
-    }
-    bool Finds(const Change& change) { return Find(change) != nullptr; }
-
-private:
-    const std::wstring* Find(const Change& change) {
-        std::wstring section, key;
-        if (!document_.TextOf(change.section, &section) || !document_.TextOf(change.key, &key)) return nullptr;
-        const auto found = sections_.find(FoldedName(section));
-        if (found == sections_.end()) return nullptr;
-        const std::map<std::wstring, std::wstring>& keys = KeysOf(found->second);
-        const auto line = keys.find(FoldedName(key));
-        return line == keys.end() ? nullptr : &line->second;
-    }
-
-    const std::map<std::wstring, std::wstring>& KeysOf(TamselLong section) {
-        auto known = keys_.find(section);
-        if (known != keys_.end()) return known->second;
-        std::map<std::wstring, std::wstring>& keys = keys_[section];
-        for (TamselLong key = 0; key < document_.KeyCount(section); ++key)
-            keys.emplace(FoldedName(document_.KeyName(section, key)), document_.KeyValue(section, key));
-        return keys;
-    }
-
-    const HostDocument& document_;
-    std::map<std::wstring, TamselLong> sections_;  // emplace keeps the first of a name
-    std::map<TamselLong, std::map<std::wstring, std::wstring>> keys_;
-};
+// The value's bytes that reading finds in document; false when it finds none.
+bool ValueRead(const HostDocument& document, const Change& change, std::string* value) {
+    std::wstring section, key, found;
+    if (!document.TextOf(change.section, &section) || !document.TextOf(change.key, &key) ||
+        !document.ValueOf(section, key, &found))
+        return false;
+    *value = document.Bytes(found);
+    return true;
+}
 
 }  // namespace
 
 const Change* FirstMissing(const HostDocument& document, const std::vector<Change>& changes) {
-    ReadBack found(document);
+    std::string value;
     for (const Change& change : changes)
-        if (!found.Finds(change)) return &change;
+        if (!ValueRead(document, change, &value)) return &change;
     return nullptr;
 }
 
@@ -106,15 +73,14 @@ bool StoreChanges(HostDocument* document, const Argument& file, const std::vecto
     // read from memory; the layout the tool keeps refuses such values.)
     if (document->IsUtf16()) return true;
     HostDocument reread;
-    const bool readable = reread.ReadText(document->Text());
-    ReadBack found(reread);
+    const bool readable = reread.ReadText(document->Text(), document);
     for (const Change& change : changes) {
         std::string value;
-        if (readable && found.ValueOf(change, &value) && value == change.value) continue;
+        const bool found = readable && ValueRead(reread, change, &value);
+        if (found && value == change.value) continue;
         const std::string which = nameEach ? "the value of " + Named(change) : "the value";
         Report(file.text + " not changed: " + which +
-               (readable && found.ValueOf(change, &value) ? " would read back as \"" + value + "\""
-                                                          : " would not read back"));
+               (found ? " would read back as \"" + value + "\"" : " would not read back"));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/tamsel/Changes.h"
+#include "tools/tamsel/Dialects.h"
 #include "tools/tamsel/Documents.h"
 #include "tools/tamsel/HostCommands.h"
 #include "tools/tamsel/Output.h"
@@ -73,7 +74,9 @@ int RunCheck(const Invocation& call) {
             continue;
         }
         const std::vector<TamselU64> kept = document.LinesKeptAsText();
-        for (TamselU64 line : kept) ReportAtLine(SourceName(source), line, "kept as text: no \"=\"");
+        const std::string why =
+            document.IsIni() ? "kept as text: no \"=\"" : "kept as text: not read by " + document.DialectName();
+        for (TamselU64 line : kept) ReportAtLine(SourceName(source), line, why);
         if (strict && !kept.empty())
             status = kFailure;
         else
@@ -87,6 +90,12 @@ int RunFmt(const Invocation& call) {
     const bool inPlace = call.Option("--in-place") != nullptr;
     if (inPlace && IsStandardInput(file))
         return UsageError(FindCommand("fmt"), "--in-place needs a file, not standard input");
+    // The fixed form is the library's own rules': a file whose name calls for
+    // another dialect is written in it too, but not one named on purpose.
+    const tamsel_dialect* chosen = DialectChosenForEveryFile();
+    if (chosen && std::string(chosen->name) != "ini")
+        return UsageError(FindCommand("fmt"), "fmt writes the library's own form: it takes no other --dialect");
+    ChooseDialectForEveryFile(tamsel_dialect_named("ini"));
     ChangeLock lock;
     if (inPlace && !LockForChange(file, &lock)) return kFailure;
     HostDocument document;
@@ -202,6 +211,17 @@ const std::vector<Command>& AllCommands() {
          1,
          {{"--in-place", false}},
          RunFmt},
+        {"dialects",
+         "",
+         "Lists the dialects --dialect takes, each with its rules: \"ini\", the\n"
+         "library's own; \"windows\", the Win32 profile API's; \"python\",\n"
+         "configparser's; \"desktop\", GLib's key files'; \"git\", git config's;\n"
+         "\"systemd\", unit files'; \"php\", parse_ini_file's raw mode; \"mysql\",\n"
+         "option files'; \"editorconfig\", .editorconfig's.\n",
+         0,
+         0,
+         {},
+         RunDialects},
     };
     return commands;
 }

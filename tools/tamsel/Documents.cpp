@@ -5,10 +5,25 @@
 
 #include "tools/tamsel/Output.h"
 #include "tools/tamsel/System.h"
+#include "tools/tamsel/Utf8.h"
 
 namespace {
 
 const char kStandardInputName[] = "<stdin>";
+
+const tamsel_dialect* g_dialectForEveryFile = nullptr;
+
+// A text the library gives through a buffer of the size it asks for, as
+// the file's wide text; false when get gives nothing.
+template <class Get>
+bool GivenText(Get get, std::wstring* text) {
+    size_t length = 0;
+    if (!get(nullptr, 0, &length) && tamsel_last_error(nullptr) != TAMSEL_ERROR_BUFFER_TOO_SMALL) return false;
+    std::string bytes(length + 1, '\0');
+    if (!get(&bytes[0], bytes.size(), &length)) return false;
+    bytes.resize(length);
+    return DecodeUtf8(bytes, text);
+}
 
 // ": <the system's reason>", or nothing when there is no system error.
 std::string BecauseOf(int systemError) { return systemError ? ": " + SystemErrorText(systemError) : ""; }
@@ -93,11 +108,20 @@ bool LockForChange(const Argument& file, ChangeLock* lock) {
     return lock->Acquire(file);
 }
 
+void ChooseDialectForEveryFile(const tamsel_dialect* dialect) { g_dialectForEveryFile = dialect; }
+
+const tamsel_dialect* DialectChosenForEveryFile() { return g_dialectForEveryFile; }
+
 HostDocument::~HostDocument() {
     if (handle_) ConfigCloseIni(handle_);
 }
 
 bool HostDocument::Read(const Argument& source, IfMissing ifMissing) {
+    const tamsel_dialect* dialect = g_dialectForEveryFile;
+    if (!dialect && !IsStandardInput(source))
+        dialect = tamsel_dialect_named(tamsel_dialect_for_path(source.text.c_str()));
+    // The library's own rules are read through the functions every host has.
+    dialect_ = dialect && std::string(dialect->name) != "ini" ? dialect : nullptr;
     if (IsStandardInput(source)) {
         std::string text;
         int error = 0;
@@ -105,23 +129,34 @@ bool HostDocument::Read(const Argument& source, IfMissing ifMissing) {
             Report("cannot read standard input" + BecauseOf(error));
             return false;
         }
-        return ReadText(text) || ExplainFailedOpen(source, IfMissing::Fail);
+        return (handle_ = Open(text)) != nullptr || ExplainFailedOpen(source, IfMissing::Fail);
     }
     if (!UsablePath(source, "read")) return false;
-    handle_ = ConfigOpenIni(source.path.c_str(), 0);
+    handle_ = Open(source);
     if (handle_) return true;
     if (!ExplainFailedOpen(source, ifMissing)) return false;
-    char empty[] = "";
-    handle_ = ConfigOpenIni(empty);
+    handle_ = Open(std::string());
     return true;
 }
 
-bool HostDocument::ReadText(const std::string& text) {
-    // Parsed in place: a copy, ended at its first NUL as a file's text is.
-    std::vector<char> copy(text.c_str(), text.c_str() + text.size() + 1);
-    handle_ = ConfigOpenIni(copy.data());
+bool HostDocument::ReadText(const std::string& text, const HostDocument* dialectOf) {
+    dialect_ = dialectOf ? dialectOf->dialect_ : nullptr;
+    handle_ = Open(text);
     return handle_ != nullptr;
 }
+
+void* HostDocument::Open(const std::string& text) const {
+    if (dialect_) return tamsel_open_bytes_in(text.data(), text.size(), dialect_);
+    // Parsed in place: a copy, ended at its first NUL as a file's text is.
+    std::vector<char> copy(text.c_str(), text.c_str() + text.size() + 1);
+    return ConfigOpenIni(copy.data());
+}
+
+void* HostDocument::Open(const Argument& file) const {
+    return dialect_ ? tamsel_open_file_in(file.text.c_str(), 0, dialect_) : ConfigOpenIni(file.path.c_str(), 0);
+}
+
+std::string HostDocument::DialectName() const { return dialect_ ? dialect_->name : "ini"; }
 
 bool HostDocument::Save(const Argument& file) {
     if (!UsablePath(file, "write") || HoldsNulByte(file, IsUtf16())) return false;
@@ -198,21 +233,34 @@ std::wstring HostDocument::KeyValue(TamselLong section, TamselLong key) const {
 }
 
 TamselLong HostDocument::FindSection(const std::wstring& name) const {
-    const std::wstring folded = FoldedName(name);
-    for (TamselLong section = 0; section < SectionCount(); ++section)
-        if (FoldedName(SectionName(section)) == folded) return section;
-    return -1;
+    return tamsel_find_section_utf8(handle_, EncodeUtf8(name.c_str()).c_str());
 }
 
 bool HostDocument::ValueOf(const std::wstring& section, const std::wstring& key, std::wstring* value) const {
-    const TamselLong found = FindSection(section);
-    const std::wstring folded = FoldedName(key);
-    for (TamselLong line = 0; found >= 0 && line < KeyCount(found); ++line) {
-        if (FoldedName(KeyName(found, line)) != folded) continue;
-        *value = KeyValue(found, line);
-        return true;
+    const std::string sectionName = EncodeUtf8(section.c_str()), keyName = EncodeUtf8(key.c_str());
+    return GivenText(
+        [&](char* buffer, size_t capacity, size_t* length) {
+            return tamsel_get_utf8(handle_, sectionName.c_str(), keyName.c_str(), buffer, capacity, length) != 0;
+        },
+        value);
+}
+
+bool HostDocument::SectionKeys(const std::wstring& section,
+                               std::vector<std::pair<std::wstring, std::wstring>>* keys) const {
+    const std::string name = EncodeUtf8(section.c_str());
+    const int32_t count = tamsel_section_key_count_utf8(handle_, name.c_str());
+    if (count < 0) return false;
+    keys->clear();
+    for (int32_t index = 0; index < count; ++index) {
+        std::wstring key, value;
+        const bool named = GivenText(
+            [&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_section_key_utf8(handle_, name.c_str(), index, buffer, capacity, length) != 0;
+            },
+            &key);
+        if (named && ValueOf(section, key, &value)) keys->emplace_back(std::move(key), std::move(value));
     }
-    return false;
+    return true;
 }
 
 bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key) {
@@ -222,11 +270,4 @@ bool ReportMissing(const HostDocument& document, const Argument& source, const A
     Report(SourceName(source) + ": " +
            (key && sectionFound ? "no key \"" + key->text + "\" in " + where : "no " + where));
     return false;
-}
-
-std::wstring FoldedName(const std::wstring& name) {
-    std::wstring folded = name;
-    for (wchar_t& c : folded)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return folded;
 }

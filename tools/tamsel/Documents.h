@@ -5,6 +5,7 @@
 #define TAMSEL_TOOLS_TAMSEL_DOCUMENTS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tamsel.h"
@@ -16,6 +17,12 @@ bool IsStandardInput(const Argument& source);
 std::string SourceName(const Argument& source);
 
 enum class IfMissing { Fail, StartEmpty };
+
+// The dialect every file is read under, when the command line names one;
+// else each file's is chosen by its name (tamsel_dialect_for_path), and
+// standard input's is "ini".
+void ChooseDialectForEveryFile(const tamsel_dialect* dialect);
+const tamsel_dialect* DialectChosenForEveryFile();
 
 // Takes the lock on changes to the file, for a command that reads, changes
 // and saves it; on failure reports why and gives false.
@@ -36,9 +43,14 @@ public:
     // missing file gives an empty document when ifMissing lets it. On failure
     // reports why (a refused line as FILE:LINE: reason) and gives false.
     bool Read(const Argument& source, IfMissing ifMissing);
-    // Fills the document from text as a load of a file holding it would;
-    // false when it is refused.
-    bool ReadText(const std::string& text);
+    // Fills the document from text as a load of a file holding it would,
+    // under the dialect of another document (the library's own rules for
+    // null); false when it is refused.
+    bool ReadText(const std::string& text, const HostDocument* dialectOf = nullptr);
+    // Whether it reads by the library's own rules, and the name of the
+    // dialect it reads by.
+    bool IsIni() const { return !dialect_; }
+    std::string DialectName() const;
     // Saves the document to the file in one step; on failure reports why and
     // gives false, the file as it was. A saved file whose folder failed to
     // sync is reported as a warning.
@@ -62,10 +74,14 @@ public:
     std::wstring SectionName(TamselLong section) const;
     std::wstring KeyName(TamselLong section, TamselLong key) const;
     std::wstring KeyValue(TamselLong section, TamselLong key) const;
-    // The position of the first section whose name matches, or -1.
+    // The position of the first section the name reads, or -1.
     TamselLong FindSection(const std::wstring& name) const;
     // The value reading finds under section and key; false when there is none.
     bool ValueOf(const std::wstring& section, const std::wstring& key, std::wstring* value) const;
+    // The keys of the section of the name, as reading finds them: each name
+    // once, in the order of the text, with the value reading gives it;
+    // false when there is no such section.
+    bool SectionKeys(const std::wstring& section, std::vector<std::pair<std::wstring, std::wstring>>* keys) const;
 
     // A file read as UTF-16, whose text the tool takes and prints as UTF-8.
     bool IsUtf16() const;
@@ -77,14 +93,17 @@ public:
 private:
     int32_t Charset() const;
 
+    // Opens text (of length bytes) or the file under dialect_, or by the
+    // library's own rules when it is null.
+    void* Open(const std::string& text) const;
+    void* Open(const Argument& file) const;
+
     void* handle_ = nullptr;
+    const tamsel_dialect* dialect_ = nullptr;
 };
 
 // Reports, naming the source, that reading finds no section of the name
 // (key null) or no key of the name in it; gives false.
 bool ReportMissing(const HostDocument& document, const Argument& source, const Argument& section, const Argument* key);
-
-// A name as the library compares it: A to Z folded to a to z.
-std::wstring FoldedName(const std::wstring& name);
 
 #endif

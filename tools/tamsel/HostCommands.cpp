@@ -1,6 +1,5 @@
 #include "tools/tamsel/HostCommands.h"
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,18 +21,6 @@ bool IsListed(const HostDocument& document, TamselLong section) {
 }
 
 using Keys = std::vector<std::pair<std::wstring, std::wstring>>;
-
-// The keys of a section as reading finds them: each name once, in the order
-// of its first line, with that line's value.
-Keys FirstOfEachName(const HostDocument& document, TamselLong section) {
-    Keys keys;
-    std::set<std::wstring> seen;
-    for (TamselLong key = 0; key < document.KeyCount(section); ++key) {
-        std::wstring name = document.KeyName(section, key);
-        if (seen.insert(FoldedName(name)).second) keys.emplace_back(std::move(name), document.KeyValue(section, key));
-    }
-    return keys;
-}
 
 // How get prints a whole section.
 enum class SectionForm { Plain, Shell, Ini, Lines, Json };
@@ -126,11 +113,12 @@ int RunGetSection(const Invocation& call) {
     if (!document.Read(call.operands[0], IfMissing::Fail)) return kFailure;
     std::wstring name;
     TamselLong section;
-    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
+    Keys keys;
+    if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0 ||
+        !document.SectionKeys(name, &keys)) {
         ReportMissing(document, call.operands[0], call.operands[1], nullptr);
         return kFailure;
     }
-    const Keys keys = FirstOfEachName(document, section);
     const std::string shellPrefix = prefix ? prefix->text : "";
     if (form == SectionForm::Shell) {
         // All or nothing: an eval of a part would leave the rest as it was.
@@ -168,6 +156,13 @@ int RunList(const Invocation& call) {
     if (!document.TextOf(call.operands[1], &name) || (section = document.FindSection(name)) < 0) {
         ReportMissing(document, call.operands[0], call.operands[1], nullptr);
         return kFailure;
+    }
+    // The library's own rules list the key lines of the first section of
+    // the name; a dialect the keys a lookup finds, each once.
+    Keys keys;
+    if (!document.IsIni() && document.SectionKeys(name, &keys)) {
+        for (const auto& key : keys) WriteData(document.Bytes(key.first) + "\n");
+        return kSuccess;
     }
     for (TamselLong key = 0; key < document.KeyCount(section); ++key)
         WriteData(document.Bytes(document.KeyName(section, key)) + "\n");
@@ -213,14 +208,14 @@ int RunMerge(const Invocation& call) {
     HostDocument target, source;
     if (!target.Read(file, IfMissing::StartEmpty) || !source.Read(call.operands[1], IfMissing::Fail)) return kFailure;
     target.KeepLayout();
-    // What reading OTHER gives, as its file's bytes: a later section of a
-    // name is never read.
-    std::set<std::wstring> sectionsSeen;
+    // What reading OTHER gives, as its file's bytes: each name's sections
+    // once, at the first of them.
     std::vector<Change> changes;
     for (TamselLong section = 0; section < source.SectionCount(); ++section) {
         const std::wstring name = source.SectionName(section);
-        if (!sectionsSeen.insert(FoldedName(name)).second) continue;
-        for (const auto& key : FirstOfEachName(source, section))
+        Keys keys;
+        if (source.FindSection(name) != section || !source.SectionKeys(name, &keys)) continue;
+        for (const auto& key : keys)
             changes.push_back(Change{source.Bytes(name), source.Bytes(key.first), source.Bytes(key.second)});
     }
     if (!StoreChanges(&target, file, changes, true)) return kFailure;

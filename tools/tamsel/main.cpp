@@ -1,5 +1,6 @@
 // tamsel: reads, changes and checks INI files from the shell, with the
 // library's own document code.
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tamsel_c.h"
 #include "tools/tamsel/Arguments.h"
 #include "tools/tamsel/Commands.h"
+#include "tools/tamsel/Documents.h"
 #include "tools/tamsel/Output.h"
 #include "tools/tamsel/System.h"
 
@@ -26,6 +28,11 @@ std::string ToolHelp() {
         "\n"
         "FILE may be - for standard input, except for set, del, merge (whose OTHER\n"
         "may be) and fmt --in-place.\n"
+        "--dialect=NAME, before or after the command, reads every FILE by the rules\n"
+        "of the dialect NAME (\"tamsel dialects\" lists them); without it each FILE\n"
+        "is read by the rules its name calls for (a *.desktop file as a desktop\n"
+        "entry, setup.cfg as configparser reads it, ...), any other by the\n"
+        "library's own, \"ini\". Standard input is read as ini.\n"
         "Exit status: 0 done, 1 not found or refused, 2 a wrong command line.\n"
         "\"tamsel help COMMAND\" or \"tamsel COMMAND --help\" (or -h) describes a command;\n"
         "\"tamsel --version\" prints the version.\n";
@@ -36,7 +43,37 @@ std::string CommandHelp(const Command& command) {
     return std::string("usage: tamsel ") + command.name + " " + command.synopsis + "\n\n" + command.description;
 }
 
-int Run(const std::vector<Argument>& arguments) {
+// Takes --dialect=NAME (or --dialect NAME) out of the arguments wherever it
+// stands before "--"; false, with the problem, for a name the library does
+// not know.
+bool TakeDialect(std::vector<Argument>* arguments, std::string* problem) {
+    for (size_t at = 0; at < arguments->size() && (*arguments)[at].text != "--";) {
+        const std::string& text = (*arguments)[at].text;
+        const bool joined = text.compare(0, 10, "--dialect=") == 0;
+        if (!joined && text != "--dialect") {
+            ++at;
+            continue;
+        }
+        if (!joined && at + 1 == arguments->size()) {
+            *problem = "--dialect needs a value";
+            return false;
+        }
+        const std::string name = joined ? text.substr(10) : (*arguments)[at + 1].text;
+        const tamsel_dialect* dialect = tamsel_dialect_named(name.c_str());
+        if (!dialect) {
+            *problem = "no dialect " + name + " (tamsel dialects lists them)";
+            return false;
+        }
+        ChooseDialectForEveryFile(dialect);
+        arguments->erase(arguments->begin() + static_cast<std::ptrdiff_t>(at),
+                         arguments->begin() + static_cast<std::ptrdiff_t>(at + (joined ? 1 : 2)));
+    }
+    return true;
+}
+
+int Run(std::vector<Argument> arguments) {
+    std::string dialectProblem;
+    if (!TakeDialect(&arguments, &dialectProblem)) return UsageError(nullptr, dialectProblem);
     if (arguments.empty()) return UsageError(nullptr, "no command given");
     const std::string& first = arguments[0].text;
     if (first == "--help" || first == "-h" || (first == "help" && arguments.size() == 1)) {

@@ -9,19 +9,19 @@ _tamsel_names() {
 _tamsel() {
     local cur=${COMP_WORDS[COMP_CWORD]} tool=${COMP_WORDS[0]}
     local IFS=$'\n'
-    local commands=$'get\nset\ndel\nmerge\nlist\ndump\ncheck\nfmt\nhelp'
+    local commands=$'get\nset\ndel\nmerge\nlist\ndump\ncheck\nfmt\ndialects\nhelp'
     local operands=() i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --) ;;
-            --default) ((i++)) ;;
+            --default | --dialect) ((i++)) ;;
             -*) ;;
             *) operands+=("${COMP_WORDS[i]}") ;;
         esac
     done
     COMPREPLY=()
     if ((${#operands[@]} == 0)); then
-        COMPREPLY=($(compgen -W "$commands"$'\n'"--help"$'\n'"--version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$commands"$'\n'"--help"$'\n'"--version"$'\n'"--dialect=" -- "$cur"))
         return
     fi
     local command=${operands[0]} file=${operands[1]:-}
@@ -33,7 +33,7 @@ _tamsel() {
             dump) options="--json" ;;
             fmt) options="--in-place" ;;
         esac
-        COMPREPLY=($(compgen -W "$options"$'\n'"--help" -- "$cur"))
+        COMPREPLY=($(compgen -W "$options"$'\n'"--help"$'\n'"--dialect=" -- "$cur"))
         return
     fi
     # A file name as typed: a leading ~ is the home folder.
