@@ -48,7 +48,7 @@ PYTHON = "/usr/bin/python3"  # Debian's, whose modules the readers' packages ins
 
 def reader_command(name):
     path = os.path.join(READERS, name)
-    return [PYTHON, path] if name.endswith(".py") else ["sh", path]
+    return [PYTHON, path] if name.endswith(".py") else ["/bin/sh", path]
 
 
 def fold(text):
@@ -125,7 +125,10 @@ def compare_file(family, path, tool):
               "tamsel_opens_refused": 0, "compared": 0, "equal": 0, "left_out": 0, "differences": []}
     reader = None
     if program:
-        run = subprocess.run(reader_command(program) + [path], capture_output=True, timeout=120, check=False)
+        try:
+            run = subprocess.run(reader_command(program) + [path], capture_output=True, timeout=120, check=False)
+        except FileNotFoundError:  # no /usr/bin/python3
+            run = subprocess.CompletedProcess([], 4)
         if run.returncode == 4:
             result["reader_missing"] = 1
             return result
