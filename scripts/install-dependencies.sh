@@ -2,7 +2,7 @@
 # Installs, on Debian 12, the packages a build needs that are missing. Runs
 # apt-get only when something is missing; as root, or through sudo.
 #
-#   sh scripts/install-dependencies.sh [tests] [windows] [tsan] [fuzz] [bench] [style] [examples]
+#   sh scripts/install-dependencies.sh [tests] [windows] [tsan] [fuzz] [bench] [style] [examples] [dialects]
 #
 # With no argument: what the library, the tool and the examples build with
 # (scripts/run-example.sh). Every argument adds the packages that configuring
@@ -11,7 +11,7 @@
 set -eu
 for argument in "$@"; do
     case $argument in
-        tests | windows | tsan | fuzz | bench | style | examples) ;;
+        tests | windows | tsan | fuzz | bench | style | examples | dialects) ;;
         *) echo "install-dependencies: no such set of packages: $argument" >&2; exit 2 ;;
     esac
 done
@@ -43,6 +43,15 @@ case " $* " in
     *" examples "*)
         needed="$needed mono-mcs"
         command -v rustc >/dev/null 2>&1 || needed="$needed rustc-web"
+        ;;
+esac
+# The readers that the dialects are measured against (scripts/dialect-readers):
+# configparser in Debian's python3, GLib's key files through PyGObject, git
+# config, PHP's parse_ini_file, MariaDB's my_print_defaults and the
+# EditorConfig core.
+case " $* " in
+    *" dialects "*)
+        needed="$needed python3 python3-gi gir1.2-glib-2.0 git php-cli mariadb-client-core python3-editorconfig"
         ;;
 esac
 # The formatter and the linter of scripts/check-style.sh, and git, which

@@ -5,7 +5,7 @@
 # wine. Then each fuzz target runs for a minute.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-dependencies.sh tests windows fuzz tsan examples
+sh scripts/install-dependencies.sh tests windows fuzz tsan examples dialects
 
 for preset in linux-release linux-asan linux-tsan; do
     echo "== $preset"
