@@ -3,22 +3,37 @@
  * standard output: {SECTION: {KEY: VALUE}}, in the file's order.
  *
  *   windows-profile.exe FILE          the common form of the dialect readers
- *   windows-profile.exe --raw FILE    {SECTION: ["line", ...]}: what
- *                                     GetPrivateProfileSectionW gives each
- *                                     section, entry by entry
+ *   windows-profile.exe --raw FILE    what the API lists, as it lists it:
+ *       [{"section": NAME, "keys": [KEY, ...], "lines": [LINE, ...]}, ...]
+ *     one entry for each name of GetPrivateProfileSectionNamesW, repeats
+ *     and all (after one for "" when the API gives lines for it), with the
+ *     key names GetPrivateProfileStringW lists for it and the lines
+ *     GetPrivateProfileSectionW gives for it
  *
- * FILE is a full Windows path (under wine, Z:\ and the Linux path). Each
- * name comes from the API itself: the sections from
- * GetPrivateProfileSectionNamesW, a section's keys from
- * GetPrivateProfileStringW with no key, and each value from
- * GetPrivateProfileStringW with that key, so that a value is the one the
- * API's own lookup gives. The API finds names whatever their case, so a
- * name that differs from an earlier one by case alone is the same section
- * or key and is printed once, as first spelled: its lookup gives what the
- * first one's does.
+ * FILE is a full Windows path (under wine, Z:\ and the Linux path). The
+ * sections are those of GetPrivateProfileSectionNamesW, and "" first when
+ * the API finds keys in it: the keys above the first header, which it finds
+ * under the name "" but does not list. A section's keys are the names of
+ * the lines GetPrivateProfileSectionW gives for it (up to the first '=',
+ * trimmed as the API trims them) and those GetPrivateProfileStringW lists
+ * for it with no key, for that list is cut short, or given as the default
+ * value, where a key has an empty name. Each value is what
+ * GetPrivateProfileStringW gives for that key: a value is the one the API's
+ * own lookup gives. A name the lookup does not find is no key (a line with
+ * no '=' is a name with no value, which the lookup gives as the caller's
+ * default; two lookups with two defaults tell it from a value).
  *
- * The API decodes the file itself (UTF-16 by its byte order mark, else the
- * ANSI code page), so the program sees UTF-16 only. It writes it out as
+ * The API finds names whatever the case of their ASCII letters, and only of
+ * those (wine 8: [\u00c9] and [\u00e9] are two sections), so a name that
+ * differs from an earlier one by that case alone is the same section or key
+ * and is printed once, as first spelled: its lookup gives what the first
+ * one's does, the first section of that name or the first key in it.
+ *
+ * The API decodes the file itself: UTF-16 LE or BE, or UTF-8, by its byte
+ * order mark, else the ANSI code page (under wine-run.sh's C.UTF-8 locale,
+ * wine 8 takes 1252, as a Windows in English does, and maps each byte to a
+ * character), so the program sees UTF-16 only; non-UTF-8 text needs no
+ * choice here. It writes it out as
  * UTF-8; a lone surrogate, which UTF-8 cannot carry, is written as a \u
  * escape, so that nothing the API gave is lost.
  *
@@ -53,7 +68,7 @@ static void fail(const char* reason) {
  * size less 2 for a list and less 1 for a string. A result of exactly that
  * length may be whole, but only a larger buffer tells, so it is asked again.
  */
-static Result call(enum Call what, const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+static Result call(enum Call what, const WCHAR* section, const WCHAR* key, const WCHAR* file, const WCHAR* fallback) {
     DWORD size = 256;
     for (;;) {
         WCHAR* text = malloc((size_t)size * sizeof(WCHAR));
@@ -65,10 +80,10 @@ static Result call(enum Call what, const WCHAR* section, const WCHAR* key, const
                 got = GetPrivateProfileSectionNamesW(text, size, file);
                 break;
             case KEY_NAMES:
-                got = GetPrivateProfileStringW(section, NULL, L"", text, size, file);
+                got = GetPrivateProfileStringW(section, NULL, fallback, text, size, file);
                 break;
             case VALUE:
-                got = GetPrivateProfileStringW(section, key, L"", text, size, file);
+                got = GetPrivateProfileStringW(section, key, fallback, text, size, file);
                 cut = size - 1;
                 break;
             case SECTION_LINES:
@@ -88,7 +103,7 @@ static Result call(enum Call what, const WCHAR* section, const WCHAR* key, const
 /* The entries of a list: each ends at a NUL. An entry may be empty (a key
  * with no name), so the list's end is its length, not the first empty one. */
 typedef struct {
-    const WCHAR** entries;
+    WCHAR** entries;
     size_t count;
 } Entries;
 
@@ -108,8 +123,13 @@ static Entries split(Result list) {
     return result;
 }
 
-/* Whether the API takes two names for one: it compares them case-blind. */
-static int same_name(const WCHAR* a, const WCHAR* b) { return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL; }
+static WCHAR fold(WCHAR unit) { return unit >= 'A' && unit <= 'Z' ? (WCHAR)(unit - 'A' + 'a') : unit; }
+
+/* Whether the API takes two names for one: blind to ASCII case alone. */
+static int same_name(const WCHAR* a, const WCHAR* b) {
+    while (*a != 0 && fold(*a) == fold(*b)) ++a, ++b;
+    return fold(*a) == fold(*b);
+}
 
 static int seen_before(const Entries* names, size_t index) {
     for (size_t earlier = 0; earlier < index; ++earlier) {
@@ -162,37 +182,99 @@ static void put_json(const WCHAR* text) {
     putchar('"');
 }
 
-static void print_section(const WCHAR* section, const WCHAR* file, int raw) {
-    if (raw) {
-        Result lines = call(SECTION_LINES, section, NULL, file);
-        Entries entries = split(lines);
-        putchar('[');
-        for (size_t index = 0; index < entries.count; ++index) {
-            if (index > 0) fputs(", ", stdout);
-            put_json(entries.entries[index]);
-        }
-        putchar(']');
-        free(entries.entries);
-        free(lines.text);
-        return;
+static void put_list(Result list) {
+    Entries entries = split(list);
+    putchar('[');
+    for (size_t index = 0; index < entries.count; ++index) {
+        if (index > 0) fputs(", ", stdout);
+        put_json(entries.entries[index]);
     }
-    Result keys = call(KEY_NAMES, section, NULL, file);
-    Entries names = split(keys);
-    putchar('{');
-    int first = 1;
-    for (size_t index = 0; index < names.count; ++index) {
-        if (seen_before(&names, index)) continue;
-        Result value = call(VALUE, section, names.entries[index], file);
-        if (!first) fputs(", ", stdout);
-        first = 0;
-        put_json(names.entries[index]);
-        fputs(": ", stdout);
-        put_json(value.text);
+    putchar(']');
+    free(entries.entries);
+}
+
+/* One entry of the API's own list of sections, repeats and all: the keys
+ * it lists for that name and the lines GetPrivateProfileSectionW gives. */
+static void print_raw_section(const WCHAR* section, const WCHAR* file) {
+    fputs("{\"section\": ", stdout);
+    put_json(section);
+    fputs(", \"keys\": ", stdout);
+    Result keys = call(KEY_NAMES, section, NULL, file, L"");
+    put_list(keys);
+    free(keys.text);
+    fputs(", \"lines\": ", stdout);
+    Result lines = call(SECTION_LINES, section, NULL, file, NULL);
+    put_list(lines);
+    free(lines.text);
+    putchar('}');
+}
+
+static void add_name(Entries* names, WCHAR* name) {
+    for (size_t index = 0; index < names->count; ++index) {
+        if (same_name(names->entries[index], name)) return;
+    }
+    names->entries = realloc(names->entries, (names->count + 1) * sizeof(*names->entries));
+    if (names->entries == NULL) fail("out of memory");
+    names->entries[names->count++] = name;
+}
+
+/* The value the API's lookup gives for a key, or NULL when it finds none:
+ * when it gives back the caller's default twice, for two defaults. */
+static WCHAR* look_up(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+    static const WCHAR* const defaults[2] = {L"\x01no such key", L"\x02no such key"};
+    for (int which = 0; which < 2; ++which) {
+        Result value = call(VALUE, section, key, file, defaults[which]);
+        if (wcscmp(value.text, defaults[which]) != 0) return value.text;
         free(value.text);
     }
-    putchar('}');
+    return NULL;
+}
+
+/* Prints the section as {KEY: VALUE} after its name, but only when it has a
+ * key or must be printed whatever it holds (a section the API lists). */
+static int print_section(const WCHAR* section, const WCHAR* file, int always, int first) {
+    Result lines = call(SECTION_LINES, section, NULL, file, NULL);
+    Result listed = call(KEY_NAMES, section, NULL, file, L"");
+    Entries names = {NULL, 0};
+    Entries entries = split(lines);
+    for (size_t index = 0; index < entries.count; ++index) {
+        WCHAR* equals = wcschr(entries.entries[index], L'=');
+        if (equals != NULL) *equals = 0;
+        add_name(&names, entries.entries[index]);
+    }
+    free(entries.entries);
+    entries = split(listed);
+    for (size_t index = 0; index < entries.count; ++index) add_name(&names, entries.entries[index]);
+    free(entries.entries);
+
+    int printed = 0;
+    for (size_t index = 0; index < names.count; ++index) {
+        WCHAR* value = look_up(section, names.entries[index], file);
+        if (value == NULL) continue;
+        if (!printed) {
+            if (!first) fputs(", ", stdout);
+            put_json(section);
+            fputs(": {", stdout);
+        } else {
+            fputs(", ", stdout);
+        }
+        printed = 1;
+        put_json(names.entries[index]);
+        fputs(": ", stdout);
+        put_json(value);
+        free(value);
+    }
+    if (!printed && always) {
+        if (!first) fputs(", ", stdout);
+        put_json(section);
+        fputs(": {", stdout);
+        printed = 1;
+    }
+    if (printed) putchar('}');
     free(names.entries);
-    free(keys.text);
+    free(listed.text);
+    free(lines.text);
+    return printed;
 }
 
 int wmain(int argc, WCHAR** argv) {
@@ -209,19 +291,31 @@ int wmain(int argc, WCHAR** argv) {
     setvbuf(stdout, NULL, _IOFBF, 1 << 16);
     _setmode(_fileno(stdout), _O_BINARY);
 
-    Result sections = call(SECTION_NAMES, NULL, NULL, file);
+    Result sections = call(SECTION_NAMES, NULL, NULL, file, NULL);
     Entries names = split(sections);
-    putchar('{');
+    putchar(raw ? '[' : '{');
     int first = 1;
-    for (size_t index = 0; index < names.count; ++index) {
-        if (seen_before(&names, index)) continue;
-        if (!first) fputs(", ", stdout);
-        first = 0;
-        put_json(names.entries[index]);
-        fputs(": ", stdout);
-        print_section(names.entries[index], file, raw);
+    if (raw) {
+        Result above = call(SECTION_LINES, L"", NULL, file, NULL);
+        if (above.length > 0) {
+            print_raw_section(L"", file);
+            first = 0;
+        }
+        free(above.text);
+        for (size_t index = 0; index < names.count; ++index) {
+            if (!first) fputs(", ", stdout);
+            first = 0;
+            print_raw_section(names.entries[index], file);
+        }
+    } else {
+        if (print_section(L"", file, 0, first)) first = 0;
+        for (size_t index = 0; index < names.count; ++index) {
+            /* "" is the keys above the first header, printed above. */
+            if (names.entries[index][0] == 0 || seen_before(&names, index)) continue;
+            if (print_section(names.entries[index], file, 1, first)) first = 0;
+        }
     }
-    fputs("}\n", stdout);
+    fputs(raw ? "]\n" : "}\n", stdout);
     free(names.entries);
     free(sections.text);
     return fflush(stdout) == 0 ? 0 : 2;
