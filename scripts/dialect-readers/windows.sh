@@ -36,7 +36,7 @@ fi
 
 source=$root/scripts/dialect-readers/windows-profile.c
 program=$root/build/dialect-readers/windows-profile.exe
-if [ ! -f "$program" ] || [ "$source" -nt "$program" ]; then
+if [ ! -f "$program" ] || [ -n "$(find "$source" -newer "$program")" ]; then
     if ! command -v x86_64-w64-mingw32-gcc >/dev/null 2>&1; then
         echo "windows.sh: mingw-w64 is not installed (x86_64-w64-mingw32-gcc)" >&2
         exit 4
@@ -55,7 +55,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$1" "$work/file.ini"
-windows_path="Z:$(printf '%s' "$work/file.ini" | tr / '\\')"
+windows_path="Z:$(printf '%s' "$work/file.ini" | tr / '\134')"
 
 export TAMSEL_WINEPREFIX="${TAMSEL_WINEPREFIX:-$root/build/dialect-readers/wineprefix}"
 status=0
