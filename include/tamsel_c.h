@@ -346,8 +346,13 @@ enum tamsel_bare_names {
     TAMSEL_BARE_NAMES_EMPTY = 1, /* a key of an empty value */
     TAMSEL_BARE_NAMES_TRUE = 2   /* a key of the value "true" (git) */
 };
-/* Which of a repeated key (or of the sections a name merges) counts. */
-enum tamsel_repeated { TAMSEL_REPEATED_FIRST = 0, TAMSEL_REPEATED_LAST = 1 };
+/* Which of a repeated key counts, and of the sections of one name. */
+enum tamsel_repeated {
+    TAMSEL_REPEATED_FIRST = 0,
+    TAMSEL_REPEATED_LAST = 1,
+    /* Sections alone: all of them read as one, their keys together. */
+    TAMSEL_REPEATED_MERGED = 2
+};
 
 typedef struct tamsel_dialect {
     /* Its name, as tamsel_dialect_name gives it: at most 31 bytes. */
@@ -360,15 +365,20 @@ typedef struct tamsel_dialect {
     /* The ASCII characters that end a key's name ("=", or "=:"): the first
      * of them on the line. */
     const char* delimiters;
-    int32_t continuation;  /* tamsel_continuation */
-    int32_t quotes;        /* tamsel_quotes */
-    int32_t escapes;       /* tamsel_escapes */
-    int32_t headers;       /* tamsel_headers */
-    int32_t bare_names;    /* tamsel_bare_names */
-    int32_t repeated_keys; /* tamsel_repeated */
-    /* 1: sections of one name read as one, their keys together; 0: only the
-     * first of them is read by name (the others by position). */
-    int32_t merge_sections;
+    /* The quotation marks that quotes applies to: '"', "'" or both. */
+    const char* quote_characters;
+    int32_t quotes;       /* tamsel_quotes */
+    int32_t escapes;      /* tamsel_escapes */
+    int32_t continuation; /* tamsel_continuation */
+    /* 1: blanks after a value are part of it (GLib); 0: they go. */
+    int32_t keep_trailing_blanks;
+    int32_t headers;    /* tamsel_headers */
+    int32_t bare_names; /* tamsel_bare_names */
+    /* tamsel_repeated: of keys the first or the last; of sections, the first
+     * or the last alone is read by name (the others by position), or all of
+     * them as one. */
+    int32_t repeated_keys;
+    int32_t repeated_sections;
     /* 1: names match ignoring case; 0: exactly. */
     int32_t fold_section_names;
     int32_t fold_key_names;

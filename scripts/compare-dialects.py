@@ -8,8 +8,9 @@ value.
 CORPUS is a folder built by scripts/build-corpus.sh (its files/KIND/...) or
 a folder of KIND subfolders (tests/dialects). Each KIND maps to a dialect
 and a reader: php, mysql, desktop, python, git, editorconfig to their own;
-inf (and windows) to windows and systemd to systemd, which have no reader
-here: their files are counted and checked, no value is compared. Other
+inf (and windows) to windows, read through the Win32 profile API under wine,
+and systemd to systemd, which has no reader here: its files are counted and
+checked, no value is compared. Other
 kinds are skipped. TAMSEL... is the command that runs the tool.
 
 For each file: the reader's JSON (see scripts/dialect-readers/README.md);
@@ -76,11 +77,30 @@ FAMILIES = {
     # The EditorConfig parser keeps nothing of the keys above the first
     # section but whether root = true.
     "editorconfig": ("editorconfig.py", exact, fold, ("",)),
-    "windows": (None, fold, fold, ()),
+    # The Win32 profile API under wine, which reads a file without a byte
+    # order mark as the ANSI code page (Windows-1252).
+    "windows": ("windows.sh", fold, fold, ()),
     "systemd": (None, exact, exact, ()),
 }
 KINDS = {"php": "php", "mysql": "mysql", "desktop": "desktop", "python": "python", "git": "git",
          "systemd": "systemd", "editorconfig": "editorconfig", "inf": "windows", "windows": "windows"}
+
+
+def read_as_ansi(family, path):
+    """Whether the profile API would read UTF-8 text as Windows-1252: a file
+    with characters beyond ASCII in UTF-8 and no byte order mark. Such a
+    file's values are left out: the API misreads them."""
+    if family != "windows":
+        return False
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if data.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")) or data.isascii():
+        return False
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def left_out(value):
@@ -161,6 +181,7 @@ def compare_file(family, path, tool):
         return out
 
     theirs, mine = matched(reader), matched(ours or {})
+    ansi = read_as_ansi(family, path)
     for section in list(theirs) + [s for s in mine if s not in theirs]:
         name, their_keys = theirs.get(section, (None, {}))
         my_name, my_keys = mine.get(section, (None, {}))
@@ -168,7 +189,7 @@ def compare_file(family, path, tool):
         for key in list(their_keys) + [k for k in my_keys if k not in their_keys]:
             their = their_keys.get(key)
             my = my_keys.get(key)
-            if their is not None and left_out(their[1]) or their is None and key in their_keys:
+            if their is not None and left_out(their[1]) or their is None and key in their_keys or ansi:
                 result["left_out"] += 1
                 continue
             result["compared"] += 1
@@ -222,7 +243,7 @@ def main(arguments):
         return 2
     corpus, command = arguments[0], arguments[1:]
     if not before:
-        probe = subprocess.run(command + ["--dialect=ini", "list", os.devnull], capture_output=True, check=False)
+        probe = subprocess.run(command + ["--dialect=ini", "dialects"], capture_output=True, check=False)
         if probe.returncode != 0:
             print("compare-dialects: the tool has no --dialect yet", file=sys.stderr)
             return 77 if require_equal else 1

@@ -12,8 +12,9 @@
 # too). NAME splits at its first and its last dot, so that a subsection may
 # hold dots: [remote "a.b"] url -> section "remote.a.b", key "url". A name
 # that appears more than once gets its last value, as `git config --get`
-# gives it; a key without "=" gets "", which is what `git config --get`
-# prints for it (--bool would say true). A key above the first section has
+# gives it; a key without "=" gets "true", as git-config(1) says such a
+# variable is taken (`git config --get` prints it as an empty line, --bool
+# as true). A key above the first section has
 # no dot and lands in section "". include.path is not followed, as with
 # --file. Bytes that are not UTF-8 are decoded with surrogateescape.
 # Exit status 3 when git refuses the file, 4 when git is not installed.
@@ -39,7 +40,9 @@ def main():
         return 3
     result = {}
     for entry in run.stdout.split(b"\0")[:-1]:
-        name, _, value = entry.decode("utf-8", "surrogateescape").partition("\n")
+        name, delimited, value = entry.decode("utf-8", "surrogateescape").partition("\n")
+        if not delimited:
+            value = "true"
         first, last = name.find("."), name.rfind(".")
         section, key = (name[:last], name[last + 1:]) if first >= 0 else ("", name)
         result.setdefault(section, {})[key] = value

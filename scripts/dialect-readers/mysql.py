@@ -20,12 +20,18 @@
 # does not start with "--" is taken as such a continuation. Bytes that are
 # not UTF-8 are decoded with surrogateescape. Exit status 3 when
 # my_print_defaults refuses the file, 4 when it is not installed.
+#
+# A document is one file: the values its own lines give are compared, so
+# its !include and !includedir lines are made comments in a copy that is
+# read in its place, unless MYSQL_READER_FOLLOW_INCLUDES=1 asks for what the
+# server would read with them.
 import glob
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def groups_in(path, folder, found, seen):
@@ -55,6 +61,19 @@ def main():
     # A relative !include is taken from the working folder: the file's own
     # folder here, so that a file and the files it includes travel together.
     path = os.path.abspath(sys.argv[1])
+    if os.environ.get("MYSQL_READER_FOLLOW_INCLUDES") != "1":
+        with open(path, "rb") as stream:
+            lines = stream.read().split(b"\n")
+        own = b"\n".join(b"#" + line if line.lstrip().startswith(b"!include") else line for line in lines)
+        with tempfile.TemporaryDirectory() as scratch:
+            copy = os.path.join(scratch, os.path.basename(path))
+            with open(copy, "wb") as stream:
+                stream.write(own)
+            return read(copy)
+    return read(path)
+
+
+def read(path):
     folder = os.path.dirname(path)
     if shutil.which("my_print_defaults") is None:
         print("mysql: needs my_print_defaults (mariadb-client-core)", file=sys.stderr)

@@ -11,34 +11,42 @@ namespace {
 const size_t kLongestName = 31;
 const size_t kLongestCharacters = 16;
 
-// Each after the reader it copies; docs/dialects.md gives the sources.
+// Each after the reader it copies; docs/dialects.md gives the sources. The
+// fields in order: name; comment, inline comment characters, where inline
+// comments count; delimiters; quotation marks and what they do; escapes;
+// continuation; trailing blanks kept; headers; a name alone; repeated keys
+// and sections; case of section and key names; the defaults section.
 const tamsel_dialect kKnownDialects[] = {
     // The library's own rules (Tamsel.h), for which this entry is a summary:
     // a document under it reads through that code.
-    {"ini", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST, 0, 1, 1,
-     nullptr},
-    {"windows", ";", "", TAMSEL_INLINE_COMMENTS_NONE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_ENCLOSING,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST, 0, 1, 1,
-     nullptr},
-    {"python", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=:", TAMSEL_CONTINUATION_INDENTED, TAMSEL_QUOTES_KEPT,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 1,
-     "DEFAULT"},
-    {"desktop", "#", "", TAMSEL_INLINE_COMMENTS_NONE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_KEPT,
-     TAMSEL_ESCAPES_DESKTOP, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 0,
-     nullptr},
-    {"git", "#;", "#;", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_BACKSLASH_JOINS, TAMSEL_QUOTES_PARTS,
-     TAMSEL_ESCAPES_GIT, TAMSEL_HEADERS_GIT, TAMSEL_BARE_NAMES_TRUE, TAMSEL_REPEATED_LAST, 1, 1, 1, nullptr},
-    {"systemd", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=", TAMSEL_CONTINUATION_BACKSLASH_SPACE, TAMSEL_QUOTES_KEPT,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 0, nullptr},
-    {"php", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST, 1, 0, 0,
-     nullptr},
-    {"mysql", "#;!", "#", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_GUARDING,
-     TAMSEL_ESCAPES_OPTION, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST, 1, 1, 0,
-     nullptr},
-    {"editorconfig", "#;", "#;", TAMSEL_INLINE_COMMENTS_AFTER_SPACE, "=:", TAMSEL_CONTINUATION_NONE, TAMSEL_QUOTES_KEPT,
-     TAMSEL_ESCAPES_NONE, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST, 1, 0, 1, nullptr},
+    {"ini", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST,
+     TAMSEL_REPEATED_FIRST, 1, 1, nullptr},
+    {"windows", ";", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "\"'", TAMSEL_QUOTES_ENCLOSING, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST,
+     TAMSEL_REPEATED_FIRST, 1, 1, nullptr},
+    {"python", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=:", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_INDENTED, 0, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 0, 1, "DEFAULT"},
+    {"desktop", "#", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_DESKTOP,
+     TAMSEL_CONTINUATION_NONE, 1, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 0, 0, nullptr},
+    {"git", "#;", "#;", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_PARTS, TAMSEL_ESCAPES_GIT,
+     TAMSEL_CONTINUATION_BACKSLASH_JOINS, 0, TAMSEL_HEADERS_GIT, TAMSEL_BARE_NAMES_TRUE, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 1, 1, nullptr},
+    {"systemd", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_BACKSLASH_SPACE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 0, 0, nullptr},
+    {"php", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_LAST, 0, 0, nullptr},
+    // "!include" and "!includedir" lines name other files: no keys.
+    {"mysql", "#;!", "#", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"'", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_OPTION,
+     TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 1, 0, nullptr},
+    {"editorconfig", "#;", "#;", TAMSEL_INLINE_COMMENTS_AFTER_SPACE, "=:", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
+     TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
+     TAMSEL_REPEATED_MERGED, 0, 1, nullptr},
 };
 const int kKnownCount = static_cast<int>(sizeof kKnownDialects / sizeof kKnownDialects[0]);
 
@@ -56,10 +64,11 @@ bool SameRules(const tamsel_dialect& a, const tamsel_dialect& b) {
     const auto same = [](const char* x, const char* y) { return (!x && !y) || (x && y && std::strcmp(x, y) == 0); };
     return same(a.name, b.name) && same(a.comment_characters, b.comment_characters) &&
            same(a.inline_comment_characters, b.inline_comment_characters) && same(a.delimiters, b.delimiters) &&
-           same(a.defaults_section, b.defaults_section) && a.inline_comments == b.inline_comments &&
+           same(a.defaults_section, b.defaults_section) && same(a.quote_characters, b.quote_characters) &&
+           a.inline_comments == b.inline_comments && a.keep_trailing_blanks == b.keep_trailing_blanks &&
            a.continuation == b.continuation && a.quotes == b.quotes && a.escapes == b.escapes &&
            a.headers == b.headers && a.bare_names == b.bare_names && a.repeated_keys == b.repeated_keys &&
-           a.merge_sections == b.merge_sections && a.fold_section_names == b.fold_section_names &&
+           a.repeated_sections == b.repeated_sections && a.fold_section_names == b.fold_section_names &&
            a.fold_key_names == b.fold_key_names;
 }
 
@@ -77,18 +86,22 @@ bool Dialect::FromRules(const tamsel_dialect& rules, Dialect* dialect) {
                             AsciiUpTo(rules.comment_characters, kLongestCharacters) &&
                             AsciiUpTo(rules.inline_comment_characters, kLongestCharacters) &&
                             AsciiUpTo(rules.delimiters, kLongestCharacters) && rules.delimiters[0] &&
+                            AsciiUpTo(rules.quote_characters, kLongestCharacters) &&
                             (!rules.defaults_section || AsciiUpTo(rules.defaults_section, kLongestName));
-    const bool inRange = Within(rules.inline_comments, TAMSEL_INLINE_COMMENTS_AFTER_SPACE) &&
-                         Within(rules.continuation, TAMSEL_CONTINUATION_BACKSLASH_SPACE) &&
-                         Within(rules.quotes, TAMSEL_QUOTES_GUARDING) && Within(rules.escapes, TAMSEL_ESCAPES_OPTION) &&
-                         Within(rules.headers, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED) &&
-                         Within(rules.bare_names, TAMSEL_BARE_NAMES_TRUE) &&
-                         Within(rules.repeated_keys, TAMSEL_REPEATED_LAST) && Within(rules.merge_sections, 1) &&
-                         Within(rules.fold_section_names, 1) && Within(rules.fold_key_names, 1);
+    const bool inRange =
+        Within(rules.inline_comments, TAMSEL_INLINE_COMMENTS_AFTER_SPACE) &&
+        Within(rules.continuation, TAMSEL_CONTINUATION_BACKSLASH_SPACE) &&
+        Within(rules.quotes, TAMSEL_QUOTES_GUARDING) && Within(rules.escapes, TAMSEL_ESCAPES_OPTION) &&
+        Within(rules.headers, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED) &&
+        Within(rules.bare_names, TAMSEL_BARE_NAMES_TRUE) && Within(rules.repeated_keys, TAMSEL_REPEATED_LAST) &&
+        Within(rules.repeated_sections, TAMSEL_REPEATED_MERGED) && Within(rules.keep_trailing_blanks, 1) &&
+        Within(rules.fold_section_names, 1) && Within(rules.fold_key_names, 1);
     if (!stringsFit || !inRange) return false;
     // The characters of the grammar itself cannot be given new meanings.
     for (const char* c = rules.delimiters; *c; ++c)
         if (std::strchr("[] \t\r\n\"'\\", *c)) return false;
+    for (const char* c = rules.quote_characters; *c; ++c)
+        if (*c != '"' && *c != '\'') return false;
     Dialect made;
     made.Take(rules);
     *dialect = std::move(made);
@@ -101,17 +114,19 @@ void Dialect::Take(const tamsel_dialect& rules) {
     comments_ = rules.comment_characters;
     inlineComments_ = rules.inline_comment_characters;
     delimiters_ = rules.delimiters;
+    quotes_ = rules.quote_characters;
     defaults_.clear();
     if (rules.defaults_section)
         defaults_.assign(rules.defaults_section, rules.defaults_section + std::strlen(rules.defaults_section));
     ini_ = SameRules(rules, kKnownDialects[0]);
     // The strings are the members' alone, which copy with the dialect.
     rules_.name = rules_.comment_characters = rules_.inline_comment_characters = rules_.delimiters =
-        rules_.defaults_section = nullptr;
+        rules_.quote_characters = rules_.defaults_section = nullptr;
     std::memset(classes_, 0, sizeof classes_);
     for (unsigned char c : comments_) classes_[c] |= kComment;
     for (unsigned char c : inlineComments_) classes_[c] |= kInlineComment;
     for (unsigned char c : delimiters_) classes_[c] |= kDelimiter;
+    for (unsigned char c : quotes_) classes_[c] |= kQuote;
 }
 
 const tamsel_dialect* KnownDialect(int index) {

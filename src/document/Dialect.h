@@ -27,6 +27,7 @@ public:
         kComment = 1,
         kInlineComment = 2,
         kDelimiter = 4,
+        kQuote = 8,
     };
     bool Is(char c, CharacterClass characterClass) const {
         return (classes_[static_cast<unsigned char>(c)] & characterClass) != 0;
@@ -40,7 +41,9 @@ public:
     tamsel_headers Headers() const { return static_cast<tamsel_headers>(rules_.headers); }
     tamsel_bare_names BareNames() const { return static_cast<tamsel_bare_names>(rules_.bare_names); }
     bool LastWins() const { return rules_.repeated_keys == TAMSEL_REPEATED_LAST; }
-    bool MergesSections() const { return rules_.merge_sections != 0; }
+    bool KeepsTrailingBlanks() const { return rules_.keep_trailing_blanks != 0; }
+    // Which of a name's sections a lookup by the name reads.
+    tamsel_repeated RepeatedSections() const { return static_cast<tamsel_repeated>(rules_.repeated_sections); }
     bool FoldsSectionNames() const { return rules_.fold_section_names != 0; }
     bool FoldsKeyNames() const { return rules_.fold_key_names != 0; }
     // Empty for none.
@@ -49,13 +52,15 @@ public:
     // a value's line from reading as one.
     const std::string& CommentCharacters() const { return comments_; }
     const std::string& Delimiters() const { return delimiters_; }
+    // The first quotation mark, which a store quotes with; 0 for none.
+    wchar_t Quote() const { return quotes_.empty() ? L'\0' : static_cast<wchar_t>(quotes_[0]); }
 
 private:
     // Takes rules already checked.
     void Take(const tamsel_dialect& rules);
 
     tamsel_dialect rules_;  // its switches; its strings are the members below
-    std::string name_, comments_, inlineComments_, delimiters_;
+    std::string name_, comments_, inlineComments_, delimiters_, quotes_;
     std::wstring defaults_;
     unsigned char classes_[256] = {};
     bool ini_ = true;

@@ -28,8 +28,6 @@ const char* NextLine(const char* lineEnd) {
     return lineEnd + 1;
 }
 
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
 // Where a header's name ends: at its closing bracket; null when the line is
 // no header of the dialect.
 const char* HeaderNameEnd(const Dialect& dialect, const char* nameBegin) {
@@ -97,15 +95,15 @@ ValueLine ScanValueLine(const Dialect& dialect, const char* begin, char* openQuo
             if (escapes) ++p;
             continue;
         }
-        const bool opens = (dialect.Quotes() == TAMSEL_QUOTES_PARTS && *p == '"') ||
-                           (dialect.Quotes() == TAMSEL_QUOTES_GUARDING && IsQuote(*p));
+        const bool opens = (dialect.Quotes() == TAMSEL_QUOTES_PARTS || dialect.Quotes() == TAMSEL_QUOTES_GUARDING) &&
+                           dialect.Is(*p, Dialect::kQuote);
         if (opens && (!*openQuote || *openQuote == *p)) {
             *openQuote = *openQuote ? '\0' : *p;
             continue;
         }
         if (!*openQuote && CommentStartsAt(dialect, begin, p)) break;
     }
-    const char* end = TrimBlanks(begin, p);
+    const char* end = p == lineEnd && dialect.KeepsTrailingBlanks() ? p : TrimBlanks(begin, p);
     // Without escapes a backslash carries the value on only as the line's
     // last character.
     return ValueLine{end, backslashContinues && end == lineEnd && end > begin && end[-1] == '\\' && *lineEnd != '\0'};

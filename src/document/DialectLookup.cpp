@@ -36,21 +36,37 @@ std::wstring CTamsel::DialectLineValue(size_t section, size_t line) const {
 const DialectIndex& CTamsel::DialectNames() const {
     if (m_DialectIndex.changes == m_nChanges) return m_DialectIndex;
     DialectIndex index;
+    std::vector<std::wstring> names;
     for (size_t section = 0; section < m_Lines.SectionCount(); ++section) {
-        const std::wstring name = ComparedSectionName(m_Dialect, DialectSectionAt(section));
-        index.AddSection(name, static_cast<uint32_t>(section));
-        // Without merging, a name's later sections are reached by position alone.
-        if (!m_Dialect.MergesSections() && index.SectionsNamed(name)->size() > 1) continue;
+        names.push_back(ComparedSectionName(m_Dialect, DialectSectionAt(section)));
+        index.AddSection(names.back(), static_cast<uint32_t>(section));
+    }
+    for (size_t section = 0; section < names.size(); ++section) {
+        // A name's other sections are reached by position alone.
+        if (!ReadsSection(index, names[section], section)) continue;
         for (size_t line = 0; line < m_Lines.LineCount(section); ++line) {
             const Piece key = m_Lines.LineName(section, line);
             if (key.empty() || !m_Lines.HasValue(section, line)) continue;
-            index.AddKey(name, ComparedKeyName(m_Dialect, WideText(key)),
+            index.AddKey(names[section], ComparedKeyName(m_Dialect, WideText(key)),
                          DialectPlace{static_cast<uint32_t>(section), static_cast<uint32_t>(line)});
         }
     }
     index.changes = m_nChanges;
     m_DialectIndex = std::move(index);
     return m_DialectIndex;
+}
+
+bool CTamsel::ReadsSection(const DialectIndex& index, const std::wstring& name, size_t section) const {
+    const std::vector<uint32_t>& sections = *index.SectionsNamed(name);
+    switch (m_Dialect.RepeatedSections()) {
+        case TAMSEL_REPEATED_FIRST:
+            return sections.front() == section;
+        case TAMSEL_REPEATED_LAST:
+            return sections.back() == section;
+        case TAMSEL_REPEATED_MERGED:
+            return true;
+    }
+    return true;
 }
 
 const std::vector<DialectPlace>* CTamsel::DialectPlaces(const wchar_t* section, const wchar_t* key) const {
@@ -123,7 +139,8 @@ std::vector<size_t> CTamsel::IniKeyLines(TamselLong section, const wchar_t* key)
 TamselLong CTamsel::SectionNamed(const wchar_t* section) const {
     if (m_Dialect.IsIni()) return FindSection(section);
     const std::vector<uint32_t>* sections = DialectNames().SectionsNamed(ComparedSectionName(m_Dialect, section));
-    return sections ? static_cast<TamselLong>(sections->front()) : -1;
+    if (!sections) return -1;
+    return m_Dialect.RepeatedSections() == TAMSEL_REPEATED_LAST ? sections->back() : sections->front();
 }
 
 const std::vector<std::wstring>* CTamsel::SectionKeyNames(const wchar_t* section) const {
@@ -149,14 +166,15 @@ const std::vector<std::wstring>* CTamsel::SectionKeyNames(const wchar_t* section
         const std::wstring compared = ComparedSectionName(m_Dialect, section);
         const std::vector<uint32_t>* sections = names.SectionsNamed(compared);
         made.found = sections != nullptr;
-        for (size_t i = 0; sections && i < (m_Dialect.MergesSections() ? sections->size() : 1); ++i)
-            add(seen, (*sections)[i]);
+        for (size_t i = 0; sections && i < sections->size(); ++i)
+            if (ReadsSection(names, compared, (*sections)[i])) add(seen, (*sections)[i]);
         // Then the defaults section's keys that it has not of its own.
         const std::wstring defaults = ComparedSectionName(m_Dialect, m_Dialect.DefaultsSection());
         const std::vector<uint32_t>* defaultSections =
             made.found && !m_Dialect.DefaultsSection().empty() && compared != defaults ? names.SectionsNamed(defaults)
                                                                                        : nullptr;
-        for (size_t i = 0; defaultSections && i < defaultSections->size(); ++i) add(seen, (*defaultSections)[i]);
+        for (size_t i = 0; defaultSections && i < defaultSections->size(); ++i)
+            if (ReadsSection(names, defaults, (*defaultSections)[i])) add(seen, (*defaultSections)[i]);
     }
     made.changes = m_nChanges;
     listed = std::move(made);

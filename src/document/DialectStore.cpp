@@ -87,9 +87,10 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
         }
         return Outcome();
     }
-    // A new key goes where it is read: into the last section of the name
-    // when the dialect merges them, else the first.
-    const TamselLong target = m_Dialect.MergesSections() ? sections->back() : sections->front();
+    // A new key goes where it is read: into the first section of the name
+    // where the first alone is read, else the last.
+    const TamselLong target =
+        m_Dialect.RepeatedSections() == TAMSEL_REPEATED_FIRST ? sections->front() : sections->back();
     NewLayout layout;
     const TamselLong place = PlaceForNewKey(target, wcslen(key), &layout);
     // A neighbour whose value began on the next line has a blank before its
@@ -127,10 +128,11 @@ int CTamsel::DeleteDialectKey(const wchar_t* section, const wchar_t* key) {
 int CTamsel::DeleteDialectSection(const wchar_t* section) {
     const std::vector<uint32_t>* found = DialectNames().SectionsNamed(ComparedSectionName(m_Dialect, section));
     if (!found) return 0;
-    // Every section the name reads goes: all of them where the dialect
-    // merges them, else the first, whose keys alone the name reaches.
+    // The first section of the name goes where the first alone is read, as
+    // in the library's own rules; else every one, so that none comes to
+    // light.
     const std::vector<uint32_t> sections =
-        m_Dialect.MergesSections() ? *found : std::vector<uint32_t>(1, found->front());
+        m_Dialect.RepeatedSections() == TAMSEL_REPEATED_FIRST ? std::vector<uint32_t>(1, found->front()) : *found;
     for (auto at = sections.rbegin(); at != sections.rend(); ++at) EraseSection(*at);
     return 1;
 }

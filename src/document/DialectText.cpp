@@ -11,7 +11,9 @@ namespace tamsel {
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
+bool IsQuote(const Dialect& dialect, wchar_t c) {
+    return static_cast<uint32_t>(c) < 0x80 && dialect.Is(static_cast<char>(c), Dialect::kQuote);
+}
 
 // Case folding as the readers do it for the names files use: ASCII, Latin-1
 // and Latin Extended-A letters, Greek and Cyrillic.
@@ -165,7 +167,7 @@ std::wstring ValueOfParts(const Dialect& dialect, const std::wstring& text) {
             value += escaped ? escaped : next;
             continue;
         }
-        if (c == L'"') {
+        if (IsQuote(dialect, c)) {
             quoted = !quoted;
             continue;
         }
@@ -232,7 +234,7 @@ std::wstring DialectValue(const Dialect& dialect, const std::wstring& text, bool
     if (!delimited) return dialect.BareNames() == TAMSEL_BARE_NAMES_TRUE ? L"true" : L"";
     if (dialect.Quotes() == TAMSEL_QUOTES_PARTS) return ValueOfParts(dialect, text);
     std::wstring value = dialect.Continuation() == TAMSEL_CONTINUATION_NONE ? text : JoinedLines(dialect, text);
-    const bool enclosed = value.size() >= 2 && IsQuote(value[0]) && value.back() == value[0];
+    const bool enclosed = value.size() >= 2 && IsQuote(dialect, value[0]) && value.back() == value[0];
     if (enclosed && (dialect.Quotes() == TAMSEL_QUOTES_ENCLOSING || dialect.Quotes() == TAMSEL_QUOTES_GUARDING))
         return Unescaped(dialect.Escapes(), value.substr(1, value.size() - 2));
     return Unescaped(dialect.Escapes(), value);
@@ -316,7 +318,7 @@ Reason DialectValueText(const Dialect& dialect, const std::wstring& value, bool 
         if (IsControl(c) && c != L'\t') return Reason::ValueHoldsControl;
         out += c;
     }
-    *text = quoted ? L"\"" + out + L"\"" : out;
+    *text = quoted ? dialect.Quote() + out + dialect.Quote() : out;
     return Reason::None;
 }
 

@@ -222,6 +222,8 @@ private:
     // section's name and a line's value as the dialect reads them; the key
     // lines of a name, with a defaults section's for a section without one.
     const tamsel::DialectIndex& DialectNames() const;
+    // Whether a lookup by the name reads the section at section, one of the name's.
+    bool ReadsSection(const tamsel::DialectIndex& index, const std::wstring& name, size_t section) const;
     std::wstring DialectSectionAt(size_t section) const;
     std::wstring DialectLineValue(size_t section, size_t line) const;
     const std::vector<tamsel::DialectPlace>* DialectPlaces(const wchar_t* section, const wchar_t* key) const;

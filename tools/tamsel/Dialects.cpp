@@ -42,12 +42,14 @@ std::string Described(const tamsel_dialect& d) {
             (d.inline_comments ? " (" + Characters(d.inline_comment_characters) + ")" : "") + "\n";
     text += "  delimiters:         " + Characters(d.delimiters) + "\n";
     text += "  continuation:       " + named(kContinuation, d.continuation) + "\n";
-    text += "  quotation marks:    " + named(kQuotes, d.quotes) + "\n";
     text += "  escapes:            " + named(kEscapes, d.escapes) + "\n";
     text += "  headers:            " + named(kHeaders, d.headers) + "\n";
     text += "  a name alone:       " + named(kBare, d.bare_names) + "\n";
     text += std::string("  a repeated key:     the ") + (d.repeated_keys ? "last" : "first") + " counts\n";
-    text += std::string("  repeated sections:  ") + (d.merge_sections ? "read as one" : "the first alone") + "\n";
+    static const char* const kSections[] = {"the first alone", "the last alone", "read as one"};
+    text += "  repeated sections:  " + named(kSections, d.repeated_sections) + "\n";
+    text += std::string("  trailing blanks:    ") + (d.keep_trailing_blanks ? "kept" : "dropped") + "\n";
+    text += "  quotation marks:    " + Characters(d.quote_characters) + ", " + named(kQuotes, d.quotes) + "\n";
     text += std::string("  names:              sections ") + (d.fold_section_names ? "ignore" : "match") +
             " case, keys " + (d.fold_key_names ? "ignore" : "match") + " case\n";
     if (d.defaults_section)
