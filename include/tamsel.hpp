@@ -89,6 +89,14 @@ inline std::optional<std::string> SectionName(void* handle, int32_t section) {
     });
 }
 
+// The rules of a dialect the library knows, by name.
+inline const tamsel_dialect& DialectNamed(std::string_view name) {
+    std::string terminated;
+    const tamsel_dialect* dialect = Terminated(name, &terminated) ? tamsel_dialect_named(terminated.c_str()) : nullptr;
+    if (!dialect) throw Error(TAMSEL_ERROR_BAD_DIALECT, 0, "no dialect " + std::string(name));
+    return *dialect;
+}
+
 inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Names match as the library matches them: equal once A to Z are folded.
@@ -159,20 +167,60 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // Opens the file at path (UTF-8), read whole; it is the path save()
-    // writes to.
+    // Opens the file at path (UTF-8), read whole, under the dialect its name
+    // calls for (tamsel_dialect_for_path: a *.desktop file as a desktop
+    // entry, setup.cfg as configparser reads it, any other file by the
+    // library's own rules, "ini"), or under the dialect given by name or by
+    // rules; it is the path save() writes to.
     static Document load(const std::string& path) {
         std::string terminated;
         if (!detail::Terminated(path, &terminated))
             throw Error(TAMSEL_ERROR_NOT_UTF8, 0, path + ": the path holds a NUL byte");
-        return Document(tamsel_open_file_utf8(terminated.c_str(), 0), path);
+        return load(terminated, *tamsel_dialect_named(tamsel_dialect_for_path(terminated.c_str())));
     }
-    // Opens a copy of the text, read as a file's bytes are.
+    static Document load(const std::string& path, std::string_view dialect) {
+        return load(path, detail::DialectNamed(dialect));
+    }
+    static Document load(const std::string& path, const tamsel_dialect& dialect) {
+        std::string terminated;
+        if (!detail::Terminated(path, &terminated))
+            throw Error(TAMSEL_ERROR_NOT_UTF8, 0, path + ": the path holds a NUL byte");
+        return Document(tamsel_open_file_in(terminated.c_str(), 0, &dialect), path);
+    }
+    // Opens a copy of the text, read as a file's bytes are, by the library's
+    // own rules or under the dialect given.
     static Document parse(std::string_view text) {
         return Document(tamsel_open_bytes(text.empty() ? "" : text.data(), text.size()), "the text");
     }
+    static Document parse(std::string_view text, std::string_view dialect) {
+        return parse(text, detail::DialectNamed(dialect));
+    }
+    static Document parse(std::string_view text, const tamsel_dialect& dialect) {
+        return Document(tamsel_open_bytes_in(text.empty() ? "" : text.data(), text.size(), &dialect), "the text");
+    }
 
-    // The value of the first matching key of the first matching section.
+    // The name of the dialect the document reads by.
+    std::string dialect() const { return tamsel_dialect_name(handle_); }
+
+    // Every value of the key in the sections the name reads, in the order of
+    // the text, of which get gives the one the dialect chooses.
+    std::vector<std::string> get_all(std::string_view section, std::string_view key) const {
+        std::string s, k;
+        std::vector<std::string> values;
+        if (!detail::Terminated(section, &s) || !detail::Terminated(key, &k)) return values;
+        const int32_t count = tamsel_value_count_utf8(handle_, s.c_str(), k.c_str());
+        for (int32_t i = 0; i < count; ++i) {
+            std::optional<std::string> value = detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_get_all_utf8(handle_, s.c_str(), k.c_str(), i, buffer, capacity, length);
+            });
+            if (value) values.push_back(std::move(*value));
+        }
+        return values;
+    }
+
+    // The value of the key as the document's dialect reads it: by the
+    // library's own rules, the first matching key of the first matching
+    // section.
     std::optional<std::string> get(std::string_view section, std::string_view key) const {
         std::string s, k;
         if (!detail::Terminated(section, &s) || !detail::Terminated(key, &k)) return std::nullopt;
@@ -230,25 +278,20 @@ public:
         return names;
     }
 
-    // The key lines of the first matching section, in order.
+    // The key lines of the first section the name reads, in order.
     std::vector<std::pair<std::string, std::string>> keys(std::string_view section) const {
         std::vector<std::pair<std::string, std::string>> lines;
-        const int32_t count = tamsel_section_count(handle_);
-        for (int32_t i = 0; i < count; ++i) {
-            const std::optional<std::string> name = detail::SectionName(handle_, i);
-            if (!name || !detail::SameName(*name, section)) continue;
-            const int32_t keyCount = tamsel_key_count(handle_, i);
-            for (int32_t k = 0; k < keyCount; ++k) {
-                std::optional<std::string> key = detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
-                    return tamsel_key_name_utf8(handle_, i, k, buffer, capacity, length);
-                });
-                std::optional<std::string> value =
-                    detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
-                        return tamsel_key_value_utf8(handle_, i, k, buffer, capacity, length);
-                    });
-                if (key && value) lines.emplace_back(std::move(*key), std::move(*value));
-            }
-            break;
+        std::string s;
+        const int32_t found = detail::Terminated(section, &s) ? tamsel_find_section_utf8(handle_, s.c_str()) : -1;
+        const int32_t keyCount = found >= 0 ? tamsel_key_count(handle_, found) : 0;
+        for (int32_t k = 0; k < keyCount; ++k) {
+            std::optional<std::string> key = detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_key_name_utf8(handle_, found, k, buffer, capacity, length);
+            });
+            std::optional<std::string> value = detail::CopiedOut([&](char* buffer, size_t capacity, size_t* length) {
+                return tamsel_key_value_utf8(handle_, found, k, buffer, capacity, length);
+            });
+            if (key && value) lines.emplace_back(std::move(*key), std::move(*value));
         }
         return lines;
     }

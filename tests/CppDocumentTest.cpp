@@ -195,3 +195,39 @@ TEST(CppDocument, GetAsReadsWholeValuesOfEachType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CppDocument, ReadsUnderTheDialectItsFileNameOrItsCallerChooses) {
+    testfiles::ScratchFolder folder("tamsel-cpp-dialects");
+    const std::string tox = (folder.path() / "tox.ini").u8string();
+    const std::string text = "[testenv]\ndeps =\n    pytest\n    mock\n";
+    testfiles::Store(tox, text);
+    tamsel::Document byName = tamsel::Document::load(tox);
+    EXPECT_EQ(byName.dialect(), "python");
+    EXPECT_EQ(byName.get("testenv", "deps"), "\npytest\nmock");
+    tamsel::Document asIni = tamsel::Document::load(tox, "ini");
+    EXPECT_EQ(asIni.dialect(), "ini");
+    EXPECT_EQ(asIni.get("testenv", "deps"), "");
+    byName.set("testenv", "commands", "pytest -x");
+    byName.save();
+    EXPECT_EQ(testfiles::Contents(tox), text + "commands = pytest -x\n");
+
+    const tamsel::Document git =
+        tamsel::Document::parse("[remote \"o\"]\nfetch = a\n[Remote \"o\"]\nfetch = b\n", "git");
+    EXPECT_EQ(git.get_all("remote.o", "fetch"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(git.get("remote.o", "fetch"), "b");
+    EXPECT_EQ(git.keys("remote.o"), (Keys{{"fetch", "a"}}));
+    EXPECT_TRUE(git.get_all("remote.o", "push").empty());
+    EXPECT_EQ(tamsel::Document::parse("a=1\na=2\n").get_all("", "A"), (std::vector<std::string>{"1", "2"}));
+
+    tamsel_dialect rules = *tamsel_dialect_named("desktop");
+    rules.name = "colons";
+    rules.delimiters = ":";
+    EXPECT_EQ(tamsel::Document::parse("[g]\nk: v\n", rules).get("g", "k"), "v");
+    EXPECT_EQ(Thrown([] { tamsel::Document::parse("", "nope"); }).code(), TAMSEL_ERROR_BAD_DIALECT);
+    rules.quotes = 7;
+    EXPECT_EQ(Thrown([&] { tamsel::Document::parse("", rules); }).code(), TAMSEL_ERROR_BAD_DIALECT);
+}
+
+}  // namespace

@@ -21,8 +21,9 @@ void CTamsel::EraseLine(TamselLong section, TamselLong index) {
     // Its name outlives it, on the stack.
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.LineName(size_t(section), size_t(index)), name);
+    const bool firstOfName = !name[0] || FindKey(section, name, KeySearch::ForReading) == index;
     m_Lines.EraseLine(size_t(section), size_t(index));
-    UnindexLine(section, index, name);
+    UnindexLine(section, index, name, firstOfName);
     ++m_nChanges;
 }
 
@@ -35,11 +36,14 @@ int CTamsel::DeleteSection(const wchar_t* section) {
     return 1;
 }
 
+// A dialect deletes every line or section of a name, also those after the
+// first, whose entry in the index is the first's.
 void CTamsel::EraseSection(TamselLong index) {
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.SectionName(size_t(index)), name);
+    const bool firstOfName = FindSection(name) == index;
     m_Lines.EraseSection(size_t(index));
     m_LineNames.erase(m_LineNames.begin() + index);
-    UnindexSection(index, name);
+    UnindexSection(index, name, firstOfName);
     ++m_nChanges;
 }

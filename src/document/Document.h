@@ -169,9 +169,9 @@ private:
     void IndexReadLines();
     // The line at removed, whose name was name, has just left a section (or
     // the section at removed the document): the index follows, taking no
-    // memory.
-    void UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name);
-    void UnindexSection(TamselLong removed, const wchar_t* name);
+    // memory. It was the first of its name, or a later one.
+    void UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name, bool firstOfName);
+    void UnindexSection(TamselLong removed, const wchar_t* name, bool firstOfName);
     // The index of the section names made anew, as it is once a section
     // named name is put at inserted.
     tamsel::NameIndex SectionIndexWith(TamselLong inserted, const wchar_t* name) const;

@@ -155,11 +155,13 @@ void CTamsel::IndexLine(TamselLong section, TamselLong index, NameIndex::Room ro
         Replace(names.named, [&] { return StrongLines(section); });
 }
 
-void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name) {
+void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t* name, bool firstOfName) {
     LineNames& names = m_LineNames[static_cast<size_t>(section)];
     const size_t at = static_cast<size_t>(section);
     const TamselLong count = static_cast<TamselLong>(m_Lines.LineCount(at));
-    if (*name)
+    if (*name && !firstOfName)
+        names.named.RemoveRepeat(removed);
+    else if (*name)
         RemoveFirstOfName(
             names.named, count, removed, name,
             [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); }, m_Text);
@@ -178,7 +180,11 @@ void CTamsel::UnindexLine(TamselLong section, TamselLong removed, const wchar_t*
             removed, count, [&](TamselLong index) { return unnamed(index) && m_Lines.HasValue(at, size_t(index)); });
 }
 
-void CTamsel::UnindexSection(TamselLong removed, const wchar_t* name) {
+void CTamsel::UnindexSection(TamselLong removed, const wchar_t* name, bool firstOfName) {
+    if (!firstOfName) {
+        m_SectionNames.RemoveRepeat(removed);
+        return;
+    }
     RemoveFirstOfName(
         m_SectionNames, static_cast<TamselLong>(m_Lines.SectionCount()), removed, name,
         [&](TamselLong other) { return m_Lines.SectionName(static_cast<size_t>(other)); }, m_Text);

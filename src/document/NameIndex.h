@@ -104,6 +104,11 @@ public:
     void Remove(uint32_t hash, TamselLong index);
     // The same for a record that has no entry, a record without a name.
     void CloseGap(TamselLong index);
+    // The same for a later record of a name whose first has the entry.
+    void RemoveRepeat(TamselLong index) {
+        CloseGap(index);
+        if (repeated_ > 0) --repeated_;
+    }
     bool HasRepeatedNames() const { return repeated_ > 0; }
     // Records index, a later record of a name whose entry Remove took, as
     // the first of that name.
