@@ -21,31 +21,9 @@
 #include "tests/WritableText.h"
 
 using namespace tamsel;
+using fuzz::Choices;
 
 namespace {
-
-// The fuzz input read as a stream of choices; past its end every choice is 0.
-class Choices {
-public:
-    Choices(const uint8_t* data, size_t size) : next_(data), end_(data + size) {}
-    bool Left() const { return next_ < end_; }
-    uint8_t Byte() { return next_ < end_ ? *next_++ : 0; }
-    size_t Below(size_t count) { return Byte() % count; }
-    bool OneIn(size_t count) { return Below(count) == 0; }
-    uint64_t Bits64() {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = bits << 8 | Byte();
-        return bits;
-    }
-    template <class T>
-    const T& From(const std::vector<T>& pool) {
-        return pool[Below(pool.size())];
-    }
-
-private:
-    const uint8_t* next_;
-    const uint8_t* end_;
-};
 
 // ---------------------------------------------------------------------------
 // The model

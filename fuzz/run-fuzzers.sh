@@ -22,7 +22,7 @@ trap 'exit 130' INT TERM
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 failed=""
-for target in open_text session; do
+for target in open_text session dialect; do
     echo "== fuzz_$target for ${seconds}s"
     mkdir -p "$found/$target"
     log="$artifacts/$target.log"

@@ -220,6 +220,8 @@ TAMSEL_API int tamsel_delete_key_utf8(void* handle, const char* section, const c
 TAMSEL_API int tamsel_delete_section_utf8(void* handle, const char* section);
 
 /* Layout (ConfigKeepLayout in Tamsel.h) */
+/* A document under a dialect other than "ini" keeps its layout whatever
+ * keep says. */
 TAMSEL_API int tamsel_keep_layout(void* handle, int keep);
 /* The 1-based number of the line, index from 0 among them, that the text
  * read kept as text for want of an "=" after its name (a bare name, a
@@ -318,8 +320,9 @@ enum tamsel_quotes {
     /* Quoted parts anywhere in the value, the marks taken off; inside them
      * blanks and comment characters are kept (git). */
     TAMSEL_QUOTES_PARTS = 2,
-    /* As TAMSEL_QUOTES_ENCLOSING, and inside quotation marks a comment
-     * character opens no comment (option files, PHP). */
+    /* As TAMSEL_QUOTES_ENCLOSING, and in a value that starts with a
+     * quotation mark a comment character up to its closing mark opens no
+     * comment (option files, PHP). */
     TAMSEL_QUOTES_GUARDING = 3
 };
 /* Which backslash escapes a value's text decodes. */
@@ -354,6 +357,15 @@ enum tamsel_repeated {
     TAMSEL_REPEATED_MERGED = 2
 };
 
+/* How names match. */
+enum tamsel_case {
+    TAMSEL_CASE_EXACT = 0, /* as they are written */
+    TAMSEL_CASE_ASCII = 1, /* A to Z ignoring their case */
+    /* every letter ignoring its case: those of Latin-1, Latin Extended-A,
+     * Greek and Cyrillic too (configparser's str.lower) */
+    TAMSEL_CASE_LETTERS = 2
+};
+
 typedef struct tamsel_dialect {
     /* Its name, as tamsel_dialect_name gives it: at most 31 bytes. */
     const char* name;
@@ -379,7 +391,7 @@ typedef struct tamsel_dialect {
      * them as one. */
     int32_t repeated_keys;
     int32_t repeated_sections;
-    /* 1: names match ignoring case; 0: exactly. */
+    /* tamsel_case: how names match. */
     int32_t fold_section_names;
     int32_t fold_key_names;
     /* A section whose keys every other section has too, unless it has its
@@ -412,13 +424,9 @@ TAMSEL_API void* tamsel_open_file_in(const char* path, uint64_t fileParam, const
  * not open. Valid while the document is open. */
 TAMSEL_API const char* tamsel_dialect_name(void* handle);
 
-/* Every value the document holds under section and key, in the order of
- * the text, where the getters give the one the dialect's rules choose: the
- * count of them (0, with TAMSEL_ERROR_NOT_FOUND, when there is none), and
- * the one at index as tamsel_get_utf8 gives a value. Both set the last
- * error. */
 /* The position of the first section that the name reads under the
- * document's dialect (the first of those a dialect merges), for the
+ * document's dialect (the first of those a dialect merges, the last where it reads the last
+ * alone), for the
  * functions that take positions; -1, with TAMSEL_ERROR_NOT_FOUND, when there
  * is none. Sets the last error. */
 TAMSEL_API int32_t tamsel_find_section_utf8(void* handle, const char* section);
@@ -431,6 +439,11 @@ TAMSEL_API int32_t tamsel_find_section_utf8(void* handle, const char* section);
 TAMSEL_API int32_t tamsel_section_key_count_utf8(void* handle, const char* section);
 TAMSEL_API int tamsel_section_key_utf8(void* handle, const char* section, int32_t index, char* buffer, size_t capacity,
                                        size_t* length);
+/* Every value the document holds under section and key, in the order of
+ * the text, where the getters give the one the dialect's rules choose: the
+ * count of them (0, with TAMSEL_ERROR_NOT_FOUND, when there is none), and
+ * the one at index as tamsel_get_utf8 gives a value. Both set the last
+ * error. */
 TAMSEL_API int32_t tamsel_value_count_utf8(void* handle, const char* section, const char* key);
 TAMSEL_API int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int32_t index, char* buffer,
                                    size_t capacity, size_t* length);

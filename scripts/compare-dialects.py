@@ -23,8 +23,9 @@ refuses. The values of a file tamsel refuses, when the reader opens it,
 count as compared and differing.
 
 Options:
-  --before        run the tool without --dialect (today's reading), for the
-                  figures before the dialects; so does TAMSEL_DIALECTS_BEFORE=1
+  --before        run the tool without --dialect, for the figures of a tool
+                  from before the dialects (which reads every file as ini);
+                  so does TAMSEL_DIALECTS_BEFORE=1
   --details FILE  write each differing value as a tab-separated line: family,
                   file, section, key, the reader's value, tamsel's value (the
                   values as JSON strings, "absent" when a side has no such key)

@@ -117,10 +117,13 @@ const ReadCase kReadCases[] = {
     {"git", "[s]\na = \"x\\ty\\\"z\" \\\\ w\n", "s", "a", "x\ty\"z \\ w"},
     {"git", "[s]\na  =  x \t y  \n", "s", "a", "x   y"},
     {"git", "[Core]\nBare=1\nbare=2\n", "core", "BARE", "2"},
+    // A backslash at the text's end carries the value on to nothing.
+    {"git", "[s]\na = x \\", "s", "a", "x "},
     // systemd.syntax(7): comment lines, backslash continuation, exact names.
     {"systemd", "[Service]\nExecStart=/bin/a \\\n  --b\n", "Service", "ExecStart", "/bin/a    --b"},
     {"systemd", "[Service]\nA=x \\\n# c\n y\n", "Service", "A", "x   y"},
     {"systemd", "[Service]\nA=1\n", "service", "A", "<none>"},
+    {"systemd", "[Service]\nA=x\\", "Service", "A", "x"},
     {"systemd", "[Service]\nA=1 ; not a comment\nA=2 # nor this\n", "Service", "A", "2 # nor this"},
     // parse_ini_file's raw mode.
     {"php", "[s]\na = x ; c\n", "s", "a", "x"},
@@ -130,6 +133,7 @@ const ReadCase kReadCases[] = {
     {"php", "[s]\na = \"a\" \"b\"\n", "s", "a", "a\" \"b"},
     {"php", "[s]\na = \"esc \\\" q\"\n", "s", "a", "esc \\\" q"},
     {"php", "[s]\na = x;c\n", "s", "a", "x"},
+    {"php", "[s]\na = x\";y\"\n", "s", "a", "x\""},
     // Option files.
     {"mysql", "[mysqld]\nskip-name-resolve\n", "mysqld", "skip-name-resolve", ""},
     {"mysql", "[mysqld]\nport = 3306 # c\n", "mysqld", "port", "3306"},
@@ -199,6 +203,17 @@ TEST(Dialects, ListingByPositionReadsAsTheDialect) {
     // The line it does not read is named, as lines kept as text are.
     EXPECT_EQ(tamsel_line_kept_as_text(desktop.handle(), 0), 4u);
     EXPECT_EQ(tamsel_line_kept_as_text(desktop.handle(), 1), 0u);
+    // So is text after a header's "]" that is no comment, counting a value's
+    // continuation lines as lines.
+    const Opened git("[s]\na = 1 \\\n  2\n[t] k = v\n[u] # c\n", "git");
+    EXPECT_EQ(tamsel_line_kept_as_text(git.handle(), 0), 4u);
+    EXPECT_EQ(tamsel_line_kept_as_text(git.handle(), 1), 0u);
+    // A name too long for a name field is refused at its line.
+    const std::string longKey = "[s]\n" + std::string(256, 'k') + "=1\n";
+    EXPECT_EQ(tamsel_open_bytes_in(longKey.data(), longKey.size(), tamsel_dialect_named("python")), nullptr);
+    uint64_t line = 0;
+    EXPECT_EQ(tamsel_last_error(&line), TAMSEL_ERROR_KEY_NAME_TOO_LONG);
+    EXPECT_EQ(line, 2u);
 }
 
 TEST(Dialects, RulesOfTheHostsOwn) {
@@ -232,6 +247,12 @@ TEST(Dialects, RulesOfTheHostsOwn) {
     bad = rules;
     bad.name = nullptr;
     EXPECT_EQ(refused(&bad), TAMSEL_ERROR_BAD_DIALECT);
+    bad = rules;
+    bad.comment_characters = "[";
+    EXPECT_EQ(refused(&bad), TAMSEL_ERROR_BAD_DIALECT);
+    bad = rules;
+    bad.inline_comment_characters = ":";
+    EXPECT_EQ(refused(&bad), TAMSEL_ERROR_BAD_DIALECT);
     EXPECT_EQ(refused(nullptr), TAMSEL_ERROR_NULL_ARGUMENT);
     EXPECT_EQ(tamsel_dialect_named("no such"), nullptr);
     EXPECT_EQ(tamsel_dialect_name(nullptr), nullptr);
@@ -262,6 +283,9 @@ TEST(Dialects, KnownInOrderAndChosenByPath) {
         {"a.timer", "systemd"},
         {"/etc/systemd/logind.conf", "systemd"},
         {"/etc/nginx/nginx.conf", "ini"},
+        {"/home/u/not-systemd-notes/app.conf", "ini"},
+        {"/etc/systemd/system/ssh.service.d/override.conf", "systemd"},
+        {"C:\\PHP\\PHP.INI", "php"},
         {"/etc/php/8.2/cli/php.ini", "php"},
         {"/etc/mysql/my.cnf", "mysql"},
         {"conf.d/50-server.cnf", "mysql"},
@@ -313,13 +337,21 @@ const StoreCase kStoreCases[] = {
     {"systemd", "[Service]\nA=1\n", "Service", "A", "x\\", nullptr, TAMSEL_ERROR_VALUE_NOT_READ_BACK},
     {"systemd", "[Service]\nA=1\n", "Service", "A", "\x01", nullptr, TAMSEL_ERROR_VALUE_HOLDS_CONTROL},
     {"php", "[s]\na = 1\n", "s", "a", "x;y", "[s]\na = \"x;y\"\n", 0},
-    {"php", "[s]\na = 1\n", "s", "a", "x\";y", "[s]\na = x\";y\n", 0},
+    {"php", "[s]\na = 1\n", "s", "a", "x\";y", nullptr, TAMSEL_ERROR_VALUE_HOLDS_COMMENT},
     {"php", "[s]\na = 1\n", "s", "a", "x\ny", nullptr, TAMSEL_ERROR_VALUE_HOLDS_LINE_BREAK},
     {"mysql", "[m]\na = 1\n", "m", "a", "/a b#c", "[m]\na = \"/a b#c\"\n", 0},
     {"mysql", "[m]\na = 1\n", "m", "a", "C:\\x", "[m]\na = C:\\\\x\n", 0},
     {"mysql", "[m]\nflag\n", "m", "flag", "on", "[m]\nflag = on\n", 0},
     {"editorconfig", "[*]\na = 1\n", "*", "a", "x #y", nullptr, TAMSEL_ERROR_VALUE_HOLDS_COMMENT},
     {"editorconfig", "[*]\na = 1\n", "*", "a", "x#y", "[*]\na = x#y\n", 0},
+    // A new line may not join the lines around it: a backslash before it,
+    // an indented line after it, which would go on its value.
+    {"git", "[s]\na = x \\", "s", "b", "1", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    {"python", "[s]\na = 1\n[t]\n# c\n  stray\n", "t", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    {"python", "[s]\n  a = 1\n", "", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    // A first line that would read as a byte order mark once the text's size
+    // is even gets a comment line before it.
+    {"desktop", "\xFF\xFE=1\n", "", "\xC3\xBF\xC3\xBE", "12", "#\n\xFF\xFE=12\n", 0},
 };
 
 TEST(Dialects, StoresWriteWhatReadsBack) {

@@ -21,32 +21,32 @@ const tamsel_dialect kKnownDialects[] = {
     // a document under it reads through that code.
     {"ini", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST,
-     TAMSEL_REPEATED_FIRST, 1, 1, nullptr},
+     TAMSEL_REPEATED_FIRST, TAMSEL_CASE_ASCII, TAMSEL_CASE_ASCII, nullptr},
     {"windows", ";", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "\"'", TAMSEL_QUOTES_ENCLOSING, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_FIRST,
-     TAMSEL_REPEATED_FIRST, 1, 1, nullptr},
+     TAMSEL_REPEATED_FIRST, TAMSEL_CASE_ASCII, TAMSEL_CASE_ASCII, nullptr},
     {"python", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=:", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_INDENTED, 0, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 0, 1, "DEFAULT"},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_EXACT, TAMSEL_CASE_LETTERS, "DEFAULT"},
     {"desktop", "#", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_DESKTOP,
      TAMSEL_CONTINUATION_NONE, 1, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 0, 0, nullptr},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_EXACT, TAMSEL_CASE_EXACT, nullptr},
     {"git", "#;", "#;", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_PARTS, TAMSEL_ESCAPES_GIT,
      TAMSEL_CONTINUATION_BACKSLASH_JOINS, 0, TAMSEL_HEADERS_GIT, TAMSEL_BARE_NAMES_TRUE, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 1, 1, nullptr},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_ASCII, TAMSEL_CASE_ASCII, nullptr},
     {"systemd", "#;", "", TAMSEL_INLINE_COMMENTS_NONE, "=", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_BACKSLASH_SPACE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 0, 0, nullptr},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_EXACT, TAMSEL_CASE_EXACT, nullptr},
     {"php", ";", ";", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_LAST, 0, 0, nullptr},
+     TAMSEL_REPEATED_LAST, TAMSEL_CASE_EXACT, TAMSEL_CASE_EXACT, nullptr},
     // "!include" and "!includedir" lines name other files: no keys.
     {"mysql", "#;!", "#", TAMSEL_INLINE_COMMENTS_ANYWHERE, "=", "\"'", TAMSEL_QUOTES_GUARDING, TAMSEL_ESCAPES_OPTION,
      TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_FIRST_BRACKET, TAMSEL_BARE_NAMES_EMPTY, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 1, 0, nullptr},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_ASCII, TAMSEL_CASE_EXACT, nullptr},
     {"editorconfig", "#;", "#;", TAMSEL_INLINE_COMMENTS_AFTER_SPACE, "=:", "", TAMSEL_QUOTES_KEPT, TAMSEL_ESCAPES_NONE,
      TAMSEL_CONTINUATION_NONE, 0, TAMSEL_HEADERS_LAST_BRACKET, TAMSEL_BARE_NAMES_TEXT, TAMSEL_REPEATED_LAST,
-     TAMSEL_REPEATED_MERGED, 0, 1, nullptr},
+     TAMSEL_REPEATED_MERGED, TAMSEL_CASE_EXACT, TAMSEL_CASE_LETTERS, nullptr},
 };
 const int kKnownCount = static_cast<int>(sizeof kKnownDialects / sizeof kKnownDialects[0]);
 
@@ -95,13 +95,18 @@ bool Dialect::FromRules(const tamsel_dialect& rules, Dialect* dialect) {
         Within(rules.headers, TAMSEL_HEADERS_LAST_BRACKET_TRIMMED) &&
         Within(rules.bare_names, TAMSEL_BARE_NAMES_TRUE) && Within(rules.repeated_keys, TAMSEL_REPEATED_LAST) &&
         Within(rules.repeated_sections, TAMSEL_REPEATED_MERGED) && Within(rules.keep_trailing_blanks, 1) &&
-        Within(rules.fold_section_names, 1) && Within(rules.fold_key_names, 1);
+        Within(rules.fold_section_names, TAMSEL_CASE_LETTERS) && Within(rules.fold_key_names, TAMSEL_CASE_LETTERS);
     if (!stringsFit || !inRange) return false;
     // The characters of the grammar itself cannot be given new meanings.
     for (const char* c = rules.delimiters; *c; ++c)
         if (std::strchr("[] \t\r\n\"'\\", *c)) return false;
     for (const char* c = rules.quote_characters; *c; ++c)
         if (*c != '"' && *c != '\'') return false;
+    // A comment character cannot open a header or be a blank, a line break
+    // or a delimiter.
+    for (const char* characters : {rules.comment_characters, rules.inline_comment_characters})
+        for (const char* c = characters; *c; ++c)
+            if (std::strchr("[] \t\r\n", *c) || std::strchr(rules.delimiters, *c)) return false;
     Dialect made;
     made.Take(rules);
     *dialect = std::move(made);
@@ -142,9 +147,10 @@ const tamsel_dialect* KnownDialect(const char* name) {
 
 const char* DialectForPath(const char* path) {
     if (!path) return "ini";
+    // Names compare ignoring the case of A to Z, as Windows names do.
     const std::string whole(path);
     std::string folded;
-    for (char c : whole) folded += c == '\\' ? '/' : c;
+    for (char c : whole) folded += c == '\\' ? '/' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     const size_t slash = folded.rfind('/');
     const std::string base = slash == std::string::npos ? folded : folded.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? std::string() : folded.substr(0, slash + 1);
@@ -160,7 +166,7 @@ const char* DialectForPath(const char* path) {
         if (base == name) return "python";
     for (const char* suffix : kUnitSuffixes)
         if (EndsWith(base, suffix)) return "systemd";
-    if (EndsWith(base, ".conf") && folder.find("systemd") != std::string::npos) return "systemd";
+    if (EndsWith(base, ".conf") && ("/" + folder).find("/systemd/") != std::string::npos) return "systemd";
     if (base == "php.ini") return "php";
     if (EndsWith(base, ".cnf")) return "mysql";
     if (base == ".editorconfig") return "editorconfig";

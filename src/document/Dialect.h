@@ -44,8 +44,8 @@ public:
     bool KeepsTrailingBlanks() const { return rules_.keep_trailing_blanks != 0; }
     // Which of a name's sections a lookup by the name reads.
     tamsel_repeated RepeatedSections() const { return static_cast<tamsel_repeated>(rules_.repeated_sections); }
-    bool FoldsSectionNames() const { return rules_.fold_section_names != 0; }
-    bool FoldsKeyNames() const { return rules_.fold_key_names != 0; }
+    tamsel_case SectionNameCase() const { return static_cast<tamsel_case>(rules_.fold_section_names); }
+    tamsel_case KeyNameCase() const { return static_cast<tamsel_case>(rules_.fold_key_names); }
     // Empty for none.
     const std::wstring& DefaultsSection() const { return defaults_; }
     // The characters that start a comment line, for a store that must keep

@@ -95,7 +95,9 @@ ValueLine ScanValueLine(const Dialect& dialect, const char* begin, char* openQuo
             if (escapes) ++p;
             continue;
         }
-        const bool opens = (dialect.Quotes() == TAMSEL_QUOTES_PARTS || dialect.Quotes() == TAMSEL_QUOTES_GUARDING) &&
+        // Quoted parts anywhere, or a value that starts with its quotation mark.
+        const bool opens = (dialect.Quotes() == TAMSEL_QUOTES_PARTS ||
+                            (dialect.Quotes() == TAMSEL_QUOTES_GUARDING && (p == begin || *openQuote))) &&
                            dialect.Is(*p, Dialect::kQuote);
         if (opens && (!*openQuote || *openQuote == *p)) {
             *openQuote = *openQuote ? '\0' : *p;

@@ -21,6 +21,37 @@ std::wstring Widened(const std::string& bytes) { return std::wstring(bytes.begin
 
 }  // namespace
 
+std::wstring CTamsel::WrittenLine(TamselLong section, TamselLong index) const {
+    const LineView line = m_Lines.LineAt(static_cast<size_t>(section), static_cast<size_t>(index));
+    if (line.name.empty()) return WideText(line.trailing);
+    const std::wstring gap = line.layout.present ? WideText(line.layout.gap) : Widened(kNewGap);
+    return WideText(line.layout.lead) + WideText(line.name) + gap + WideText(line.value) + WideText(line.trailing);
+}
+
+std::wstring CTamsel::WrittenHeader(TamselLong section) const {
+    const HeaderView header = m_Lines.HeaderOf(static_cast<size_t>(section));
+    return WideText(header.layout.lead) + L"[" + WideText(header.name) + L"]" + WideText(header.trailing);
+}
+
+std::wstring CTamsel::LinesThatMayJoin(TamselLong section, TamselLong from) const {
+    // Blank and comment lines end no value: the first other line after them
+    // is the one that might go on it.
+    std::wstring lines;
+    const TamselLong count = static_cast<TamselLong>(m_Lines.LineCount(static_cast<size_t>(section)));
+    for (TamselLong at = from; at < count; ++at) {
+        const std::wstring line = WrittenLine(section, at);
+        lines += (at > from ? L"\n" : L"") + line;
+        const size_t first = line.find_first_not_of(L" \t");
+        if (first != std::wstring::npos &&
+            !(line[first] < 0x80 && m_Dialect.Is(static_cast<char>(line[first]), Dialect::kComment)))
+            return lines;
+    }
+    // Then the next section's header, which an indented one may go on.
+    const TamselLong next = section + 1;
+    if (next < SectionCount()) lines += (lines.empty() ? L"" : L"\n") + WrittenHeader(next);
+    return lines;
+}
+
 tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     const Reason names = WhyNotStorableNames(section, key, m_Text.form.encoding);
     if (names != Reason::None) return Outcome{names};
@@ -62,8 +93,14 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
             gap += Widened(kNewGap);
         else if (gapChanges)
             gap += L' ';
-        const Reason refusal = fits(WideText(line.layout.lead), WideText(line.name), gap, WideText(line.trailing));
+        const std::wstring lead = WideText(line.layout.lead), name = WideText(line.name);
+        const std::wstring trailing = WideText(line.trailing);
+        const Reason refusal = fits(lead, name, gap, trailing);
         if (refusal != Reason::None) return Outcome{refusal};
+        // A name that stood alone went on over no lines: with a value it may.
+        const std::wstring after = LinesThatMayJoin(target.section, static_cast<TamselLong>(target.line) + 1);
+        if (!after.empty() && !EndsBefore(m_Dialect, lead + name + gap + text + trailing, after))
+            return Outcome{Reason::ValueNotReadBack};
         m_Lines.ReplaceValue(target.section, target.line, text.c_str(), text.size(),
                              gapChanges ? std::string(gap.begin(), gap.end()).c_str() : nullptr);
         return Outcome();
@@ -75,8 +112,16 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
         if (!ReadsBackAsHeader(m_Dialect, header, section)) return Outcome{Reason::NameNotReadBack};
         const Reason refusal = fits(L"", key, Widened(kNewGap), L"");
         if (refusal != Reason::None) return Outcome{refusal};
-        const unsigned long long before = m_nChanges;
         const bool first = !section[0];
+        // A section that goes last must not join the last line before it, nor
+        // a key above every header go on over the first header.
+        const TamselLong count = SectionCount();
+        const TamselLong lastLines = count > 0 ? static_cast<TamselLong>(m_Lines.LineCount(size_t(count - 1))) : 0;
+        if ((!first && lastLines > 0 &&
+             !EndsBefore(m_Dialect, WrittenLine(count - 1, lastLines - 1), L"[" + header + L"]")) ||
+            (first && count > 0 && !EndsBefore(m_Dialect, key + Widened(kNewGap) + text, WrittenHeader(0))))
+            return Outcome{Reason::NameNotReadBack};
+        const unsigned long long before = m_nChanges;
         AddSectionWithKey(header.c_str(), key, text.c_str(), first);
         if (!first && m_DialectIndex.changes == before) {
             // The section went last: no place moved.
@@ -102,6 +147,13 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     const std::wstring gap = layout.present ? Widened(layout.gap) : Widened(kNewGap);
     const Reason refusal = fits(Widened(layout.lead), key, gap, L"");
     if (refusal != Reason::None) return Outcome{refusal};
+    // Nor may it join the lines around it: a backslash before it, an
+    // indented line after it.
+    const std::wstring line = Widened(layout.lead) + key + gap + text;
+    const std::wstring after = LinesThatMayJoin(target, place);
+    if ((place > 0 && !EndsBefore(m_Dialect, WrittenLine(target, place - 1), line)) ||
+        (!after.empty() && !EndsBefore(m_Dialect, line, after)))
+        return Outcome{Reason::NameNotReadBack};
     const unsigned long long before = m_nChanges;
     InsertKey(target, place, key, text.c_str(), layout);
     if (m_DialectIndex.changes == before) {

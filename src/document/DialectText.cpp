@@ -25,14 +25,20 @@ wchar_t Folded(wchar_t c) {
         (code >= 0x410 && code <= 0x42F))
         return static_cast<wchar_t>(code + 32);
     if (code >= 0x400 && code <= 0x40F) return static_cast<wchar_t>(code + 80);
-    if (code >= 0x100 && code <= 0x17F && code != 0x130 && code != 0x138 && code != 0x149 &&
+    if (code == 0x178) return static_cast<wchar_t>(0xFF);
+    if (code >= 0x100 && code <= 0x17E && code != 0x130 && code != 0x138 && code != 0x149 &&
         ((code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E) ? (code % 2 == 1) : (code % 2 == 0)))
         return static_cast<wchar_t>(code + 1);
     return c;
 }
 
-std::wstring FoldedText(std::wstring text) {
-    for (wchar_t& c : text) c = Folded(c);
+std::wstring FoldedText(std::wstring text, tamsel_case rule = TAMSEL_CASE_ASCII) {
+    for (wchar_t& c : text) {
+        if (rule == TAMSEL_CASE_LETTERS)
+            c = Folded(c);
+        else if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
     return text;
 }
 
@@ -157,7 +163,9 @@ std::wstring ValueOfParts(const Dialect& dialect, const std::wstring& text) {
         }
         value.append(spaces, L' ');
         spaces = 0;
-        if (c == L'\\' && i + 1 < text.size()) {
+        // At the text's end a backslash carries the value on to nothing.
+        if (c == L'\\' && i + 1 == text.size()) break;
+        if (c == L'\\') {
             const wchar_t next = text[++i];
             if (next == L'\r' || next == L'\n') {
                 if (i + 1 < text.size() && (text[i + 1] == L'\r' || text[i + 1] == L'\n') && text[i + 1] != next) ++i;
@@ -179,7 +187,6 @@ std::wstring ValueOfParts(const Dialect& dialect, const std::wstring& text) {
 // The value of a key's first line and its continuation lines.
 std::wstring JoinedLines(const Dialect& dialect, const std::wstring& text) {
     const std::vector<std::wstring> lines = LinesOf(text);
-    if (lines.size() == 1) return text;
     std::wstring value = lines[0];
     if (dialect.Continuation() == TAMSEL_CONTINUATION_INDENTED) {
         // Each further line stripped, a blank one kept empty, comment lines
@@ -192,13 +199,22 @@ std::wstring JoinedLines(const Dialect& dialect, const std::wstring& text) {
         while (!value.empty() && (value.back() == L'\n' || IsBlank(value.back()))) value.pop_back();
         return value;
     }
-    // A backslash that ends a line becomes a space; comment lines between do
-    // not count.
+    // A backslash that ends a line is taken out or becomes a space, also at
+    // the text's end, where it carries the value on to nothing; comment lines
+    // between do not count.
+    const auto joined = [&](std::wstring& part) {
+        if (part.empty() || part.back() != L'\\') return;
+        if (dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE)
+            part.back() = L' ';
+        else
+            part.pop_back();
+    };
     for (size_t i = 1; i < lines.size(); ++i) {
         if (IsCommentLine(dialect, lines[i])) continue;
-        if (!value.empty() && value.back() == L'\\') value.back() = L' ';
+        joined(value);
         value += lines[i];
     }
+    joined(value);
     return Trimmed(value);
 }
 
@@ -223,11 +239,11 @@ std::wstring ComparedSectionName(const Dialect& dialect, const std::wstring& nam
         const size_t dot = name.find(L'.');
         if (dot != std::wstring::npos) return FoldedText(name.substr(0, dot)) + name.substr(dot);
     }
-    return dialect.FoldsSectionNames() ? FoldedText(name) : name;
+    return dialect.SectionNameCase() == TAMSEL_CASE_EXACT ? name : FoldedText(name, dialect.SectionNameCase());
 }
 
 std::wstring ComparedKeyName(const Dialect& dialect, const std::wstring& name) {
-    return dialect.FoldsKeyNames() ? FoldedText(name) : name;
+    return dialect.KeyNameCase() == TAMSEL_CASE_EXACT ? name : FoldedText(name, dialect.KeyNameCase());
 }
 
 std::wstring DialectValue(const Dialect& dialect, const std::wstring& text, bool delimited) {
@@ -333,6 +349,10 @@ Reason WhyNotCarried(const Dialect& dialect, const std::wstring& value) {
         if (IsCommentLine(dialect, lines[i])) return Reason::ValueHoldsComment;
     }
     if (HoldsInlineComment(dialect, value)) return Reason::ValueHoldsComment;
+    // A backslash at the end would carry the value on.
+    const bool continues = dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_JOINS ||
+                           dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE;
+    if (continues && !value.empty() && value.back() == L'\\') return Reason::ValueNotReadBack;
     if (value.find_first_of(L"\"'") != std::wstring::npos) return Reason::ValueHoldsQuotes;
     return Reason::ValueNotReadBack;
 }
@@ -360,6 +380,14 @@ bool ReadsBackAsKey(const Dialect& dialect, const std::wstring& line, size_t lea
     bool delimited = false;
     for (const char* p = scan.nameEnd; p < scan.valueBegin; ++p) delimited |= dialect.Is(*p, Dialect::kDelimiter);
     return DialectValue(dialect, WideOf(scan.valueBegin, scan.valueEnd), delimited) == value;
+}
+
+bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& line) {
+    const std::string bytes = BytesOf(before);
+    const std::string text = bytes + "\n" + BytesOf(line) + "\n[";
+    const char* first = text.c_str();
+    while (*first == ' ' || *first == '\t') ++first;
+    return ScanDialectLine(dialect, text.c_str(), first).end == text.c_str() + bytes.size();
 }
 
 bool ReadsBackAsHeader(const Dialect& dialect, const std::wstring& header, const std::wstring& section) {

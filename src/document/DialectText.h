@@ -44,6 +44,10 @@ std::wstring DialectHeaderText(const Dialect& dialect, const std::wstring& secti
 bool ReadsBackAsKey(const Dialect& dialect, const std::wstring& line, size_t leadLength, const std::wstring& key,
                     const std::wstring& value);
 bool ReadsBackAsHeader(const Dialect& dialect, const std::wstring& header, const std::wstring& section);
+// Whether the line before (one line's text, as it is written) still ends
+// where it did with line written after it: a value's backslash at the
+// text's end would carry it on over a new line.
+bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& line);
 
 }  // namespace tamsel
 

@@ -112,7 +112,9 @@ public:
     // With keep, saves write every line read with its own bytes, and stores
     // place new lines in the layout around them; without, in the fixed
     // form. Off in every document at first.
-    void KeepLayout(bool keep) { m_bKeepLayout = keep; }
+    // Under a dialect other than the library's own it is always kept: the
+    // fixed form is the library's own rules'.
+    void KeepLayout(bool keep) { m_bKeepLayout = keep || !m_Dialect.IsIni(); }
     bool KeepsLayout() const { return m_bKeepLayout; }
     // The dialect the document reads by: the library's own at first. A text
     // read after the choice is read under it.
@@ -228,7 +230,13 @@ private:
     std::wstring DialectLineValue(size_t section, size_t line) const;
     const std::vector<tamsel::DialectPlace>* DialectPlaces(const wchar_t* section, const wchar_t* key) const;
     bool DialectValueOf(const wchar_t* section, const wchar_t* key, std::wstring* value) const;
-    // Stores and deletions under such a dialect (src/document/DialectStore.cpp).
+    // Stores and deletions under such a dialect (src/document/DialectStore.cpp),
+    // and the text a line is written as while the layout is kept.
+    std::wstring WrittenLine(TamselLong section, TamselLong index) const;
+    std::wstring WrittenHeader(TamselLong section) const;
+    // The lines from from on that a new line before them might carry on
+    // over, written as they are, one a line, up to the next section's header.
+    std::wstring LinesThatMayJoin(TamselLong section, TamselLong from) const;
     tamsel::Outcome SetDialectString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     int DeleteDialectKey(const wchar_t* section, const wchar_t* key);
     int DeleteDialectSection(const wchar_t* section);

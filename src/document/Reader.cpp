@@ -143,20 +143,30 @@ const char* Reader::KeyLine(const char* line, const char* first, const char* nam
     return FindLineEnd(valueScanEnd);
 }
 
-const char* Reader::DialectLine(const char* line, const char* first, TamselU64 lineNumber) {
-    const DialectLineScan scan = ScanDialectLine(document_.m_Dialect, line, first);
+const char* Reader::DialectLine(const char* line, const char* first, TamselU64 lineNumber, Reason* refusal) {
+    const Dialect& dialect = document_.m_Dialect;
+    const DialectLineScan scan = ScanDialectLine(dialect, line, first);
     const Text& text = document_.m_Text;
-    // A name too long for a name field is kept as text, as a line the
-    // dialect does not read.
-    const bool fits = scan.kind == DialectLineScan::Text || !NameTooLong(scan.nameBegin, scan.nameEnd, utf16_);
-    if (scan.kind == DialectLineScan::Header && fits) {
+    // A name too long for a name field is refused, as the library's own
+    // rules refuse it: kept as text, the lines after it would read as
+    // another section's.
+    if (scan.kind != DialectLineScan::Text && NameTooLong(scan.nameBegin, scan.nameEnd, utf16_)) {
+        *refusal = scan.kind == DialectLineScan::Header ? Reason::SectionNameTooLong : Reason::KeyNameTooLong;
+        return nullptr;
+    }
+    if (scan.kind == DialectLineScan::Header) {
         Line header = RecordOf(line, first, Line::Header);
         header.valueBegin = text.OffsetOf(scan.nameBegin);
         header.valueEnd = text.OffsetOf(scan.nameEnd);
         StartSection(header);
+        // Text after the "]" that is no comment is read by no dialect.
+        const char* after = SkipWhile(scan.nameEnd + 1, kBlank);
+        if (!Is(*after, kEndsLine) && !dialect.Is(*after, Dialect::kComment) &&
+            !dialect.Is(*after, Dialect::kInlineComment))
+            document_.m_LinesWithoutEquals.push_back(lineNumber);
         return scan.end;
     }
-    if (scan.kind == DialectLineScan::Key && fits) {
+    if (scan.kind == DialectLineScan::Key) {
         Line record = RecordOf(line, first, Line::KeyLine);
         record.nameLength = static_cast<uint16_t>(scan.nameEnd - first);
         record.valueBegin = text.OffsetOf(scan.valueBegin);
@@ -164,7 +174,7 @@ const char* Reader::DialectLine(const char* line, const char* first, TamselU64 l
         Add(record, Piece::Bytes(first, scan.nameEnd));
         return scan.end;
     }
-    if (scan.unread || !fits) document_.m_LinesWithoutEquals.push_back(lineNumber);
+    if (scan.unread) document_.m_LinesWithoutEquals.push_back(lineNumber);
     return RawLine(line, first);
 }
 
@@ -186,9 +196,9 @@ Outcome Reader::ReadAll() {
         const char* lineEnd;
         Reason refusal = Reason::None;
         if (!document_.m_Dialect.IsIni()) {
-            lineEnd = DialectLine(line, first, lineNumber);
+            lineEnd = DialectLine(line, first, lineNumber, &refusal);
             // A value's continuation lines are lines of the text too.
-            lineNumber += BreaksWithin(line, lineEnd);
+            if (lineEnd) lineNumber += BreaksWithin(line, lineEnd);
         } else if (*first == '[') {
             lineEnd = Header(line, first, &refusal);
         } else {

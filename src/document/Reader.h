@@ -33,8 +33,8 @@ private:
     const char* RawLine(const char* line, const char* first);
     // A line read under a dialect other than the library's own; a key's
     // value may take further lines. A line it does not read is kept as text
-    // and noted under lineNumber.
-    const char* DialectLine(const char* line, const char* first, TamselU64 lineNumber);
+    // and noted under lineNumber; a name too long is refused.
+    const char* DialectLine(const char* line, const char* first, TamselU64 lineNumber, Reason* refusal);
 
     // The lines above the first header go into a section without one.
     void NeedSection();

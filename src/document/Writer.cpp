@@ -195,8 +195,17 @@ bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
         out.Flush();
     }
     // Until the first line is written, a text without the mark must not
-    // begin with its bytes, which a load would take for the mark.
+    // begin with its bytes, which a load would take for the mark. A dialect
+    // with comment lines puts one before such a line, which changes what no
+    // line reads (a blank before a name would indent it).
     bool textStart = !form.byteOrderMark;
+    const bool commentGuard = !m_Dialect.IsIni() && !m_Dialect.CommentCharacters().empty();
+    const auto writeGuard = [&] {
+        out.StartLine();
+        out.Literal(m_Dialect.CommentCharacters().c_str(), 1);
+        out.EndLine();
+        textStart = false;
+    };
     for (size_t i = 0; i < m_Lines.SectionCount() && out.ok(); ++i) {
         const HeaderView section = m_Lines.HeaderOf(i);
         const size_t lines = m_Lines.LineCount(i);
@@ -212,7 +221,12 @@ bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
         // keeps them behind a "[]", which reads back as the same section.
         if (!header && lines > 0 && textStart) {
             const LineView first = m_Lines.LineAt(i, 0);
-            header = first.name.empty() && StartsAsMark(first.trailing, guardKept);
+            if (first.name.empty() && StartsAsMark(first.trailing, guardKept)) {
+                if (commentGuard)
+                    writeGuard();
+                else
+                    header = true;
+            }
         }
         if (header) {
             out.StartLine();
@@ -228,11 +242,14 @@ bool CTamsel::WriteLines(TextSink& target, bool guardKept) const {
             const LineView line = m_Lines.LineAt(i, j);
             const LineLayout& layout = line.layout;
             const bool kept = keep && layout.present;
+            const bool guarded =
+                textStart && !line.name.empty() && (!kept || layout.lead.empty()) && StartsAsMark(line.name, guardKept);
+            if (guarded && commentGuard) writeGuard();
             out.StartLine();
             if (!line.name.empty()) {
                 if (kept) out.Write(layout.lead);
                 // A blank, which the parser skips before a name.
-                if (textStart && (!kept || layout.lead.empty()) && StartsAsMark(line.name, guardKept)) out.Literal(" ");
+                if (guarded && !commentGuard) out.Literal(" ");
                 out.Write(line.name);
                 if (kept)
                     out.Write(layout.gap);

@@ -8,10 +8,10 @@
 
 namespace {
 
-// The characters of a set, each in quotation marks: "# ;".
+// The characters of a set, a space between them: "# ;".
 std::string Characters(const char* characters) {
     std::string listed;
-    for (const char* c = characters; *c; ++c) listed += std::string(listed.empty() ? "" : " ") + "\"" + *c + "\"";
+    for (const char* c = characters; *c; ++c) listed += std::string(listed.empty() ? "" : " ") + *c;
     return listed.empty() ? "none" : listed;
 }
 
@@ -50,8 +50,10 @@ std::string Described(const tamsel_dialect& d) {
     text += "  repeated sections:  " + named(kSections, d.repeated_sections) + "\n";
     text += std::string("  trailing blanks:    ") + (d.keep_trailing_blanks ? "kept" : "dropped") + "\n";
     text += "  quotation marks:    " + Characters(d.quote_characters) + ", " + named(kQuotes, d.quotes) + "\n";
-    text += std::string("  names:              sections ") + (d.fold_section_names ? "ignore" : "match") +
-            " case, keys " + (d.fold_key_names ? "ignore" : "match") + " case\n";
+    static const char* const kCase[] = {"match exactly", "match ignoring the case of A to Z",
+                                        "match ignoring the case of every letter"};
+    text += "  section names:      " + named(kCase, d.fold_section_names) + "\n";
+    text += "  key names:          " + named(kCase, d.fold_key_names) + "\n";
     if (d.defaults_section)
         text += std::string("  defaults:           [") + d.defaults_section + "] gives every section its keys\n";
     return text;
