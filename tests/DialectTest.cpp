@@ -348,7 +348,12 @@ const StoreCase kStoreCases[] = {
     // an indented line after it, which would go on its value.
     {"git", "[s]\na = x \\", "s", "b", "1", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
     {"python", "[s]\na = 1\n[t]\n# c\n  stray\n", "t", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
-    {"python", "[s]\n  a = 1\n", "", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    {"python", "  [s]\na = 1\n", "", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    {"systemd", "A=1\\\n# c", "S", "k", "v", nullptr, TAMSEL_ERROR_NAME_NOT_READ_BACK},
+    // A name alone lends a new key no delimiter; the keys above every
+    // header need none.
+    {"mysql", "[a]\nx\n", "a", "k", "v", "[a]\nx\nk = v\n", 0},
+    {"git", "[a]\nk=1\n", "", "x", "v", "x = v\n[a]\nk=1\n", 0},
     // A first line that would read as a byte order mark once the text's size
     // is even gets a comment line before it.
     {"desktop", "\xFF\xFE=1\n", "", "\xC3\xBF\xC3\xBE", "12", "#\n\xFF\xFE=12\n", 0},

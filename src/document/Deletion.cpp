@@ -2,6 +2,7 @@
 // move up by one; the index follows in place, so a deletion takes no memory
 // and costs about a pass over the index of what held the line, not a new
 // index.
+#include "src/document/DialectText.h"
 #include "src/document/Document.h"
 
 using namespace tamsel;
@@ -17,14 +18,33 @@ int CTamsel::DeleteKey(const wchar_t* section, const wchar_t* key) {
     return 1;
 }
 
+void CTamsel::EraseLines(TamselLong section, const std::vector<uint32_t>& removed, LineNames names) {
+    const bool indexed = m_DialectIndex.changes == m_nChanges;
+    m_Lines.EraseLines(size_t(section), removed);
+    m_LineNames[size_t(section)] = std::move(names);
+    ++m_nChanges;
+    // The places of a dialect's index follow in place: a deletion takes no
+    // new index.
+    if (indexed) {
+        m_DialectIndex.EraseLines(static_cast<uint32_t>(section), removed.data(), removed.data() + removed.size());
+        m_DialectIndex.changes = m_nChanges;
+    }
+}
+
 void CTamsel::EraseLine(TamselLong section, TamselLong index) {
     // Its name outlives it, on the stack.
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.LineName(size_t(section), size_t(index)), name);
     const bool firstOfName = !name[0] || FindKey(section, name, KeySearch::ForReading) == index;
+    const bool indexed = m_DialectIndex.changes == m_nChanges;
     m_Lines.EraseLine(size_t(section), size_t(index));
     UnindexLine(section, index, name, firstOfName);
     ++m_nChanges;
+    if (indexed) {
+        const uint32_t removed[] = {static_cast<uint32_t>(index)};
+        m_DialectIndex.EraseLines(static_cast<uint32_t>(section), removed, removed + 1);
+        m_DialectIndex.changes = m_nChanges;
+    }
 }
 
 int CTamsel::DeleteSection(const wchar_t* section) {
@@ -42,8 +62,20 @@ void CTamsel::EraseSection(TamselLong index) {
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.SectionName(size_t(index)), name);
     const bool firstOfName = FindSection(name) == index;
+    // A dialect's index follows in place but where the section was the one
+    // its name reads of several: another then comes to light.
+    bool indexed = m_DialectIndex.changes == m_nChanges;
+    if (indexed && m_Dialect.RepeatedSections() != TAMSEL_REPEATED_MERGED) {
+        const std::vector<uint32_t>* named =
+            m_DialectIndex.SectionsNamed(ComparedSectionName(m_Dialect, DialectSectionAt(size_t(index))));
+        indexed = !named || named->size() == 1;
+    }
     m_Lines.EraseSection(size_t(index));
     m_LineNames.erase(m_LineNames.begin() + index);
     UnindexSection(index, name, firstOfName);
     ++m_nChanges;
+    if (indexed) {
+        m_DialectIndex.EraseSection(static_cast<uint32_t>(index));
+        m_DialectIndex.changes = m_nChanges;
+    }
 }

@@ -33,6 +33,24 @@ std::wstring CTamsel::WrittenHeader(TamselLong section) const {
     return WideText(header.layout.lead) + L"[" + WideText(header.name) + L"]" + WideText(header.trailing);
 }
 
+bool CTamsel::StandsAfter(TamselLong section, TamselLong place, const std::wstring& line) const {
+    // The nearest line before it that is neither blank nor a comment, and
+    // those between, which a value's continuation passes over.
+    std::wstring between;
+    for (TamselLong at = place - 1; at >= 0; --at) {
+        const std::wstring before = WrittenLine(section, at);
+        const size_t first = before.find_first_not_of(L" \t");
+        if (first == std::wstring::npos ||
+            (before[first] < 0x80 && m_Dialect.Is(static_cast<char>(before[first]), Dialect::kComment))) {
+            between = L"\n" + before + between;
+            continue;
+        }
+        return EndsBefore(m_Dialect, before, between, line);
+    }
+    // A header goes on over no line.
+    return true;
+}
+
 std::wstring CTamsel::LinesThatMayJoin(TamselLong section, TamselLong from) const {
     // Blank and comment lines end no value: the first other line after them
     // is the one that might go on it.
@@ -99,7 +117,7 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
         if (refusal != Reason::None) return Outcome{refusal};
         // A name that stood alone went on over no lines: with a value it may.
         const std::wstring after = LinesThatMayJoin(target.section, static_cast<TamselLong>(target.line) + 1);
-        if (!after.empty() && !EndsBefore(m_Dialect, lead + name + gap + text + trailing, after))
+        if (!after.empty() && !EndsBefore(m_Dialect, lead + name + gap + text + trailing, L"", after))
             return Outcome{Reason::ValueNotReadBack};
         m_Lines.ReplaceValue(target.section, target.line, text.c_str(), text.size(),
                              gapChanges ? std::string(gap.begin(), gap.end()).c_str() : nullptr);
@@ -109,7 +127,8 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     const std::vector<uint32_t>* sections = index.SectionsNamed(sectionName);
     if (!sections) {
         const std::wstring header = DialectHeaderText(m_Dialect, section);
-        if (!ReadsBackAsHeader(m_Dialect, header, section)) return Outcome{Reason::NameNotReadBack};
+        // The keys above every header have none.
+        if (section[0] && !ReadsBackAsHeader(m_Dialect, header, section)) return Outcome{Reason::NameNotReadBack};
         const Reason refusal = fits(L"", key, Widened(kNewGap), L"");
         if (refusal != Reason::None) return Outcome{refusal};
         const bool first = !section[0];
@@ -117,9 +136,8 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
         // a key above every header go on over the first header.
         const TamselLong count = SectionCount();
         const TamselLong lastLines = count > 0 ? static_cast<TamselLong>(m_Lines.LineCount(size_t(count - 1))) : 0;
-        if ((!first && lastLines > 0 &&
-             !EndsBefore(m_Dialect, WrittenLine(count - 1, lastLines - 1), L"[" + header + L"]")) ||
-            (first && count > 0 && !EndsBefore(m_Dialect, key + Widened(kNewGap) + text, WrittenHeader(0))))
+        if ((!first && !StandsAfter(count - 1, lastLines, L"[" + header + L"]")) ||
+            (first && count > 0 && !EndsBefore(m_Dialect, key + Widened(kNewGap) + text, L"", WrittenHeader(0))))
             return Outcome{Reason::NameNotReadBack};
         const unsigned long long before = m_nChanges;
         AddSectionWithKey(header.c_str(), key, text.c_str(), first);
@@ -144,6 +162,10 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     if (layout.present && layout.gap.size() > 1 && blank(layout.gap.front()) && !blank(layout.gap.back()) &&
         value[0] != L'\n')
         layout.gap += ' ';
+    // A neighbour that is a name alone lends no delimiter.
+    bool delimited = false;
+    for (const char c : layout.gap) delimited |= m_Dialect.Is(c, Dialect::kDelimiter);
+    if (layout.present && !delimited) layout.gap = kNewGap;
     const std::wstring gap = layout.present ? Widened(layout.gap) : Widened(kNewGap);
     const Reason refusal = fits(Widened(layout.lead), key, gap, L"");
     if (refusal != Reason::None) return Outcome{refusal};
@@ -151,8 +173,7 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     // indented line after it.
     const std::wstring line = Widened(layout.lead) + key + gap + text;
     const std::wstring after = LinesThatMayJoin(target, place);
-    if ((place > 0 && !EndsBefore(m_Dialect, WrittenLine(target, place - 1), line)) ||
-        (!after.empty() && !EndsBefore(m_Dialect, line, after)))
+    if (!StandsAfter(target, place, line) || (!after.empty() && !EndsBefore(m_Dialect, line, L"", after)))
         return Outcome{Reason::NameNotReadBack};
     const unsigned long long before = m_nChanges;
     InsertKey(target, place, key, text.c_str(), layout);
@@ -170,10 +191,34 @@ int CTamsel::DeleteDialectKey(const wchar_t* section, const wchar_t* key) {
         DialectNames().KeysNamed(ComparedSectionName(m_Dialect, section), ComparedKeyName(m_Dialect, key));
     if (!found) return 0;
     // Every line of the key goes, its continuation lines with it, so that
-    // no earlier value comes to light; from the last, so that the places
-    // before it stand.
-    const std::vector<DialectPlace> places = *found;
-    for (auto place = places.rbegin(); place != places.rend(); ++place) EraseLine(place->section, place->line);
+    // no earlier value comes to light: those of each section at once, from
+    // the last section, so that the places before it stand.
+    // Every index is made before a line goes: running out of memory deletes
+    // nothing.
+    struct Removal {
+        TamselLong section = 0;
+        std::vector<uint32_t> lines;
+        LineNames names;
+    };
+    std::vector<Removal> removals;
+    for (const DialectPlace& place : *found) {
+        const TamselLong at = static_cast<TamselLong>(place.section);
+        if (removals.empty() || removals.back().section != at) {
+            removals.emplace_back();
+            removals.back().section = at;
+        }
+        removals.back().lines.push_back(place.line);
+    }
+    // One line goes as a deletion by the library's own rules takes it; many
+    // of a section in one pass, their section's index made anew.
+    for (Removal& removal : removals)
+        if (removal.lines.size() > 1) removal.names = LinesWithout(removal.section, removal.lines);
+    for (Removal& removal : removals) {
+        if (removal.lines.size() > 1)
+            EraseLines(removal.section, removal.lines, std::move(removal.names));
+        else
+            EraseLine(removal.section, static_cast<TamselLong>(removal.lines[0]));
+    }
     return 1;
 }
 

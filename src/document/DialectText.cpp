@@ -382,9 +382,10 @@ bool ReadsBackAsKey(const Dialect& dialect, const std::wstring& line, size_t lea
     return DialectValue(dialect, WideOf(scan.valueBegin, scan.valueEnd), delimited) == value;
 }
 
-bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& line) {
+bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& between,
+                const std::wstring& line) {
     const std::string bytes = BytesOf(before);
-    const std::string text = bytes + "\n" + BytesOf(line) + "\n[";
+    const std::string text = bytes + BytesOf(between) + "\n" + BytesOf(line) + "\n[";
     const char* first = text.c_str();
     while (*first == ' ' || *first == '\t') ++first;
     return ScanDialectLine(dialect, text.c_str(), first).end == text.c_str() + bytes.size();

@@ -45,9 +45,11 @@ bool ReadsBackAsKey(const Dialect& dialect, const std::wstring& line, size_t lea
                     const std::wstring& value);
 bool ReadsBackAsHeader(const Dialect& dialect, const std::wstring& header, const std::wstring& section);
 // Whether the line before (one line's text, as it is written) still ends
-// where it did with line written after it: a value's backslash at the
-// text's end would carry it on over a new line.
-bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& line);
+// where it did with the lines between (each after a line feed) and line
+// written after it: a value's backslash at the text's end would carry it on
+// over a new line.
+bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::wstring& between,
+                const std::wstring& line);
 
 }  // namespace tamsel
 

@@ -162,8 +162,10 @@ private:
     tamsel::NameIndex::Room ReserveLine(TamselLong section) const;
     void IndexLine(TamselLong section, TamselLong index, tamsel::NameIndex::Room room = tamsel::NameIndex::Room());
     // The index of a section's lines made anew with the strong hash, for
-    // names that flooded it.
+    // names that flooded it; and as it is once the lines at removed (in
+    // order) have left.
     tamsel::NameIndex StrongLines(TamselLong section) const;
+    tamsel::LineNames LinesWithout(TamselLong section, const std::vector<uint32_t>& removed) const;
     void ClearIndex();
     // The reader notes the named lines of the section it reads, and indexes
     // them when the section is complete.
@@ -188,8 +190,11 @@ private:
     // the section's last named line, with its name indexed.
     void InsertKey(TamselLong section, TamselLong place, const wchar_t* key, const wchar_t* value,
                    const tamsel::NewLayout& layout);
-    // The line or section at index erased, with its names; they take no memory.
+    // The line or section at index erased, with its names; they take no
+    // memory. Many lines of a section (at removed, in order) go at once,
+    // with the index LinesWithout made of them first.
     void EraseLine(TamselLong section, TamselLong index);
+    void EraseLines(TamselLong section, const std::vector<uint32_t>& removed, tamsel::LineNames names);
     void EraseSection(TamselLong index);
 
     // The key line at position key among the key lines of the section at
@@ -237,6 +242,9 @@ private:
     // The lines from from on that a new line before them might carry on
     // over, written as they are, one a line, up to the next section's header.
     std::wstring LinesThatMayJoin(TamselLong section, TamselLong from) const;
+    // Whether line, put at place in section, leaves the lines before it as
+    // they read.
+    bool StandsAfter(TamselLong section, TamselLong place, const std::wstring& line) const;
     tamsel::Outcome SetDialectString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     int DeleteDialectKey(const wchar_t* section, const wchar_t* key);
     int DeleteDialectSection(const wchar_t* section);

@@ -316,6 +316,20 @@ void LineStore::EraseLine(size_t section, size_t index) {
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void LineStore::EraseLines(size_t section, const std::vector<uint32_t>& removed) {
+    std::vector<Line>& lines = sections_[section].lines;
+    size_t kept = 0, next = 0;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (next < removed.size() && removed[next] == index) {
+            Free(lines[index]);
+            ++next;
+        } else {
+            lines[kept++] = lines[index];
+        }
+    }
+    lines.resize(kept);
+}
+
 void LineStore::EraseSection(size_t section) {
     Section& erased = sections_[section];
     Free(erased.header);

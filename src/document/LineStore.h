@@ -129,6 +129,8 @@ public:
     void InsertSection(size_t section, const wchar_t* name, const wchar_t* key, const wchar_t* value);
     // Taking nothing, they cannot fail.
     void EraseLine(size_t section, size_t index);
+    // The lines at removed, in order, in one pass.
+    void EraseLines(size_t section, const std::vector<uint32_t>& removed);
     void EraseSection(size_t section);
 
     // Whether every name and value a store gave is ASCII.

@@ -126,6 +126,26 @@ void CTamsel::IndexSection(SectionRoom room, TamselLong index, LineNames lines) 
         });
 }
 
+LineNames CTamsel::LinesWithout(TamselLong section, const std::vector<uint32_t>& removed) const {
+    const size_t at = static_cast<size_t>(section);
+    std::vector<size_t> kept;
+    kept.reserve(m_Lines.LineCount(at) - removed.size());
+    for (size_t line = 0, next = 0; line < m_Lines.LineCount(at); ++line) {
+        if (next < removed.size() && removed[next] == line)
+            ++next;
+        else
+            kept.push_back(line);
+    }
+    const auto nameAt = [&](TamselLong index) { return m_Lines.LineName(at, kept[static_cast<size_t>(index)]); };
+    LineNames names;
+    names.named = StrongIndex(
+        static_cast<TamselLong>(kept.size()), nameAt, [&](TamselLong index) { return !nameAt(index).empty(); }, m_Text);
+    for (size_t index = 0; index < kept.size(); ++index)
+        if (nameAt(static_cast<TamselLong>(index)).empty())
+            AddUnnamedLine(names, m_Lines.HasValue(at, kept[index]), static_cast<TamselLong>(index));
+    return names;
+}
+
 NameIndex CTamsel::StrongLines(TamselLong section) const {
     const size_t at = static_cast<size_t>(section);
     const auto nameAt = [&](TamselLong other) { return m_Lines.LineName(at, static_cast<size_t>(other)); };
