@@ -85,6 +85,24 @@ void ClearLength(size_t* length) {
     if (length) *length = 0;
 }
 
+// Gives as UTF-8 the value of section and key that find(document, section,
+// key, value) picks out; not found when it gives false.
+template <class Find>
+int GiveValue(void* handle, const char* section, const char* key, char* buffer, size_t capacity, size_t* length,
+              Find find) {
+    return Guarded<int>([&] {
+        ClearLength(length);
+        std::wstring wideSection, wideKey;
+        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
+        return OnDocument(handle, [&](const CTamsel& document) {
+            std::wstring value;
+            if (!find(document, wideSection.c_str(), wideKey.c_str(), &value)) return Fail(TAMSEL_ERROR_NOT_FOUND);
+            return GiveUtf8(value.c_str(), buffer, capacity, length);
+        });
+    });
+}
+
 }  // namespace
 
 void* tamsel_open_bytes(const void* bytes, size_t length) {
@@ -132,17 +150,9 @@ int tamsel_save_utf8(void* handle, const char* path, uint64_t fileParam) {
 }
 
 int tamsel_get_utf8(void* handle, const char* section, const char* key, char* buffer, size_t capacity, size_t* length) {
-    return Guarded<int>([&] {
-        ClearLength(length);
-        std::wstring wideSection, wideKey;
-        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
-        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
-        return OnDocument(handle, [&](const CTamsel& document) {
-            std::wstring value;
-            if (!document.ValueOf(wideSection.c_str(), wideKey.c_str(), &value)) return Fail(TAMSEL_ERROR_NOT_FOUND);
-            return GiveUtf8(value.c_str(), buffer, capacity, length);
-        });
-    });
+    return GiveValue(handle, section, key, buffer, capacity, length,
+                     [](const CTamsel& document, const wchar_t* wideSection, const wchar_t* wideKey,
+                        std::wstring* value) { return document.ValueOf(wideSection, wideKey, value); });
 }
 
 int tamsel_set_utf8(void* handle, const char* section, const char* key, const char* value) {
@@ -230,18 +240,11 @@ int32_t tamsel_value_count_utf8(void* handle, const char* section, const char* k
 
 int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int32_t index, char* buffer,
                         size_t capacity, size_t* length) {
-    return Guarded<int>([&] {
-        ClearLength(length);
-        std::wstring wideSection, wideKey;
-        const TamselLong reason = Widen(section, &wideSection, key, &wideKey);
-        if (reason != TAMSEL_ERROR_NONE) return Fail(reason);
-        return OnDocument(handle, [&](const CTamsel& document) {
-            std::wstring value;
-            if (index < 0 || !document.ValueAt(wideSection.c_str(), wideKey.c_str(), size_t(index), &value))
-                return Fail(TAMSEL_ERROR_NOT_FOUND);
-            return GiveUtf8(value.c_str(), buffer, capacity, length);
+    return GiveValue(
+        handle, section, key, buffer, capacity, length,
+        [index](const CTamsel& document, const wchar_t* wideSection, const wchar_t* wideKey, std::wstring* value) {
+            return index >= 0 && document.ValueAt(wideSection, wideKey, size_t(index), value);
         });
-    });
 }
 
 int32_t tamsel_find_section_utf8(void* handle, const char* section) {

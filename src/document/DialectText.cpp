@@ -71,63 +71,43 @@ bool IsCommentLine(const Dialect& dialect, const std::wstring& line) {
            dialect.Is(static_cast<char>(trimmed[0]), Dialect::kComment);
 }
 
-// An escape's character, or 0 for one the dialect does not have.
-wchar_t Escaped(tamsel_escapes escapes, wchar_t c) {
+// The escapes of each kind: the letter after the backslash, and the
+// character it stands for.
+struct Escape {
+    wchar_t letter, character;
+};
+const Escape kDesktopEscapes[] = {{L's', L' '}, {L'n', L'\n'}, {L't', L'\t'}, {L'r', L'\r'}, {L'\\', L'\\'}};
+const Escape kGitEscapes[] = {{L'"', L'"'}, {L'\\', L'\\'}, {L'n', L'\n'}, {L't', L'\t'}, {L'b', L'\b'}};
+const Escape kOptionEscapes[] = {{L'b', L'\b'},  {L't', L'\t'}, {L'n', L'\n'}, {L'r', L'\r'},
+                                 {L'\\', L'\\'}, {L's', L' '},  {L'"', L'"'},  {L'\'', L'\''}};
+
+struct EscapeTable {
+    const Escape* begin;
+    const Escape* end;
+};
+template <size_t N>
+EscapeTable TableOf(const Escape (&escapes)[N]) {
+    return EscapeTable{escapes, escapes + N};
+}
+EscapeTable EscapesOf(tamsel_escapes escapes) {
     switch (escapes) {
         case TAMSEL_ESCAPES_NONE:
-            return 0;
+            break;
         case TAMSEL_ESCAPES_DESKTOP:
-            switch (c) {
-                case L's':
-                    return L' ';
-                case L'n':
-                    return L'\n';
-                case L't':
-                    return L'\t';
-                case L'r':
-                    return L'\r';
-                case L'\\':
-                    return L'\\';
-                default:
-                    return 0;
-            }
+            return TableOf(kDesktopEscapes);
         case TAMSEL_ESCAPES_GIT:
-            switch (c) {
-                case L'"':
-                    return L'"';
-                case L'\\':
-                    return L'\\';
-                case L'n':
-                    return L'\n';
-                case L't':
-                    return L'\t';
-                case L'b':
-                    return L'\b';
-                default:
-                    return 0;
-            }
+            return TableOf(kGitEscapes);
         case TAMSEL_ESCAPES_OPTION:
-            switch (c) {
-                case L'b':
-                    return L'\b';
-                case L't':
-                    return L'\t';
-                case L'n':
-                    return L'\n';
-                case L'r':
-                    return L'\r';
-                case L'\\':
-                    return L'\\';
-                case L's':
-                    return L' ';
-                case L'"':
-                    return L'"';
-                case L'\'':
-                    return L'\'';
-                default:
-                    return 0;
-            }
+            return TableOf(kOptionEscapes);
     }
+    return EscapeTable{nullptr, nullptr};
+}
+
+// An escape's character, or 0 for one the dialect does not have.
+wchar_t Escaped(tamsel_escapes escapes, wchar_t letter) {
+    const EscapeTable table = EscapesOf(escapes);
+    for (const Escape* escape = table.begin; escape != table.end; ++escape)
+        if (escape->letter == letter) return escape->character;
     return 0;
 }
 
@@ -292,10 +272,13 @@ bool HoldsInlineComment(const Dialect& dialect, const std::wstring& value) {
     return false;
 }
 
-// The escape that writes c, or 0 when the dialect has none for it.
+// The escape that writes c, or 0 when the dialect has none for it or c
+// needs none: a space or an apostrophe is written as it is.
 wchar_t EscapeFor(tamsel_escapes escapes, wchar_t c) {
-    for (const wchar_t letter : {L'n', L't', L'r', L'b', L'\\', L'"'})
-        if (Escaped(escapes, letter) == c) return letter;
+    if (c == L' ' || c == L'\'') return 0;
+    const EscapeTable table = EscapesOf(escapes);
+    for (const Escape* escape = table.begin; escape != table.end; ++escape)
+        if (escape->character == c) return escape->letter;
     return 0;
 }
 
