@@ -280,18 +280,38 @@ TAMSEL_API int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64
  * the value the dialect's own reader gives; a store writes text that the
  * dialect reads back as the value given, or is refused.
  *
- * The dialects the library knows, each after the reader named:
+ * The dialects the library knows, each after the reader named, with the
+ * rules in which they differ most (tamsel_dialect_named gives them all):
  *   ini           the rules of Tamsel.h
- *   windows       the Win32 profile API (GetPrivateProfileString)
- *   python        Python's configparser with its defaults, interpolation off
+ *   windows       the Win32 profile API (GetPrivateProfileString): ";"
+ *                 comment lines only, one pair of quotation marks taken off,
+ *                 the first of a repeated key and section
+ *   python        Python's configparser with its defaults, interpolation off:
+ *                 "=" and ":", "#" and ";" comment lines only, indented
+ *                 continuation lines, the last of a repeated key, sections
+ *                 merged, DEFAULT, keys folding case
  *   desktop       freedesktop Desktop Entry files, as GLib's key-file reader
- *   git           git-config(1)
- *   systemd       systemd.syntax(7) unit files
- *   php           PHP's parse_ini_file() in INI_SCANNER_RAW mode
- *   mysql         MySQL and MariaDB option files (my_print_defaults)
- *   editorconfig  .editorconfig files
- * docs/dialects.md gives each one's rules with their sources. A host may
- * also give rules of its own in a tamsel_dialect.
+ *                 gives a string: "#" comment lines only, \s 
+ 	  \,
+ *                 names exact, the last of a repeated key
+ *   git           git-config(1): comments after values outside quotation
+ *                 marks, quoted parts and " \ 
+ 	 , backslash
+ *                 continuation, [section "sub"] named section.sub, a name
+ *                 alone true, the last of a repeated key
+ *   systemd       systemd.syntax(7) unit files: comment lines only,
+ *                 backslash continuation as a space, names exact, the last
+ *                 of a repeated key
+ *   php           PHP's parse_ini_file() in INI_SCANNER_RAW mode: ";"
+ *                 comments also after a value, a quoted value's marks taken
+ *                 off, the last of a repeated key and section
+ *   mysql         MySQL and MariaDB option files (my_print_defaults): "#"
+ *                 also after a value, quotation marks and escapes, a name
+ *                 alone an option of no value, !include lines no keys
+ *   editorconfig  .editorconfig files: comments also after a space, "=" and
+ *                 ":", section names as globs to the last "]"
+ * docs/dialects.md gives each one's rules in full with their sources. A host
+ * may also give rules of its own in a tamsel_dialect.
  * ------------------------------------------------------------------------ */
 
 /* Where a comment may begin after a value. */
