@@ -291,12 +291,12 @@ TAMSEL_API int tamsel_text(void* handle, char* buffer, uint64_t capacity, uint64
  *                 continuation lines, the last of a repeated key, sections
  *                 merged, DEFAULT, keys folding case
  *   desktop       freedesktop Desktop Entry files, as GLib's key-file reader
- *                 gives a string: "#" comment lines only, \s 
- 	  \,
+ *                 gives a string: "#" comment lines only, \s
+           \,
  *                 names exact, the last of a repeated key
  *   git           git-config(1): comments after values outside quotation
- *                 marks, quoted parts and " \ 
- 	 , backslash
+ *                 marks, quoted parts and " \
+         , backslash
  *                 continuation, [section "sub"] named section.sub, a name
  *                 alone true, the last of a repeated key
  *   systemd       systemd.syntax(7) unit files: comment lines only,

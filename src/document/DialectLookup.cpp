@@ -140,7 +140,8 @@ TamselLong CTamsel::SectionNamed(const wchar_t* section) const {
     if (m_Dialect.IsIni()) return FindSection(section);
     const std::vector<uint32_t>* sections = DialectNames().SectionsNamed(ComparedSectionName(m_Dialect, section));
     if (!sections) return -1;
-    return m_Dialect.RepeatedSections() == TAMSEL_REPEATED_LAST ? sections->back() : sections->front();
+    return static_cast<TamselLong>(m_Dialect.RepeatedSections() == TAMSEL_REPEATED_LAST ? sections->back()
+                                                                                        : sections->front());
 }
 
 const std::vector<std::wstring>* CTamsel::SectionKeyNames(const wchar_t* section) const {

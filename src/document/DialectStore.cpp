@@ -42,7 +42,7 @@ bool CTamsel::StandsAfter(TamselLong section, TamselLong place, const std::wstri
         const size_t first = before.find_first_not_of(L" \t");
         if (first == std::wstring::npos ||
             (before[first] < 0x80 && m_Dialect.Is(static_cast<char>(before[first]), Dialect::kComment))) {
-            between = L"\n" + before + between;
+            between.insert(0, before).insert(0, 1, L'\n');
             continue;
         }
         return EndsBefore(m_Dialect, before, between, line);
@@ -90,8 +90,9 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
             const Reason carried =
                 DialectValueText(m_Dialect, value, quoted, lead + kContinuationIndent, lineBreak, &text);
             if (carried != Reason::None) return carried;
-            if (ReadsBackAsKey(m_Dialect, lead + name + gap + text + trailing, lead.size(), name, value))
-                return Reason::None;
+            std::wstring written = lead;
+            written.append(name).append(gap).append(text).append(trailing);
+            if (ReadsBackAsKey(m_Dialect, written, lead.size(), name, value)) return Reason::None;
         }
         return WhyNotCarried(m_Dialect, value);
     };
@@ -116,7 +117,8 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
         const Reason refusal = fits(lead, name, gap, trailing);
         if (refusal != Reason::None) return Outcome{refusal};
         // A name that stood alone went on over no lines: with a value it may.
-        const std::wstring after = LinesThatMayJoin(target.section, static_cast<TamselLong>(target.line) + 1);
+        const std::wstring after =
+            LinesThatMayJoin(static_cast<TamselLong>(target.section), static_cast<TamselLong>(target.line) + 1);
         if (!after.empty() && !EndsBefore(m_Dialect, lead + name + gap + text + trailing, L"", after))
             return Outcome{Reason::ValueNotReadBack};
         m_Lines.ReplaceValue(target.section, target.line, text.c_str(), text.size(),
@@ -152,8 +154,8 @@ tamsel::Outcome CTamsel::SetDialectString(const wchar_t* section, const wchar_t*
     }
     // A new key goes where it is read: into the first section of the name
     // where the first alone is read, else the last.
-    const TamselLong target =
-        m_Dialect.RepeatedSections() == TAMSEL_REPEATED_FIRST ? sections->front() : sections->back();
+    const TamselLong target = static_cast<TamselLong>(
+        m_Dialect.RepeatedSections() == TAMSEL_REPEATED_FIRST ? sections->front() : sections->back());
     NewLayout layout;
     const TamselLong place = PlaceForNewKey(target, wcslen(key), &layout);
     // A neighbour whose value began on the next line has a blank before its
@@ -230,6 +232,6 @@ int CTamsel::DeleteDialectSection(const wchar_t* section) {
     // light.
     const std::vector<uint32_t> sections =
         m_Dialect.RepeatedSections() == TAMSEL_REPEATED_FIRST ? std::vector<uint32_t>(1, found->front()) : *found;
-    for (auto at = sections.rbegin(); at != sections.rend(); ++at) EraseSection(*at);
+    for (auto at = sections.rbegin(); at != sections.rend(); ++at) EraseSection(static_cast<TamselLong>(*at));
     return 1;
 }
