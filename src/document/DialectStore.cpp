@@ -193,10 +193,9 @@ int CTamsel::DeleteDialectKey(const wchar_t* section, const wchar_t* key) {
         DialectNames().KeysNamed(ComparedSectionName(m_Dialect, section), ComparedKeyName(m_Dialect, key));
     if (!found) return 0;
     // Every line of the key goes, its continuation lines with it, so that
-    // no earlier value comes to light: those of each section at once, from
-    // the last section, so that the places before it stand.
-    // Every index is made before a line goes: running out of memory deletes
-    // nothing.
+    // no earlier value comes to light: those of each section at once (no
+    // section moves when lines go). Every index is made before a line goes:
+    // running out of memory deletes nothing.
     struct Removal {
         TamselLong section = 0;
         std::vector<uint32_t> lines;
