@@ -89,20 +89,25 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-// What the document reads: each section by its first position, each of its
-// keys with the value a lookup gives.
+// What the document reads: each section name once, each of its keys with
+// the value a lookup gives.
 using Read = std::map<std::string, std::map<std::string, std::string>>;
 
 Read ReadOf(void* handle) {
     Read read;
+    bool ownKeysUnnamed = false;
+    for (int32_t position = 0; position < tamsel_section_count(handle); ++position) {
+        char name[1];
+        ownKeysUnnamed |= tamsel_section_name_utf8(handle, position, name, sizeof name, nullptr) == 1 &&
+                          tamsel_key_count(handle, position) > 0;
+    }
     for (int32_t position = 0; position < tamsel_section_count(handle); ++position) {
         const std::string section = Given([&](char* buffer, size_t capacity, size_t* length) {
             return tamsel_section_name_utf8(handle, position, buffer, capacity, length);
         });
-        if (tamsel_find_section_utf8(handle, section.c_str()) != position) continue;
-        // The lines above the first header are a section of the text's only
-        // with keys of their own.
-        if (section.empty() && tamsel_key_count(handle, position) == 0) continue;
+        // The lines above the first header, and "[]", are a section of the
+        // text's only with key lines of their own.
+        if (read.count(section) || (section.empty() && !ownKeysUnnamed)) continue;
         const int32_t count = tamsel_section_key_count_utf8(handle, section.c_str());
         std::map<std::string, std::string>& keys = read[section];
         for (int32_t i = 0; i < count; ++i) {
