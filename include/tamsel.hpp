@@ -12,6 +12,10 @@
 #ifndef TAMSEL_HPP
 #define TAMSEL_HPP
 
+#if __cplusplus < 201703L && (!defined(_MSVC_LANG) || _MSVC_LANG < 201703L)
+#error "tamsel.hpp needs C++17 (-std=c++17, /std:c++17); from C or older C++, include tamsel_c.h"
+#endif
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -110,6 +114,18 @@ inline bool SameName(std::string_view a, std::string_view b) {
 template <class T>
 constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
                             !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
+// The text a typed store writes.
+template <class T>
+std::string TextOf(T value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else {
+        char text[64];
+        const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+        return std::string(text, result.ptr);
+    }
+}
 
 inline std::optional<bool> ReadBool(std::string_view text) {
     static const char* const kTrue[] = {"true", "yes", "on", "1"};
@@ -255,6 +271,21 @@ public:
             throw Error(code, 0, "[" + s + "] " + k + " not stored: " + tamsel_error_message(code));
         }
     }
+    // The same for a bool ("true" or "false"), an integer (in decimal) or a
+    // floating-point number (in the shortest decimal form that reads back as
+    // it): get_as gives each back. A number that is not finite is refused.
+    template <class T, std::enable_if_t<std::is_same_v<T, bool> || std::is_floating_point_v<T> || detail::kIsInteger<T>,
+                                        int> = 0>
+    void set(std::string_view section, std::string_view key, T value) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value))
+                throw Error(TAMSEL_ERROR_VALUE_NOT_READ_BACK, 0,
+                            std::string(key) + " not stored: the number is not finite");
+        }
+        set(section, key, std::string_view(detail::TextOf(value)));
+    }
+    // A null pointer is no text: without this, a literal 0 would pass for one.
+    void set(std::string_view, std::string_view, std::nullptr_t) = delete;
 
     // Deletes the first matching key line, or the first matching section
     // with all its lines; true when something went.

@@ -231,3 +231,43 @@ TEST(CppDocument, ReadsUnderTheDialectItsFileNameOrItsCallerChooses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CppDocument, TypedStoresReadBackAsTheirType) {
+    tamsel::Document ini = tamsel::Document::parse("[s]\n");
+    ini.set("s", "flag", true);
+    ini.set("s", "off", false);
+    ini.set("s", "retries", 0);  // an int, never a null text
+    ini.set("s", "low", std::numeric_limits<int64_t>::min());
+    ini.set("s", "high", std::numeric_limits<uint64_t>::max());
+    ini.set("s", "ratio", 0.1);
+    ini.set("s", "huge", 1e300);
+    ini.set("s", "single", 1.5f);
+    EXPECT_EQ(ini.get("s", "flag"), "true");
+    EXPECT_EQ(ini.get("s", "off"), "false");
+    EXPECT_EQ(ini.get("s", "retries"), "0");
+    EXPECT_EQ(ini.get_as<bool>("s", "flag"), true);
+    EXPECT_EQ(ini.get_as<int>("s", "retries"), 0);
+    EXPECT_EQ(ini.get_as<int64_t>("s", "low"), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(ini.get_as<uint64_t>("s", "high"), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(ini.get("s", "ratio"), "0.1");
+    EXPECT_EQ(ini.get_as<double>("s", "ratio"), 0.1);
+    EXPECT_EQ(ini.get_as<double>("s", "huge"), 1e300);
+    EXPECT_EQ(ini.get("s", "single"), "1.5");
+    EXPECT_EQ(Thrown([&] { ini.set("s", "bad", std::numeric_limits<double>::infinity()); }).code(),
+              TAMSEL_ERROR_VALUE_NOT_READ_BACK);
+    EXPECT_EQ(ini.get("s", "bad"), std::nullopt);
+}
+
+// Whether set takes a value of the type.
+template <class Value, class = void>
+struct Settable : std::false_type {};
+template <class Value>
+struct Settable<Value, std::void_t<decltype(std::declval<tamsel::Document&>().set("", "", std::declval<Value>()))>>
+    : std::true_type {};
+static_assert(Settable<int>::value && Settable<bool>::value && Settable<double>::value && Settable<const char*>::value,
+              "set takes text and numbers");
+static_assert(!Settable<std::nullptr_t>::value && !Settable<char>::value, "nor a null pointer nor a character");
+
+}  // namespace
