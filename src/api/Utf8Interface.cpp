@@ -80,6 +80,24 @@ int32_t OnDocumentOrMinusOne(void* handle, Work work) {
     return call.document() ? work(*call.document()) : NoSuchHandle() - 1;
 }
 
+// The number count(document, section) gives for a section's name, as an
+// int32_t that stops at INT32_MAX, with the last error set; -1 when it gives
+// -1 (no such section), the name is refused or the handle is not open.
+template <class Count>
+int32_t NumberForSection(void* handle, const char* section, Count count) {
+    return Guarded<int32_t>([&]() -> int32_t {
+        std::wstring wideSection;
+        const TamselLong reason = Widen(section, &wideSection);
+        if (reason != TAMSEL_ERROR_NONE) return Fail(reason) - 1;
+        return OnDocumentOrMinusOne(handle, [&](const CTamsel& document) -> int32_t {
+            const int64_t number = count(document, wideSection.c_str());
+            if (number < 0) return Fail(TAMSEL_ERROR_NOT_FOUND) - 1;
+            Succeed();
+            return number > INT32_MAX ? INT32_MAX : static_cast<int32_t>(number);
+        });
+    });
+}
+
 // A copied text's length is 0 unless the text exists.
 void ClearLength(size_t* length) {
     if (length) *length = 0;
@@ -248,30 +266,15 @@ int tamsel_get_all_utf8(void* handle, const char* section, const char* key, int3
 }
 
 int32_t tamsel_find_section_utf8(void* handle, const char* section) {
-    return Guarded<int32_t>([&]() -> int32_t {
-        std::wstring wideSection;
-        const TamselLong reason = Widen(section, &wideSection);
-        if (reason != TAMSEL_ERROR_NONE) return Fail(reason) - 1;
-        return OnDocumentOrMinusOne(handle, [&](const CTamsel& document) -> int32_t {
-            const TamselLong found = document.SectionNamed(wideSection.c_str());
-            if (found < 0) return Fail(TAMSEL_ERROR_NOT_FOUND) - 1;
-            Succeed();
-            return static_cast<int32_t>(found);
-        });
+    return NumberForSection(handle, section, [](const CTamsel& document, const wchar_t* name) -> int64_t {
+        return document.SectionNamed(name);
     });
 }
 
 int32_t tamsel_section_key_count_utf8(void* handle, const char* section) {
-    return Guarded<int32_t>([&]() -> int32_t {
-        std::wstring wideSection;
-        const TamselLong reason = Widen(section, &wideSection);
-        if (reason != TAMSEL_ERROR_NONE) return Fail(reason) - 1;
-        return OnDocumentOrMinusOne(handle, [&](const CTamsel& document) -> int32_t {
-            const std::vector<std::wstring>* names = document.SectionKeyNames(wideSection.c_str());
-            if (!names) return Fail(TAMSEL_ERROR_NOT_FOUND) - 1;
-            Succeed();
-            return names->size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(names->size());
-        });
+    return NumberForSection(handle, section, [](const CTamsel& document, const wchar_t* name) -> int64_t {
+        const std::vector<std::wstring>* names = document.SectionKeyNames(name);
+        return names ? static_cast<int64_t>(names->size()) : -1;
     });
 }
 

@@ -35,7 +35,8 @@ void CTamsel::EraseLine(TamselLong section, TamselLong index) {
     // Its name outlives it, on the stack.
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.LineName(size_t(section), size_t(index)), name);
-    const bool firstOfName = !name[0] || FindKey(section, name, KeySearch::ForReading) == index;
+    // The library's own rules delete the first of a name alone.
+    const bool firstOfName = m_Dialect.IsIni() || !name[0] || FindKey(section, name, KeySearch::ForReading) == index;
     const bool indexed = m_DialectIndex.changes == m_nChanges;
     m_Lines.EraseLine(size_t(section), size_t(index));
     UnindexLine(section, index, name, firstOfName);
@@ -61,7 +62,7 @@ int CTamsel::DeleteSection(const wchar_t* section) {
 void CTamsel::EraseSection(TamselLong index) {
     wchar_t name[TAMSEL_NAME_CHARS];
     m_Text.Decode(m_Lines.SectionName(size_t(index)), name);
-    const bool firstOfName = FindSection(name) == index;
+    const bool firstOfName = m_Dialect.IsIni() || FindSection(name) == index;
     // A dialect's index follows in place but where the section was the one
     // its name reads of several: another then comes to light.
     bool indexed = m_DialectIndex.changes == m_nChanges;

@@ -48,10 +48,9 @@ public:
     tamsel_case KeyNameCase() const { return static_cast<tamsel_case>(rules_.fold_key_names); }
     // Empty for none.
     const std::wstring& DefaultsSection() const { return defaults_; }
-    // The characters that start a comment line, for a store that must keep
-    // a value's line from reading as one.
+    // The characters that start a comment line, for a comment line the
+    // writer puts before a first line.
     const std::string& CommentCharacters() const { return comments_; }
-    const std::string& Delimiters() const { return delimiters_; }
     // The first quotation mark, which a store quotes with; 0 for none.
     wchar_t Quote() const { return quotes_.empty() ? L'\0' : static_cast<wchar_t>(quotes_[0]); }
 

@@ -6,21 +6,6 @@ namespace tamsel {
 
 namespace {
 
-const char* LineEndFrom(const char* p) {
-    while (!IsLineEnd(*p)) ++p;
-    return p;
-}
-
-const char* SkipBlanks(const char* p) {
-    while (IsBlankByte(*p)) ++p;
-    return p;
-}
-
-const char* TrimBlanks(const char* begin, const char* end) {
-    while (end > begin && IsBlankByte(end[-1])) --end;
-    return end;
-}
-
 // The start of the line after the break at lineEnd, or null at the text's end.
 const char* NextLine(const char* lineEnd) {
     if (*lineEnd == '\0') return nullptr;
@@ -31,7 +16,7 @@ const char* NextLine(const char* lineEnd) {
 // Where a header's name ends: at its closing bracket; null when the line is
 // no header of the dialect.
 const char* HeaderNameEnd(const Dialect& dialect, const char* nameBegin) {
-    const char* lineEnd = LineEndFrom(nameBegin);
+    const char* lineEnd = FindLineEnd(nameBegin);
     switch (dialect.Headers()) {
         case TAMSEL_HEADERS_FIRST_BRACKET:
             for (const char* p = nameBegin; p < lineEnd; ++p)
@@ -49,8 +34,8 @@ const char* HeaderNameEnd(const Dialect& dialect, const char* nameBegin) {
             while (p < lineEnd && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.')) ++p;
             if (p == nameBegin) return nullptr;
             if (*p == ']') return p;
-            if (!IsBlankByte(*p)) return nullptr;
-            p = SkipBlanks(p);
+            if (!Is(*p, kBlank)) return nullptr;
+            p = SkipWhile(p, kBlank);
             if (*p != '"') return nullptr;
             for (++p; p < lineEnd && *p != '"'; ++p)
                 if (*p == '\\' && p + 1 < lineEnd) ++p;
@@ -84,7 +69,7 @@ struct ValueLine {
 // The quotation mark a value's text has opened and not closed, or 0; it
 // carries over to the value's next line.
 ValueLine ScanValueLine(const Dialect& dialect, const char* begin, char* openQuote) {
-    const char* lineEnd = LineEndFrom(begin);
+    const char* lineEnd = FindLineEnd(begin);
     const bool escapes = dialect.Escapes() != TAMSEL_ESCAPES_NONE;
     const bool backslashContinues = dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_JOINS ||
                                     dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE;
@@ -105,14 +90,14 @@ ValueLine ScanValueLine(const Dialect& dialect, const char* begin, char* openQuo
         }
         if (!*openQuote && CommentStartsAt(dialect, begin, p)) break;
     }
-    const char* end = p == lineEnd && dialect.KeepsTrailingBlanks() ? p : TrimBlanks(begin, p);
+    const char* end = p == lineEnd && dialect.KeepsTrailingBlanks() ? p : TrimBlanksBefore(begin, p);
     // Without escapes a backslash carries the value on only as the line's
     // last character.
     return ValueLine{end, backslashContinues && end == lineEnd && end > begin && end[-1] == '\\' && *lineEnd != '\0'};
 }
 
 bool IsCommentLine(const Dialect& dialect, const char* line) {
-    const char* first = SkipBlanks(line);
+    const char* first = SkipWhile(line, kBlank);
     return dialect.Is(*first, Dialect::kComment);
 }
 
@@ -128,11 +113,11 @@ const char* ValueEnd(const Dialect& dialect, const char* line, const char* value
         case TAMSEL_CONTINUATION_BACKSLASH_JOINS:
         case TAMSEL_CONTINUATION_BACKSLASH_SPACE:
             while (part.continues) {
-                const char* next = NextLine(LineEndFrom(end));
+                const char* next = NextLine(FindLineEnd(end));
                 // Comment lines within a systemd value are passed over.
                 while (dialect.Continuation() == TAMSEL_CONTINUATION_BACKSLASH_SPACE && next &&
                        IsCommentLine(dialect, next))
-                    next = NextLine(LineEndFrom(next));
+                    next = NextLine(FindLineEnd(next));
                 if (!next) break;
                 part = ScanValueLine(dialect, next, &openQuote);
                 end = part.end;
@@ -143,11 +128,11 @@ const char* ValueEnd(const Dialect& dialect, const char* line, const char* value
             // lines between them belong to the value only when a deeper line
             // follows them.
             const size_t indent = static_cast<size_t>(scan->nameBegin - line);
-            for (const char* next = NextLine(LineEndFrom(end)); next; next = NextLine(LineEndFrom(next))) {
-                const char* first = SkipBlanks(next);
-                if (IsLineEnd(*first) || dialect.Is(*first, Dialect::kComment)) continue;
+            for (const char* next = NextLine(FindLineEnd(end)); next; next = NextLine(FindLineEnd(next))) {
+                const char* first = SkipWhile(next, kBlank);
+                if (Is(*first, kEndsLine) || dialect.Is(*first, Dialect::kComment)) continue;
                 if (static_cast<size_t>(first - next) <= indent) break;
-                end = TrimBlanks(first, LineEndFrom(first));
+                end = TrimBlanksBefore(first, FindLineEnd(first));
             }
             break;
         }
@@ -159,8 +144,8 @@ const char* ValueEnd(const Dialect& dialect, const char* line, const char* value
 
 DialectLineScan ScanDialectLine(const Dialect& dialect, const char* line, const char* first) {
     DialectLineScan scan;
-    if (IsLineEnd(*first) || dialect.Is(*first, Dialect::kComment)) {
-        scan.end = LineEndFrom(first);
+    if (Is(*first, kEndsLine) || dialect.Is(*first, Dialect::kComment)) {
+        scan.end = FindLineEnd(first);
         return scan;
     }
     if (*first == '[') {
@@ -169,20 +154,20 @@ DialectLineScan ScanDialectLine(const Dialect& dialect, const char* line, const 
             scan.nameBegin = first + 1;
             scan.nameEnd = nameEnd;
 
-            scan.end = LineEndFrom(nameEnd);
+            scan.end = FindLineEnd(nameEnd);
             return scan;
         }
     }
     const char* p = first;
-    while (!IsLineEnd(*p) && !dialect.Is(*p, Dialect::kDelimiter) &&
+    while (!Is(*p, kEndsLine) && !dialect.Is(*p, Dialect::kDelimiter) &&
            !(dialect.InlineComments() == TAMSEL_INLINE_COMMENTS_ANYWHERE && dialect.Is(*p, Dialect::kInlineComment)))
         ++p;
     const bool delimited = dialect.Is(*p, Dialect::kDelimiter);
-    const char* nameEnd = TrimBlanks(first, p);
+    const char* nameEnd = TrimBlanksBefore(first, p);
     const bool bare = !delimited && dialect.BareNames() != TAMSEL_BARE_NAMES_TEXT;
     if (nameEnd == first || (!delimited && !bare) || *first == '[') {
         scan.unread = true;
-        scan.end = LineEndFrom(first);
+        scan.end = FindLineEnd(first);
         return scan;
     }
     scan.kind = DialectLineScan::Key;
@@ -190,13 +175,13 @@ DialectLineScan ScanDialectLine(const Dialect& dialect, const char* line, const 
     scan.nameEnd = nameEnd;
     if (!delimited) {
         scan.valueBegin = scan.valueEnd = nameEnd;
-        scan.end = LineEndFrom(nameEnd);
+        scan.end = FindLineEnd(nameEnd);
         return scan;
     }
-    scan.valueBegin = SkipBlanks(p + 1);
+    scan.valueBegin = SkipWhile(p + 1, kBlank);
     scan.valueEnd = ValueEnd(dialect, line, scan.valueBegin, &scan);
     if (scan.valueEnd < scan.valueBegin) scan.valueEnd = scan.valueBegin;
-    scan.end = LineEndFrom(scan.valueEnd);
+    scan.end = FindLineEnd(scan.valueEnd);
     return scan;
 }
 

@@ -7,6 +7,7 @@
 #define TAMSEL_DOCUMENT_DIALECT_LINE_H
 
 #include "src/document/Dialect.h"
+#include "src/document/Grammar.h"
 
 namespace tamsel {
 
@@ -31,9 +32,6 @@ struct DialectLineScan {
 // The line that begins at line, whose first character that is no blank is
 // at first. The text ends with a NUL.
 DialectLineScan ScanDialectLine(const Dialect& dialect, const char* line, const char* first);
-
-inline bool IsLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
-inline bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace tamsel
 

@@ -116,17 +116,6 @@ bool CTamsel::ValueAt(const wchar_t* section, const wchar_t* key, size_t index, 
     return true;
 }
 
-namespace {
-
-// A name as the library's own rules compare it: A to Z folded.
-std::wstring FoldedAscii(std::wstring name) {
-    for (wchar_t& c : name)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return name;
-}
-
-}  // namespace
-
 std::vector<size_t> CTamsel::IniKeyLines(TamselLong section, const wchar_t* key) const {
     const size_t at = static_cast<size_t>(section);
     const SoughtName sought(key);
@@ -153,7 +142,8 @@ const std::vector<std::wstring>* CTamsel::SectionKeyNames(const wchar_t* section
         for (size_t line = 0; line < m_Lines.LineCount(at); ++line) {
             if (!m_Lines.HasValue(at, line)) continue;
             std::wstring name = WideText(m_Lines.LineName(at, line));
-            const std::wstring compared = m_Dialect.IsIni() ? FoldedAscii(name) : ComparedKeyName(m_Dialect, name);
+            // The library's own rules fold A to Z, as its entry in the table says.
+            const std::wstring compared = ComparedKeyName(m_Dialect, name);
             if (seen.insert(compared).second) made.names.push_back(std::move(name));
         }
     };

@@ -5,12 +5,12 @@
 
 #include "platform/Charset.h"
 #include "src/document/DialectLine.h"
+#include "src/document/Grammar.h"
 
 namespace tamsel {
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 bool IsQuote(const Dialect& dialect, wchar_t c) {
     return static_cast<uint32_t>(c) < 0x80 && dialect.Is(static_cast<char>(c), Dialect::kQuote);
 }
@@ -369,9 +369,7 @@ bool EndsBefore(const Dialect& dialect, const std::wstring& before, const std::w
                 const std::wstring& line) {
     const std::string bytes = BytesOf(before);
     const std::string text = bytes + BytesOf(between) + "\n" + BytesOf(line) + "\n[";
-    const char* first = text.c_str();
-    while (*first == ' ' || *first == '\t') ++first;
-    return ScanDialectLine(dialect, text.c_str(), first).end == text.c_str() + bytes.size();
+    return ScanDialectLine(dialect, text.c_str(), SkipWhile(text.c_str(), kBlank)).end == text.c_str() + bytes.size();
 }
 
 bool ReadsBackAsHeader(const Dialect& dialect, const std::wstring& header, const std::wstring& section) {

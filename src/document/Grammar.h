@@ -57,6 +57,22 @@ bool Is(Unit c, ByteClass byteClass) {
 
 inline bool IsBlank(wchar_t c) { return Is(c, kBlank); }
 
+// Scans of a NUL-terminated text: past the bytes of a class, up to the first
+// of one, back over blanks before end, to where the line ends.
+inline const char* SkipWhile(const char* p, ByteClass byteClass) {
+    while (Is(*p, byteClass)) ++p;
+    return p;
+}
+inline const char* SkipUntil(const char* p, ByteClass byteClass) {
+    while (!Is(*p, byteClass)) ++p;
+    return p;
+}
+inline const char* TrimBlanksBefore(const char* begin, const char* end) {
+    while (end > begin && Is(end[-1], kBlank)) --end;
+    return end;
+}
+inline const char* FindLineEnd(const char* p) { return SkipUntil(p, kEndsLine); }
+
 // The classes of all a text's characters together, and its length: one pass
 // answers what it holds.
 struct TextClasses {

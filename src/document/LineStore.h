@@ -106,7 +106,8 @@ public:
     size_t LineCount(size_t section) const { return sections_[section].lines.size(); }
     HeaderView HeaderOf(size_t section) const;
     LineView LineAt(size_t section, size_t index) const;
-    // Parts of them alone, for lookups and listings.
+    // A section's name, or a line's name or value, alone: for lookups and
+    // listings.
     Piece SectionName(size_t section) const;
     Piece LineName(size_t section, size_t index) const;
     bool HasValue(size_t section, size_t index) const;

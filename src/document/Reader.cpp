@@ -14,23 +14,6 @@ namespace {
 
 const size_t kMaxNameBytes = TAMSEL_NAME_CHARS - 1;
 
-const char* SkipWhile(const char* p, ByteClass byteClass) {
-    while (Is(*p, byteClass)) ++p;
-    return p;
-}
-
-const char* SkipUntil(const char* p, ByteClass byteClass) {
-    while (!Is(*p, byteClass)) ++p;
-    return p;
-}
-
-const char* TrimBlanksBefore(const char* begin, const char* end) {
-    while (end > begin && Is(end[-1], kBlank)) --end;
-    return end;
-}
-
-const char* FindLineEnd(const char* p) { return SkipUntil(p, kEndsLine); }
-
 // The line breaks between begin and end, CR LF and LF CR one each.
 TamselU64 BreaksWithin(const char* begin, const char* end) {
     TamselU64 breaks = 0;
